@@ -1,0 +1,46 @@
+#include "platform/imageconverter/ImageConverter.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/imageconverter/ScalerCache.h"
+
+CImageConverter::CImageConverter() : m_scalers(std::make_unique<ScalerCache[]>(kMaxBands)) {}
+
+CImageConverter::~CImageConverter() {
+    for (auto& block : m_scratch) std::free(block.data);
+}
+
+long CImageConverter::Img_InitConverter(int gpuRequest, int threads, void* moduleInstance, int width, int height,
+                                        int option, int fieldMode) {
+    m_gpu = gpuRequest != -1 && IsConverterGpuEnabled() != 0;
+    m_threads = std::clamp(threads, 1, kMaxBands);
+    m_width = width > 0 ? width : 720;
+    m_height = height > 0 ? height : 576;
+    m_fieldMode = fieldMode;
+    return 0;
+}
+
+uint8_t* CImageConverter::AllocBuffersRGBA(int width, int height, int pitchBytes) {
+    if (width <= 0 || height <= 0) return nullptr;
+    size_t pitch = std::max<size_t>(static_cast<size_t>(pitchBytes > 0 ? pitchBytes : 0), size_t(width) * 4);
+    size_t bytes = pitch * static_cast<size_t>(height);
+    bytes = (bytes + 31) & ~size_t(31);
+    void* block = std::aligned_alloc(32, bytes);
+    if (block) std::memset(block, 0, bytes);
+    return static_cast<uint8_t*>(block);
+}
+
+void CImageConverter::FreeBuffers(void* buffer) { std::free(buffer); }
+
+uint8_t* CImageConverter::Scratch(int slot, size_t bytes) {
+    ScratchBlock& block = m_scratch[slot];
+    if (block.size < bytes) {
+        std::free(block.data);
+        size_t rounded = (bytes + 63) & ~size_t(63);
+        block.data = static_cast<uint8_t*>(std::aligned_alloc(64, rounded));
+        block.size = block.data ? rounded : 0;
+    }
+    return block.data;
+}

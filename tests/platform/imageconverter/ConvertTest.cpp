@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "PictureFixtures.h"
+
+namespace {
+
+// Bytes a YUV picture of w x h needs.
+size_t YuvBytes(uint32_t format, int w, int h) {
+    return format == PICFMT_YUY2 || format == PICFMT_UYVY ? size_t(w) * h * 2 : size_t(w) * h * 3 / 2;
+}
+
+}  // namespace
+
+TEST(ImageConvert, ThirtyTwoBitCopiesKeepAlphaOnlyWhereTheSourceHasIt) {
+    struct Case { uint32_t format; uint32_t in; uint32_t out; };
+    const Case cases[] = {
+        {PICFMT_ARGB32, Argb(0x40, 10, 20, 30), Argb(0x40, 10, 20, 30)},
+        {PICFMT_RGB32, Argb(0x00, 10, 20, 30), Argb(0xFF, 10, 20, 30)},  // unused byte: opaque
+    };
+    CImageConverter conv;
+    for (const auto& c : cases) {
+        Picture src(4, 2, c.in), dst(4, 2, 0);
+        tagPicProps sp = src.Props(c.format), dp = dst.Props();
+        ASSERT_EQ(conv.Img_Convert2(src.Data(), dst.Data(), &sp, &dp, nullptr, nullptr, 0, nullptr), 0);
+        EXPECT_EQ(dst.At(3, 1), c.out) << std::hex << c.format;
+    }
+}
+
+TEST(ImageConvert, YuvRoundTripsStayCloseToTheOriginal) {
+    const uint32_t formats[] = {PICFMT_YUY2, PICFMT_UYVY, PICFMT_I420, PICFMT_YV12, PICFMT_NV12};
+    Picture src = ColourRamp(64, 32);
+    CImageConverter conv;
+    for (uint32_t format : formats) {
+        std::vector<uint8_t> yuv(YuvBytes(format, 64, 32));
+        Picture back(64, 32);
+        tagPicProps sp = src.Props(), yp{format, 64, 32, 0}, bp = back.Props();
+        ASSERT_EQ(conv.Img_Convert2(src.Data(), yuv.data(), &sp, &yp, nullptr, nullptr, 0, nullptr), 0);
+        ASSERT_EQ(conv.Img_Convert2(yuv.data(), back.Data(), &yp, &bp, nullptr, nullptr, 0, nullptr), 0);
+        // Limited-range 8-bit YUV with shared chroma loses a few levels on smooth ramps.
+        EXPECT_LE(MaxDiff(src, back), 12) << std::hex << format;
+        EXPECT_EQ(back.At(10, 10) >> 24, 0xFFu) << std::hex << format;
+    }
+}
+
+TEST(ImageConvert, PlanarChromaOrderFollowsTheFormat) {
+    // Pure red has a high V (Cr) and a low U (Cb): I420 stores U first, YV12 V first.
+    Picture red(16, 16, Argb(255, 255, 0, 0));
+    CImageConverter conv;
+    for (uint32_t format : {PICFMT_I420, PICFMT_YV12}) {
+        std::vector<uint8_t> yuv(YuvBytes(format, 16, 16));
+        tagPicProps sp = red.Props(), yp{format, 16, 16, 0};
+        ASSERT_EQ(conv.Img_Convert2(red.Data(), yuv.data(), &sp, &yp, nullptr, nullptr, 0, nullptr), 0);
+        uint8_t firstChroma = yuv[256], secondChroma = yuv[256 + 64];
+        if (format == PICFMT_I420) {
+            EXPECT_LT(firstChroma, 128);
+            EXPECT_GT(secondChroma, 200);
+        } else {
+            EXPECT_GT(firstChroma, 200);
+            EXPECT_LT(secondChroma, 128);
+        }
+    }
+}
+
+TEST(ImageConvert, TopDownYuvLandsUprightInABottomUpPicture) {
+    // YUV rows run top-down; our pictures bottom-up: the first YUV row is the last memory row.
+    const int w = 8, h = 4;
+    std::vector<uint8_t> yuy2(size_t(w) * h * 2);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            yuy2[(size_t(y) * w + x) * 2] = y == 0 ? 235 : 16;  // white top line, black below
+            yuy2[(size_t(y) * w + x) * 2 + 1] = 128;
+        }
+    Picture out(w, h);
+    tagPicProps sp{PICFMT_YUY2, w, h, 0}, dp = out.Props();
+    CImageConverter conv;
+    ASSERT_EQ(conv.Img_Convert2(yuy2.data(), out.Data(), &sp, &dp, nullptr, nullptr, 0, nullptr), 0);
+    EXPECT_GE(Channel(out.At(2, h - 1), 8), 250);
+    EXPECT_LE(Channel(out.At(2, 0), 8), 5);
+}
+
+TEST(ImageConvert, NegativeTargetHeightFlipsTheRows) {
+    Picture src(3, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 3; ++x) src.At(x, y) = Argb(255, y * 60, x, 0);
+    CImageConverter conv;
+    Picture viaConvert(3, 4), viaCopy(3, 4), viaResize(3, 4);
+    tagPicProps sp = src.Props(), dp = viaConvert.Props(PICFMT_ARGB32, true);
+    conv.Img_Convert2(src.Data(), viaConvert.Data(), &sp, &dp, nullptr, nullptr, 0, nullptr);
+    conv.Img_CopyARGB(src.Data(), viaCopy.Data(), &sp, &dp, nullptr, nullptr);
+    conv.Img_Resize(src.Data(), viaResize.Data(), &sp, &dp, nullptr, nullptr, RESIZE_BILINEAR, nullptr, 0);
+    for (const Picture* p : {&viaConvert, &viaCopy, &viaResize})
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 3; ++x) EXPECT_EQ(p->At(x, y), src.At(x, 3 - y)) << x << "," << y;
+}
+
+TEST(ImageConvert, RectanglesCropTheSourceAndPlaceItInTheTarget) {
+    Picture src = Checkerboard(8, 8, 1, 0xFF112233u, 0xFF445566u);
+    Picture dst(8, 8, 0xFF000000u);
+    RECT sr{2, 1, 5, 3}, dr{4, 5, 7, 7};
+    tagPicProps sp = src.Props(), dp = dst.Props();
+    CImageConverter conv;
+    ASSERT_EQ(conv.Img_Convert2(src.Data(), dst.Data(), &sp, &dp, &sr, &dr, 0, nullptr), 0);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            bool inside = x >= 4 && x < 7 && y >= 5 && y < 7;
+            uint32_t want = inside ? src.At(x - 4 + 2, y - 5 + 1) : 0xFF000000u;
+            EXPECT_EQ(dst.At(x, y), want) << x << "," << y;
+        }
+}
+
+TEST(ImageResize, CheckerboardKeepsItsCellsAtEveryQuality) {
+    const uint32_t black = 0xFF000000u, white = 0xFFFFFFFFu;
+    Picture src = Checkerboard(16, 16, 4, black, white);
+    struct Case { int quality; int tolerance; };
+    const Case cases[] = {{1, 0}, {2, 8}, {4, 8}};
+    CImageConverter conv;
+    for (const auto& c : cases) {
+        Picture dst(32, 32);
+        tagPicProps sp = src.Props(), dp = dst.Props();
+        ASSERT_EQ(conv.Img_ResizeARGB(src.Data(), dst.Data(), &sp, &dp, nullptr, nullptr, 0, c.quality), 0);
+        // Cell centres (away from the edges the filters soften) keep their colour.
+        for (int cy = 0; cy < 4; ++cy)
+            for (int cx = 0; cx < 4; ++cx) {
+                uint32_t want = ((cx + cy) & 1) ? white : black;
+                EXPECT_LE(MaxChannelDiff(dst.At(cx * 8 + 3, cy * 8 + 4), want), c.tolerance)
+                    << "quality " << c.quality << " cell " << cx << "," << cy;
+            }
+        if (c.quality == 1) {
+            EXPECT_EQ(dst.At(7, 0), black) << "nearest keeps hard edges";
+            EXPECT_EQ(dst.At(8, 0), white) << "nearest keeps hard edges";
+        }
+    }
+}
+
+TEST(ImageResize, InterlacedScalingKeepsTheFieldsApart) {
+    // Even rows white, odd rows black: scaling the whole picture mixes them to
+    // grey, scaling per field keeps each field's colour.
+    Picture src(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) src.At(x, y) = (y & 1) ? 0xFF000000u : 0xFFFFFFFFu;
+    CImageConverter conv;
+    Picture dst(8, 16);
+    tagPicProps sp = src.Props(), dp = dst.Props();
+    ASSERT_EQ(conv.Img_ResizeARGB(src.Data(), dst.Data(), &sp, &dp, nullptr, nullptr, 1, 2), 0);
+    for (int y = 1; y < 15; ++y) {
+        int green = Channel(dst.At(4, y), 8);
+        if (y & 1)
+            EXPECT_LE(green, 8) << y;
+        else
+            EXPECT_GE(green, 247) << y;
+    }
+}
+
+TEST(ImageCopy, FieldCopyTakesEveryOtherRow) {
+    Picture full(2, 6);
+    for (int y = 0; y < 6; ++y) full.At(0, y) = full.At(1, y) = 0xFF000000u | uint32_t(y);
+    CImageConverter conv;
+    for (int first : {1, 0}) {
+        Picture half(2, 3);
+        tagPicProps fp = full.Props(), hp = half.Props();
+        ASSERT_EQ(conv.Img_CopyFieldRGB32(full.Data(), half.Data(), &fp, &hp, first), 0);
+        for (int y = 0; y < 3; ++y) EXPECT_EQ(half.At(1, y) & 0xFF, uint32_t(2 * y + (first ? 0 : 1)));
+    }
+}
+
+TEST(ImageConvert, RefusesWhatItCannotRead) {
+    Picture src(4, 4), dst(4, 4, 0x12345678u);
+    tagPicProps sp = src.Props(0x11111111u), dp = dst.Props(), empty{PICFMT_ARGB32, 0, 0, 0};
+    CImageConverter conv;
+    EXPECT_EQ(conv.Img_Convert2(src.Data(), dst.Data(), &sp, &dp, nullptr, nullptr, 0, nullptr), -1);
+    EXPECT_EQ(conv.Img_Convert2(src.Data(), dst.Data(), &empty, &dp, nullptr, nullptr, 0, nullptr), -1);
+    EXPECT_EQ(conv.Img_Convert2(nullptr, dst.Data(), &dp, &dp, nullptr, nullptr, 0, nullptr), -1);
+    RECT outside{10, 10, 20, 20};
+    EXPECT_EQ(conv.Img_CopyARGB(src.Data(), dst.Data(), &dp, &dp, &outside, nullptr), -1);
+    EXPECT_EQ(dst.At(0, 0), 0x12345678u);
+}
