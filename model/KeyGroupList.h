@@ -1,0 +1,6 @@
+#pragma once
+#include "model/KeyGroup.h"
+#include "model/LockedList.h"
+
+class CKeyGroupList : public CLockedList<CKeyGroup> {
+};

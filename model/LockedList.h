@@ -1,0 +1,186 @@
+#pragma once
+#include "model/LightLock.h"
+#include "model/RecordIO.h"
+#include "platform/afx/Afx.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <new>
+#include <utility>
+#include <vector>
+
+// The shape of every model list: owned elements, a change counter, an outer
+// lock for owners around traversals and copies, and an inner lock that each
+// of the list's own operations takes. Outer before inner.
+template <class T>
+class CLockedList : public CObject {
+public:
+    CLockedList() = default;
+    ~CLockedList() override { RemoveAll(); }
+    CLockedList(const CLockedList&) = delete;
+    CLockedList& operator=(const CLockedList&) = delete;
+
+    void RemoveAll()
+    {
+        CLightLockHolder hold(m_InnerLock);
+        for (T* item : m_Items)
+            delete item;
+        m_Items.clear();
+        m_Items.shrink_to_fit();
+        ++m_ChangeCounter;
+    }
+
+    // The list takes ownership.
+    int Add(T* item)
+    {
+        CLightLockHolder hold(m_InnerLock);
+        m_Items.push_back(item);
+        ++m_ChangeCounter;
+        return 0;
+    }
+
+    // Valid only while the caller keeps the list from changing.
+    T* GetAt(int32_t index) const
+    {
+        CLightLockHolder hold(m_InnerLock);
+        if (index < 0 || static_cast<size_t>(index) >= m_Items.size())
+            return nullptr;
+        return m_Items[static_cast<size_t>(index)];
+    }
+
+    bool RemoveAt(int32_t index)
+    {
+        T* item = nullptr;
+        {
+            CLightLockHolder hold(m_InnerLock);
+            if (index < 0 || static_cast<size_t>(index) >= m_Items.size())
+                return false;
+            item = m_Items[static_cast<size_t>(index)];
+            m_Items.erase(m_Items.begin() + index);
+            ++m_ChangeCounter;
+        }
+        delete item;
+        return true;
+    }
+
+    // Removes the element without deleting it: the caller takes ownership.
+    // Null when the index is outside the list.
+    T* Detach(int32_t index)
+    {
+        CLightLockHolder hold(m_InnerLock);
+        if (index < 0 || static_cast<size_t>(index) >= m_Items.size())
+            return nullptr;
+        T* item = m_Items[static_cast<size_t>(index)];
+        m_Items.erase(m_Items.begin() + index);
+        ++m_ChangeCounter;
+        return item;
+    }
+
+    // Inserts before index (appends when index is at or past the end).
+    void InsertAt(int32_t index, T* item)
+    {
+        CLightLockHolder hold(m_InnerLock);
+        if (index < 0 || static_cast<size_t>(index) >= m_Items.size())
+            m_Items.push_back(item);
+        else
+            m_Items.insert(m_Items.begin() + index, item);
+        ++m_ChangeCounter;
+    }
+
+    int32_t GetCount() const
+    {
+        CLightLockHolder hold(m_InnerLock);
+        return static_cast<int32_t>(m_Items.size());
+    }
+    int32_t GetSize() const { return GetCount(); }
+    bool IsEmpty() const { return GetCount() == 0; }
+
+    // Every non-null member in list order; -1 when any member's write failed.
+    int Write(FILE* stream) const
+    {
+        if (stream == nullptr)
+            return -1;
+        CLightLockHolder hold(m_InnerLock);
+        int result = 0;
+        for (T* item : m_Items)
+            if (item != nullptr && item->Write(stream) != 0)
+                result = -1;
+        return result;
+    }
+
+    // Reads count members at the stream's position. A count the rest of the
+    // file cannot hold, or a member that cannot be read, fails the whole list
+    // (-1) and leaves it as it was: no default members are made up for a file
+    // that ends early.
+    int Read(FILE* stream, int32_t count)
+    {
+        if (stream == nullptr || count < 0)
+            return -1;
+        if (!CountFitsInStream(stream, count, kMinSizedRecordBytes))
+            return -1;
+        std::vector<T*> read;
+        try {
+            read.reserve(static_cast<size_t>(count));
+            for (int32_t i = 0; i < count; ++i) {
+                T* item = new T;
+                if (item->Read(stream) != 0) {
+                    delete item;
+                    for (T* done : read)
+                        delete done;
+                    return -1;
+                }
+                read.push_back(item);
+            }
+        } catch (const std::bad_alloc&) {
+            for (T* done : read)
+                delete done;
+            return -1;
+        }
+        RemoveAll();
+        CLightLockHolder hold(m_InnerLock);
+        m_Items = std::move(read);
+        ++m_ChangeCounter;
+        return 0;
+    }
+
+    // Exchanges the elements of two lists; both inner locks are taken in
+    // address order so two swaps never wait for each other.
+    void SwapItems(CLockedList& other)
+    {
+        if (&other == this)
+            return;
+        CLockedList* first = this < &other ? this : &other;
+        CLockedList* second = this < &other ? &other : this;
+        CLightLockHolder holdFirst(first->m_InnerLock);
+        CLightLockHolder holdSecond(second->m_InnerLock);
+        m_Items.swap(other.m_Items);
+        ++m_ChangeCounter;
+        ++other.m_ChangeCounter;
+    }
+
+    // Replaces this list's elements by copies of the source's (T::operator=).
+    // The source is not locked here: the caller holds its outer lock.
+    void CopyItemsFrom(const CLockedList& source)
+    {
+        if (&source == this)
+            return;
+        RemoveAll();
+        CLightLockHolder hold(m_InnerLock);
+        m_Items.reserve(source.m_Items.size());
+        for (const T* item : source.m_Items) {
+            if (item == nullptr)
+                continue;
+            T* copy = new T;
+            *copy = *item;
+            m_Items.push_back(copy);
+        }
+        ++m_ChangeCounter;
+    }
+
+    int32_t m_ChangeCounter = 0;
+    mutable CLightLock m_OuterLock;
+    mutable CLightLock m_InnerLock;
+
+protected:
+    std::vector<T*> m_Items;
+};

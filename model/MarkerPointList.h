@@ -1,0 +1,24 @@
+#pragma once
+#include "model/LockedList.h"
+#include "model/MarkerPoint.h"
+
+#include <cstdint>
+#include <cstdio>
+
+// Markers of a clip or of a timeline's ruler.
+class CMarkerPointList : public CLockedList<CMarkerPoint> {
+public:
+    int GetNextTime(int64_t time, int64_t* next) const;
+    int GetPrevTime(int64_t time, int64_t* prev) const;
+    int32_t InsertSorted(CMarkerPoint* marker);
+    CMarkerPoint* FindAtTime(int64_t time) const;
+    bool RemoveByNumber(int32_t number);
+    int32_t GetMaxNumber() const;
+
+    // Text forms: the exported marker file, the imported one, the chapter line.
+    int ExportText(FILE* stream) const;
+    int ImportText(FILE* stream);
+    int WriteChapterList(FILE* stream) const;
+
+    CMarkerPointList& operator=(const CMarkerPointList& source);
+};
