@@ -1,0 +1,159 @@
+// Placeholders until each service has its own source.
+#include "platform/win32/Win32.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+static thread_local DWORD t_lastError = 0;
+DWORD GetLastError() { return t_lastError; }
+void SetLastError(DWORD error) { t_lastError = error; }
+
+BOOL CloseHandle(HANDLE) { return TRUE; }
+HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL, BOOL, LPCSTR) { return nullptr; }
+HANDLE OpenEventA(DWORD, BOOL, LPCSTR) { return nullptr; }
+BOOL SetEvent(HANDLE) { return FALSE; }
+BOOL ResetEvent(HANDLE) { return FALSE; }
+BOOL PulseEvent(HANDLE) { return FALSE; }
+HANDLE CreateSemaphoreA(LPSECURITY_ATTRIBUTES, LONG, LONG, LPCSTR) { return nullptr; }
+BOOL ReleaseSemaphore(HANDLE, LONG, LPLONG) { return FALSE; }
+HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL, LPCSTR) { return nullptr; }
+HANDLE OpenMutexA(DWORD, BOOL, LPCSTR) { return nullptr; }
+BOOL ReleaseMutex(HANDLE) { return FALSE; }
+DWORD WaitForSingleObject(HANDLE, DWORD) { return WAIT_FAILED; }
+DWORD WaitForMultipleObjects(DWORD, const HANDLE*, BOOL, DWORD) { return WAIT_FAILED; }
+void Sleep(DWORD ms) { usleep(ms * 1000); }
+void SetWaitPumpForCurrentThread(void (*)()) {}
+LONG InterlockedIncrement(volatile LONG* t) { return __atomic_add_fetch(t, 1, __ATOMIC_SEQ_CST); }
+LONG InterlockedDecrement(volatile LONG* t) { return __atomic_sub_fetch(t, 1, __ATOMIC_SEQ_CST); }
+LONG InterlockedExchange(volatile LONG* t, LONG v) { return __atomic_exchange_n(t, v, __ATOMIC_SEQ_CST); }
+LONG InterlockedExchangeAdd(volatile LONG* t, LONG v) { return __atomic_fetch_add(t, v, __ATOMIC_SEQ_CST); }
+LONG InterlockedCompareExchange(volatile LONG* t, LONG e, LONG c) {
+    __atomic_compare_exchange_n(t, &c, e, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+    return c;
+}
+LONGLONG InterlockedIncrement64(volatile LONGLONG* t) { return __atomic_add_fetch(t, 1, __ATOMIC_SEQ_CST); }
+LONGLONG InterlockedDecrement64(volatile LONGLONG* t) { return __atomic_sub_fetch(t, 1, __ATOMIC_SEQ_CST); }
+LONGLONG InterlockedExchange64(volatile LONGLONG* t, LONGLONG v) { return __atomic_exchange_n(t, v, __ATOMIC_SEQ_CST); }
+LONGLONG InterlockedExchangeAdd64(volatile LONGLONG* t, LONGLONG v) { return __atomic_fetch_add(t, v, __ATOMIC_SEQ_CST); }
+LONGLONG InterlockedCompareExchange64(volatile LONGLONG* t, LONGLONG e, LONGLONG c) {
+    __atomic_compare_exchange_n(t, &c, e, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+    return c;
+}
+PVOID InterlockedCompareExchangePointer(PVOID volatile* t, PVOID e, PVOID c) {
+    __atomic_compare_exchange_n(t, &c, e, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+    return c;
+}
+PVOID InterlockedExchangePointer(PVOID volatile* t, PVOID v) { return __atomic_exchange_n(t, v, __ATOMIC_SEQ_CST); }
+void InitializeCriticalSection(LPCRITICAL_SECTION) {}
+void DeleteCriticalSection(LPCRITICAL_SECTION) {}
+void EnterCriticalSection(LPCRITICAL_SECTION) {}
+void LeaveCriticalSection(LPCRITICAL_SECTION) {}
+BOOL TryEnterCriticalSection(LPCRITICAL_SECTION) { return TRUE; }
+
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE, LPVOID, DWORD, LPDWORD) { return nullptr; }
+DWORD ResumeThread(HANDLE) { return (DWORD)-1; }
+DWORD GetCurrentThreadId() { return (DWORD)gettid(); }
+HANDLE GetCurrentThread() { return (HANDLE)(intptr_t)-2; }
+BOOL GetExitCodeThread(HANDLE, LPDWORD) { return FALSE; }
+BOOL SetThreadPriority(HANDLE, int) { return TRUE; }
+int GetThreadPriority(HANDLE) { return 0; }
+BOOL TerminateThread(HANDLE, DWORD) { return TRUE; }
+void ExitThread(DWORD) {}
+HANDLE GetCurrentProcess() { return (HANDLE)(intptr_t)-1; }
+DWORD GetCurrentProcessId() { return (DWORD)getpid(); }
+BOOL SetPriorityClass(HANDLE, DWORD) { return TRUE; }
+DWORD GetPriorityClass(HANDLE) { return NORMAL_PRIORITY_CLASS; }
+
+DWORD timeGetTime() { return 0; }
+DWORD GetTickCount() { return 0; }
+ULONGLONG GetTickCount64() { return 0; }
+BOOL QueryPerformanceCounter(LARGE_INTEGER* c) { c->QuadPart = 0; return TRUE; }
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* f) { f->QuadPart = 1000000000; return TRUE; }
+MMRESULT timeBeginPeriod(UINT) { return TIMERR_NOERROR; }
+MMRESULT timeEndPeriod(UINT) { return TIMERR_NOERROR; }
+void GetLocalTime(LPSYSTEMTIME t) { *t = SYSTEMTIME{}; }
+void GetSystemTime(LPSYSTEMTIME t) { *t = SYSTEMTIME{}; }
+void GetSystemTimeAsFileTime(LPFILETIME t) { *t = FILETIME{}; }
+BOOL FileTimeToSystemTime(const FILETIME*, LPSYSTEMTIME) { return FALSE; }
+BOOL SystemTimeToFileTime(const SYSTEMTIME*, LPFILETIME) { return FALSE; }
+BOOL FileTimeToLocalFileTime(const FILETIME*, LPFILETIME) { return FALSE; }
+void SetTimeHookForTests(DWORD (*)()) {}
+
+std::string MapToHostPath(const char* p) { return p ? p : ""; }
+std::string HostToStoredPath(const std::string& p) { return p; }
+std::string GetProgramFolderHostPath() { return "."; }
+DWORD GetModuleFileNameA(HMODULE, LPSTR, DWORD) { return 0; }
+HMODULE GetModuleHandleA(LPCSTR) { return nullptr; }
+
+errno_t fopen_s(FILE** s, const char* p, const char* m) { *s = fopen(p, m); return *s ? 0 : errno; }
+int _fseeki64(FILE* s, int64_t o, int w) { return fseeko(s, o, w); }
+int64_t _ftelli64(FILE* s) { return ftello(s); }
+int _access(const char*, int) { return -1; }
+int _mkdir(const char*) { return -1; }
+int _rmdir(const char*) { return -1; }
+int _unlink(const char*) { return -1; }
+int _chdir(const char*) { return -1; }
+char* _getcwd(char*, int) { return nullptr; }
+int _chdrive(int) { return 0; }
+int _getdrive() { return 3; }
+BOOL CreateDirectoryA(LPCSTR, LPSECURITY_ATTRIBUTES) { return FALSE; }
+BOOL RemoveDirectoryA(LPCSTR) { return FALSE; }
+BOOL DeleteFileA(LPCSTR) { return FALSE; }
+BOOL MoveFileA(LPCSTR, LPCSTR) { return FALSE; }
+BOOL MoveFileExA(LPCSTR, LPCSTR, DWORD) { return FALSE; }
+BOOL CopyFileA(LPCSTR, LPCSTR, BOOL) { return FALSE; }
+DWORD GetFileAttributesA(LPCSTR) { return INVALID_FILE_ATTRIBUTES; }
+int64_t GetFileSizeOfPath(LPCSTR) { return -1; }
+DWORD GetCurrentDirectoryA(DWORD, LPSTR) { return 0; }
+BOOL SetCurrentDirectoryA(LPCSTR) { return FALSE; }
+DWORD GetTempPathA(DWORD, LPSTR) { return 0; }
+HANDLE CreateFileA(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE) { return INVALID_HANDLE_VALUE; }
+BOOL ReadFile(HANDLE, LPVOID, DWORD, LPDWORD, void*) { return FALSE; }
+BOOL WriteFile(HANDLE, LPCVOID, DWORD, LPDWORD, void*) { return FALSE; }
+DWORD SetFilePointer(HANDLE, LONG, PLONG, DWORD) { return INVALID_SET_FILE_POINTER; }
+BOOL SetFilePointerEx(HANDLE, LARGE_INTEGER, PLARGE_INTEGER, DWORD) { return FALSE; }
+DWORD GetFileSize(HANDLE, LPDWORD) { return INVALID_FILE_SIZE; }
+BOOL GetFileSizeEx(HANDLE, PLARGE_INTEGER) { return FALSE; }
+BOOL FlushFileBuffers(HANDLE) { return FALSE; }
+HANDLE FindFirstFileA(LPCSTR, LPWIN32_FIND_DATAA) { return INVALID_HANDLE_VALUE; }
+BOOL FindNextFileA(HANDLE, LPWIN32_FIND_DATAA) { return FALSE; }
+BOOL FindClose(HANDLE) { return TRUE; }
+bool MatchesWildcard(const char*, const char*) { return false; }
+
+LONG RegCreateKeyExA(HKEY, LPCSTR, DWORD, LPSTR, DWORD, REGSAM, LPSECURITY_ATTRIBUTES, PHKEY, LPDWORD) { return ERROR_CANTWRITE; }
+LONG RegOpenKeyExA(HKEY, LPCSTR, DWORD, REGSAM, PHKEY) { return ERROR_FILE_NOT_FOUND; }
+LONG RegQueryValueExA(HKEY, LPCSTR, LPDWORD, LPDWORD, LPBYTE, LPDWORD) { return ERROR_FILE_NOT_FOUND; }
+LONG RegSetValueExA(HKEY, LPCSTR, DWORD, DWORD, const BYTE*, DWORD) { return ERROR_CANTWRITE; }
+LONG RegDeleteValueA(HKEY, LPCSTR) { return ERROR_FILE_NOT_FOUND; }
+LONG RegDeleteKeyA(HKEY, LPCSTR) { return ERROR_FILE_NOT_FOUND; }
+LONG RegEnumKeyExA(HKEY, DWORD, LPSTR, LPDWORD, LPDWORD, LPSTR, LPDWORD, LPFILETIME) { return ERROR_NO_MORE_ITEMS; }
+LONG RegEnumValueA(HKEY, DWORD, LPSTR, LPDWORD, LPDWORD, LPDWORD, LPBYTE, LPDWORD) { return ERROR_NO_MORE_ITEMS; }
+LONG RegCloseKey(HKEY) { return ERROR_SUCCESS; }
+void ReloadRegistryForTests() {}
+
+BOOL CreateProcessA(LPCSTR, LPSTR, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID, LPCSTR,
+                    LPSTARTUPINFOA, LPPROCESS_INFORMATION) { return FALSE; }
+BOOL GetExitCodeProcess(HANDLE, LPDWORD) { return FALSE; }
+BOOL TerminateProcess(HANDLE, UINT) { return FALSE; }
+std::vector<std::string> SplitCommandLine(const char*) { return {}; }
+BOOL ShellExecuteExA(LPSHELLEXECUTEINFOA) { return FALSE; }
+void SetShellOpenerForTests(const char*) {}
+
+SHORT GetAsyncKeyState(int) { return 0; }
+SHORT GetKeyState(int) { return 0; }
+void SetKeyStateForInput(int, bool) {}
+int GetSystemMetrics(int i) { return i == SM_CXSCREEN ? 1920 : i == SM_CYSCREEN ? 1080 : 0; }
+void SetSystemMetricForDisplay(int, int) {}
+BOOL SystemParametersInfoA(UINT, UINT, PVOID, UINT) { return FALSE; }
+int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT) { fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : ""); return IDOK; }
+MessageBoxHook SetMessageBoxHook(MessageBoxHook) { return nullptr; }
+int DefaultMessageBoxAnswer(UINT) { return IDOK; }
+BOOL MessageBeep(UINT) { return TRUE; }
+LPVOID VirtualAlloc(LPVOID, SIZE_T, DWORD, DWORD) { return nullptr; }
+BOOL VirtualFree(LPVOID, SIZE_T, DWORD) { return FALSE; }
+HMODULE LoadLibraryA(LPCSTR) { return nullptr; }
+FARPROC GetProcAddress(HMODULE, LPCSTR) { return nullptr; }
+BOOL FreeLibrary(HMODULE) { return FALSE; }
+void OutputDebugStringA(LPCSTR t) { if (t) fputs(t, stderr); }
