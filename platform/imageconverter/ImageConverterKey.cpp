@@ -223,7 +223,7 @@ long CImageConverter::Img_MaskRGB32(void* picture, const void* maskA, const void
             for (int x = 0; x < p.width; ++x) {
                 int level = map.At(x, y);
                 if (invert) level = 255 - level;
-                uint32_t factor = 256 - (((255 - level) * k) >> 8);
+                uint32_t factor = uint32_t((65025 - (255 - level) * k) * 256 / 65025);
                 row[x] = Shade(row[x], factor) | 0xFF000000u;
             }
         }
