@@ -1,0 +1,19 @@
+#pragma once
+#include <cstdio>
+#include <functional>
+
+// Keeps two generations beside a file: its extension replaced by ".Bk1" holds
+// the previous content, ".Bk2" the one before. With keepFile 0 the file itself
+// becomes ".Bk1" (and no longer exists). 0; -1 for a null path.
+int RotateBackups(const char* path, int keepFile);
+
+// base + ext, where base is the path cut at its last "." (after the last
+// separator); -1 when the result does not fit MAX_PATH.
+int MakeSiblingPath(const char* path, const char* ext, char* out);
+
+// Writes a file without ever leaving a half-written one in its place: the
+// writer fills a new file beside it, every byte is flushed and checked, and
+// only then does the new file take the old one's place, after RotateBackups
+// when rotate is set. On any failure the old file and its backups stay as
+// they were and the answer is -1. The writer answers 0 for success.
+int ReplaceFileSafely(const char* path, bool rotate, const std::function<int(FILE*)>& writer);
