@@ -3,6 +3,7 @@
 #include "model/LockedList.h"
 
 #include <cstdint>
+#include <functional>
 
 // A range of curve times, ms.
 struct CTimeRange64 {
@@ -34,4 +35,8 @@ public:
 
     // Half of one frame at the default frame rate, whole ms (20 at 25 fps).
     static double HalfFrameMs();
+
+private:
+    int32_t InsertSortedLocked(CLevelPoint* point);
+    void RemoveIfLocked(const std::function<bool(const CLevelPoint&)>& doomed);
 };
