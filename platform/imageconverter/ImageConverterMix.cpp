@@ -12,10 +12,9 @@ namespace {
 // in another (two 16-bit lanes each), so the compiler turns the loop into
 // wide integer multiplies; x / 255 is rounded exactly by (x + 128 + ((x + 128) >> 8)) >> 8.
 // scale256 (0..256) multiplies the top's alpha (256: unchanged).
-__attribute__((target_clones("avx2", "default"))) void BlendRow(const uint32_t* __restrict top,
-                                                                 const uint32_t* __restrict bottom,
-                                                                 uint32_t* __restrict out, int n,
-                                                                 uint32_t scale256) {
+__attribute__((always_inline)) inline void BlendRowBody(const uint32_t* __restrict top,
+                                                        const uint32_t* __restrict bottom, uint32_t* __restrict out,
+                                                        int n, uint32_t scale256) {
     for (int x = 0; x < n; ++x) {
         uint32_t t = top[x], b = bottom[x];
         uint32_t a = ((t >> 24) * scale256) >> 8;
@@ -29,6 +28,24 @@ __attribute__((target_clones("avx2", "default"))) void BlendRow(const uint32_t* 
         ao = a + ((ao + (ao >> 8)) >> 8);
         out[x] = rb | (g << 8) | (ao << 24);
     }
+}
+
+using BlendRowFn = void (*)(const uint32_t*, const uint32_t*, uint32_t*, int, uint32_t);
+
+__attribute__((target("avx2"))) void BlendRowWide(const uint32_t* top, const uint32_t* bottom, uint32_t* out, int n,
+                                                  uint32_t scale256) {
+    BlendRowBody(top, bottom, out, n, scale256);
+}
+
+void BlendRowPlain(const uint32_t* top, const uint32_t* bottom, uint32_t* out, int n, uint32_t scale256) {
+    BlendRowBody(top, bottom, out, n, scale256);
+}
+
+// Chosen once at run time: the wide version where the processor has it.
+// (Not an ifunc: resolvers run before sanitizer run-times are ready.)
+void BlendRow(const uint32_t* top, const uint32_t* bottom, uint32_t* out, int n, uint32_t scale256) {
+    static const BlendRowFn chosen = __builtin_cpu_supports("avx2") ? BlendRowWide : BlendRowPlain;
+    chosen(top, bottom, out, n, scale256);
 }
 
 bool Prepare(const PicView& a, const PicView& b, const PicView& d, const RECT* srcRect, const RECT* dstRect,
