@@ -1,0 +1,132 @@
+#pragma once
+// The playback kernel of the program: the base operations plus the player,
+// the output device that drives the play clock, and the kernel's three
+// threads (command, tick, prepare).
+
+#include <atomic>
+#include <cstdint>
+
+#include "kernel/PlayKernel.h"
+
+class CSingleOutPlayer;
+
+// Audio buffers in which the mixer clipped samples, counted for the whole run.
+extern std::atomic<int64_t> g_AudioSaturationCount;
+// The most clips the active-clip selection inserts per pass.
+extern std::atomic<int> MAX_ELEM_TOINSERT;
+
+// Init answers this when the player could not be created (the threads run all the same).
+constexpr int KERNEL_E_NO_PLAYER = -5;
+constexpr int KERNEL_E_COM = -4;
+
+class AppPlayKernel : public PlayKernel {
+public:
+    AppPlayKernel();
+    ~AppPlayKernel() override;
+
+    int Init(CDeviceMode* output, CDeviceMode* live1, CDeviceMode* live2, CDeviceMode* live3,
+             CDeviceMode* live4) override;
+    int NotifyOutputFocus() override;
+    int Shutdown() override;
+    int UpdatePlayerTime(int argument) override;
+    int GetPlayTime(double* now, double* next) override;
+    int GetOutputBufferFill() override;
+    int SuspendOutput() override;
+    int ResumeOutput() override;
+    int StartOutput() override;
+    MixDevice* GetVideoOutputDevice() override;
+    MixDevice* GetAudioOutputDevice() override;
+    DeviceManager* GetDeviceManager() override;
+    int SetMasterAudioLevels(int left, int right) override;
+    int GetMasterAudioMeters(int* left, int* right) override;
+    int SetRange(double startMs, double endMs) override;
+    int PrepareOutput() override;
+    int PlayTimelineNow(int endMode, float speed) override;
+    int Play(double fromMs, double toMs, int endMode, float speed) override;
+    int PlayTimeline(int endMode, float speed) override;
+    int Locate(double ms, int restart) override;
+    int Pause() override;
+    int Stop() override;
+    int StepForward() override;
+    int StepBackward() override;
+    int RestartPreview(int delayMs) override;
+    int ResetOutputQueue() override;
+    int PauseAtDisplayedFrame() override;
+    int IsOutputRunning() override;
+    int OutputDeviceExtra1(int a, int b, int c, int d) override;
+    int OutputDeviceExtra2(int a, int b, int c, int d) override;
+    int OutputDeviceExtra3(int a, int b, int c, int d) override;
+    int OutputDeviceExtra4(int a, int b, int c, int d) override;
+    int OutputDeviceExtra5(int a) override;
+    int SetPreviewWindowRect(int x, int y, int cx, int cy, int flags) override;
+    int SetMonitorWindowRect(int x, int y, int cx, int cy, int flags) override;
+    int SetMulticamWindowRect(int x, int y, int cx, int cy, int flags) override;
+    int GetOutputSize(int* width, int* height) override;
+    int RequestUpdate() override;
+    int RequestUpdateAndWait(int ms) override;
+    int Prepare(int ms, int force) override;
+    int GrabFrame(int a, int b, int c, int d, int e, int f) override;
+    int SetVideoLayerCount(int count) override;
+    int SetAudioLayerCount(int count) override;
+    int64_t SetTimecodeOffset(int64_t ms) override;
+
+    // The play clock: one frame forward, with the range end, the loop and play-to-mark.
+    void AdvanceClock();
+    // One shuttle step of the prepare thread.
+    void ShuttleStep();
+    int GetLostFrameCount();
+    bool HasPlayer() const { return player != nullptr; }
+    int GetLoopCount() const { return loopCount; }
+
+    CSingleOutPlayer* player = nullptr;
+
+private:
+    void CreatePlayer();
+    void ReleasePlayer();
+    void HoldMixers();
+    void ReleaseMixers();
+    void ResetPlayCounters();
+    void FreeBindings();
+
+    // Threads.
+    static DWORD CommandThreadProc(LPVOID kernel);
+    static DWORD TickThreadProc(LPVOID kernel);
+    static DWORD PrepareThreadProc(LPVOID kernel);
+    void CommandLoop();
+    void TickLoop();
+    void PrepareLoop();
+    void StartCommandThread();
+    void StartTickThread();
+    void StartPrepareThread();
+    void StopCommandThread();
+    void StopTickThread();
+    void StopPrepareThread();
+    void StopFrameLoss();
+    // The tick thread's work (starting, stopping and seeking the bound players).
+    void TickPlay();
+    void TickPaused();
+    void ApplyAudioLevels();
+    // The prepare thread's update pass.
+    void PlayUpdate();
+    void ReleaseIdleBindings();
+    void ReadAudioPeaks();
+
+    HANDLE commandThread_ = nullptr, commandStop_ = nullptr, renderEnd_ = nullptr, markReached_ = nullptr;
+    HANDLE tickThread_ = nullptr, tickStop_ = nullptr, tick_ = nullptr, frameEventEnd_ = nullptr;
+    HANDLE prepareThread_ = nullptr, prepareStop_ = nullptr, updateRequest_ = nullptr, updateDone_ = nullptr;
+    std::atomic<bool> tickRunning_{false};
+
+    std::atomic<int> loopCount{0};
+    DWORD lastTickTime = 0;
+    std::atomic<int> grabbing{0};
+    std::atomic<int64_t> lastSaturationCount{0};
+    std::atomic<int> saturationLogCount{0};
+    int64_t lastFrame = 0;              // frame reached by the previous advance; guarded by statusLock
+    int previewCx = 0, previewCy = 0, monitorCx = 0, monitorCy = 0;
+    int lastStructureStamp = 0;         // prepare thread only
+    CLightLock positionLock;
+    CLightLock displayLock;
+    bool comStarted_ = false;
+};
+
+extern AppPlayKernel* g_pPlayKernel;

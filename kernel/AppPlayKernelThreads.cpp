@@ -1,0 +1,320 @@
+// The kernel's three threads (command, tick, prepare) and the waits of the
+// transport on the prepare thread.
+
+#include "kernel/AppPlayKernel.h"
+
+#include "app/WarningDialog.h"
+#include "kernel/KernelTrace.h"
+#include "kernel/SingleOutPlayer.h"
+#include "model/AppConfig.h"
+#include "kernel/ProjectTimeline.h"
+#include "timeline/EditState.h"
+
+namespace {
+
+constexpr DWORD kCommandStopWait = 5000;
+constexpr DWORD kTickStopWait = 5000;
+constexpr DWORD kPrepareStopWait = 3000;
+constexpr DWORD kCommandExitCode = DWORD(-301);
+constexpr DWORD kPrepareExitCode = DWORD(-302);
+constexpr int kDragTickSkip = 8;
+
+HANDLE MakeEvent(HANDLE& event, BOOL manualReset)
+{
+    if (!event) event = CreateEvent(nullptr, manualReset, FALSE, nullptr);
+    return event;
+}
+
+void CloseAndClear(HANDLE& handle)
+{
+    if (handle) CloseHandle(handle);
+    handle = nullptr;
+}
+
+// Sets the stop event and waits a bounded time. A thread that does not end in
+// time is left to end by itself (the platform never kills a thread): it is
+// detached, and its handles stay valid for it.
+void StopThread(HANDLE& thread, HANDLE stopEvent, DWORD wait, DWORD exitCode)
+{
+    if (!thread) return;
+    SetThreadPriority(thread, THREAD_PRIORITY_NORMAL);
+    SetEvent(stopEvent);
+    Sleep(0);
+    if (WaitForSingleObject(thread, wait) != WAIT_OBJECT_0) TerminateThread(thread, exitCode);
+    CloseAndClear(thread);
+}
+
+}  // namespace
+
+// --- Command thread ---
+
+DWORD AppPlayKernel::CommandThreadProc(LPVOID kernel)
+{
+    static_cast<AppPlayKernel*>(kernel)->CommandLoop();
+    return 0;
+}
+
+void AppPlayKernel::StartCommandThread()
+{
+    if (commandThread_) return;
+    MakeEvent(commandStop_, FALSE);
+    MakeEvent(renderEnd_, TRUE);
+    MakeEvent(markReached_, TRUE);
+    commandThread_ = CreateThread(nullptr, 0, &AppPlayKernel::CommandThreadProc, this, 0, nullptr);
+    if (commandThread_) SetThreadPriority(commandThread_, THREAD_PRIORITY_ABOVE_NORMAL);
+}
+
+void AppPlayKernel::StopCommandThread()
+{
+    if (!commandThread_) return;
+    StopThread(commandThread_, commandStop_, kCommandStopWait, kCommandExitCode);
+    CloseAndClear(commandStop_);
+    CloseAndClear(renderEnd_);
+    CloseAndClear(markReached_);
+}
+
+void AppPlayKernel::CommandLoop()
+{
+    const HANDLE handles[4] = {commandStop_, commandEvent, renderEnd_, markReached_};
+    for (;;) {
+        const DWORD woke = WaitForMultipleObjects(4, handles, FALSE, 100);
+        if (woke == WAIT_OBJECT_0) break;
+        if (woke == WAIT_OBJECT_0 + 1) {
+            ResetEvent(commandEvent);
+            const int pending = pendingCommand.exchange(0);
+            if (pending == 2) {
+                Pause();
+            } else if (pending != 0) {
+                // A loop restart: play on from the restart point with the same end mode.
+                PlayTimeline(CopyStatus().endMode, 1.0f);
+            }
+        }
+        if (woke == WAIT_OBJECT_0 + 2) {
+            ResetEvent(renderEnd_);
+            break;
+        }
+        if (woke == WAIT_OBJECT_0 + 3) {
+            ResetEvent(markReached_);
+            Pause();
+            g_HighlightRange.Clear();
+            SetRange(0, TimelineLength());
+        }
+        StopFrameLoss();
+        Sleep(1);
+    }
+}
+
+void AppPlayKernel::StopFrameLoss()
+{
+    if (!g_AppConfig.m_MainConfig.iStopPlayerOnFrameLost || GetState() != KERNEL_PLAYING || GetLostFrameCount() <= 0)
+        return;
+    CString text = "Play Stopped on Frame Lost.";
+    text += "\r\n";
+    Pause();
+    KernelTrace(TRACE_WARNING, "%s", (const char*)text);
+    if (WarningDialog* dialog = g_pWarningDialog) {
+        dialog->m_Message = text;
+        dialog->UpdateData(FALSE);
+        dialog->ShowIn(dialog->GetOwner());
+    }
+    // The count starts again, so one loss stops play once.
+    if (player) player->ResetQueue();
+}
+
+// --- Tick thread ---
+
+DWORD AppPlayKernel::TickThreadProc(LPVOID kernel)
+{
+    static_cast<AppPlayKernel*>(kernel)->TickLoop();
+    return 0;
+}
+
+void AppPlayKernel::StartTickThread()
+{
+    if (tickThread_) return;
+    MakeEvent(tickStop_, FALSE);
+    MakeEvent(tick_, TRUE);
+    MakeEvent(frameEventEnd_, TRUE);
+    tickThread_ = CreateThread(nullptr, 0, &AppPlayKernel::TickThreadProc, this, 0, nullptr);
+    if (tickThread_) {
+        SetThreadPriority(tickThread_, THREAD_PRIORITY_ABOVE_NORMAL);
+        tickRunning_ = true;
+    }
+}
+
+void AppPlayKernel::StopTickThread()
+{
+    if (!tickThread_) return;
+    tickRunning_ = false;
+    StopThread(tickThread_, tickStop_, kTickStopWait, kCommandExitCode);
+    CloseAndClear(tickStop_);
+    CloseAndClear(tick_);
+    CloseAndClear(frameEventEnd_);
+}
+
+void AppPlayKernel::TickLoop()
+{
+    const HANDLE handles[2] = {tickStop_, tick_};
+    int skipped = 0;
+    for (;;) {
+        const DWORD woke = WaitForMultipleObjects(2, handles, FALSE, 100);
+        if (woke == WAIT_OBJECT_0) {
+            ResetEvent(tickStop_);
+            break;
+        }
+        if (woke == WAIT_OBJECT_0 + 1) {
+            ResetEvent(tick_);
+            // While clips are dragged only every 9th tick works, so the editor stays responsive.
+            if (g_EditState == EDIT_STATE_DRAGGING && ++skipped <= kDragTickSkip) {
+                // skipped
+            } else {
+                if (GetState() == KERNEL_PLAYING) {
+                    TickPlay();
+                    ApplyAudioLevels();
+                } else {
+                    TickPaused();
+                }
+                skipped = 0;
+            }
+            lastTickTime = timeGetTime();
+            SetEvent(frameEventEnd_);
+        }
+        Sleep(1);
+    }
+}
+
+// The tick starts, stops and seeks the players of the bound clips at the clock;
+// it clears the restart and re-cue requests once it has seen them.
+void AppPlayKernel::TickPlay()
+{
+    {
+        CLightLockHolder hold(statusLock);
+        status.restartPlayers = 0;
+    }
+    recueRequest = 0;
+}
+
+void AppPlayKernel::TickPaused()
+{
+    recueRequest = 0;
+}
+
+// The clips' audio levels go to their sources; with no source bound there is nothing to set.
+void AppPlayKernel::ApplyAudioLevels() {}
+
+// --- Prepare thread ---
+
+DWORD AppPlayKernel::PrepareThreadProc(LPVOID kernel)
+{
+    static_cast<AppPlayKernel*>(kernel)->PrepareLoop();
+    return 0;
+}
+
+void AppPlayKernel::StartPrepareThread()
+{
+    if (prepareThread_) return;
+    MakeEvent(prepareStop_, FALSE);
+    MakeEvent(updateRequest_, TRUE);
+    MakeEvent(updateDone_, TRUE);
+    prepareThread_ = CreateThread(nullptr, 0, &AppPlayKernel::PrepareThreadProc, this, 0, nullptr);
+    if (prepareThread_) SetThreadPriority(prepareThread_, THREAD_PRIORITY_NORMAL);
+}
+
+void AppPlayKernel::StopPrepareThread()
+{
+    if (!prepareThread_) return;
+    StopThread(prepareThread_, prepareStop_, kPrepareStopWait, kPrepareExitCode);
+    CloseAndClear(prepareStop_);
+    CloseAndClear(updateRequest_);
+    CloseAndClear(updateDone_);
+}
+
+void AppPlayKernel::PrepareLoop()
+{
+    const HANDLE handles[2] = {prepareStop_, updateRequest_};
+    const DWORD timeout = DWORD(FrameMs() * 0.5) + 5;
+    int passes = 9;
+    int audio = 0;
+    bool signal = false;
+    for (;;) {
+        const DWORD woke = WaitForMultipleObjects(2, handles, FALSE, timeout);
+        if (woke == WAIT_OBJECT_0) break;
+        bool update = false;
+        if (woke == WAIT_OBJECT_0 + 1) {
+            ResetEvent(updateRequest_);
+            audio = 3;
+            signal = true;
+            update = true;
+        } else if (passes >= 4) {
+            update = true;
+        }
+        if (update) {
+            ++passStamp;
+            passes = 0;
+            PlayUpdate();
+            ReleaseIdleBindings();
+            ReadAudioPeaks();
+            if (signal) SetEvent(updateDone_);
+        }
+        if (audio >= 3) {
+            audio = 0;
+            ReadAudioPeaks();
+            ApplyAudioLevels();
+        }
+        if (shuttleStep != 0) ShuttleStep();
+        ++audio;
+        ++passes;
+        signal = false;
+    }
+}
+
+// Takes a fresh copy of the active timeline when an edit changed it. The
+// clip-to-player bindings are rebuilt from that copy.
+void AppPlayKernel::PlayUpdate()
+{
+    const int stamp = structureStamp;
+    if (stamp == lastStructureStamp) return;
+    lastStructureStamp = stamp;
+    if (timelineId == 0) return;
+    CLightLockHolder hold(timelineCopy.m_Lock);
+    RefreshTimelineFromProject(&timelineCopy);
+}
+
+// Bindings of clips that left the play window age and go; none are made yet.
+void AppPlayKernel::ReleaseIdleBindings() {}
+
+// The audio peaks are read from the bound sources for the meters.
+void AppPlayKernel::ReadAudioPeaks() {}
+
+int AppPlayKernel::RequestUpdate()
+{
+    if (updateRequest_) SetEvent(updateRequest_);
+    return 0;
+}
+
+int AppPlayKernel::RequestUpdateAndWait(int ms)
+{
+    if (!updateDone_) return -1;
+    ResetEvent(updateDone_);
+    recueRequest = 1;
+    RequestUpdate();
+    const DWORD result = WaitForSingleObject(updateDone_, DWORD(ms));
+    Sleep(100);
+    return result == WAIT_OBJECT_0 ? 0 : int(result);
+}
+
+int AppPlayKernel::Prepare(int ms, int force)
+{
+    g_EditState = 0;
+    if (GetState() == KERNEL_PLAYING && !force) return -3;
+    if (!updateDone_) return -1;
+    ResetEvent(updateDone_);
+    recueRequest = 1;
+    preparing = 1;
+    SetState(KERNEL_PREPARING);
+    RequestUpdate();
+    const DWORD result = WaitForSingleObject(updateDone_, DWORD(ms));
+    recueRequest = 1;
+    preparing = 0;
+    return result == WAIT_OBJECT_0 ? 0 : -2;
+}

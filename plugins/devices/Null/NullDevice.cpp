@@ -1,0 +1,256 @@
+#include "plugins/devices/Null/NullDevice.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+#include "plugins/devices/Null/NullModes.h"
+
+namespace {
+
+constexpr int kSampleRate = 48000;
+constexpr int kBytesPerSampleFrame = 4;  // 16-bit stereo
+
+std::mutex g_startedMutex;
+std::set<NullDevice*> g_started;
+
+bool SteppingRequested()
+{
+    const char* value = std::getenv("TESSARO_NULL_DEVICE_STEPPING");
+    return value && std::strcmp(value, "1") == 0;
+}
+
+}  // namespace
+
+NullDevice::NullDevice()
+{
+    std::strncpy(name, "Null Output", sizeof(name) - 1);
+    id = 1;
+    unit = 0;
+    direction = MIXDEV_DIR_OUT;
+    media = MIXDEV_MEDIA_BOTH;
+    role = MIXDEV_ROLE_MAIN;
+    FillNullModes(&modeLists[0]);
+}
+
+NullDevice::~NullDevice()
+{
+    Close();
+}
+
+double NullDevice::FrameDuration100ns() const
+{
+    double duration = deviceMode.frameDuration;
+    return duration > 0 ? duration : 400000.0;
+}
+
+int NullDevice::SetVideoOutputCallback(MixOutputCallback callback, void* context)
+{
+    return SetCallback(video_, callback, context);
+}
+
+int NullDevice::SetAudioOutputCallback(MixOutputCallback callback, void* context)
+{
+    return SetCallback(audio_, callback, context);
+}
+
+int NullDevice::SetCallback(Stream& stream, MixOutputCallback callback, void* context)
+{
+    std::unique_lock<std::mutex> lock(stream.mutex);
+    // A caller that clears the callback may free the context right after, so
+    // wait out a call in flight; the stream's own thread must not wait for itself.
+    if (std::this_thread::get_id() != stream.threadId)
+        stream.changed.wait(lock, [&] { return !stream.inFlight; });
+    stream.callback = callback;
+    stream.context = callback ? context : nullptr;
+    return 0;
+}
+
+int NullDevice::Open(DeviceManager* owner, HWND window)
+{
+    openState = MIXDEV_OPEN;
+    return 0;
+}
+
+int NullDevice::Close()
+{
+    Stop();
+    openState = MIXDEV_CLOSED;
+    return 0;
+}
+
+int NullDevice::Start()
+{
+    std::lock_guard<std::mutex> guard(runMutex_);
+    if (running_) return 0;
+    stepping_ = SteppingRequested();
+    stopping_ = false;
+    for (Stream* stream : {&video_, &audio_}) {
+        std::lock_guard<std::mutex> lock(stream->mutex);
+        stream->permits = 0;
+        stream->framesRun = 0;
+    }
+    videoThread_ = std::thread([this] { StreamThread(video_, true); });
+    audioThread_ = std::thread([this] { StreamThread(audio_, false); });
+    running_ = true;
+    std::lock_guard<std::mutex> started(g_startedMutex);
+    g_started.insert(this);
+    return 0;
+}
+
+int NullDevice::Stop()
+{
+    std::lock_guard<std::mutex> guard(runMutex_);
+    if (!running_) return 0;
+    {
+        std::lock_guard<std::mutex> started(g_startedMutex);
+        g_started.erase(this);
+    }
+    stopping_ = true;
+    for (Stream* stream : {&video_, &audio_}) {
+        std::lock_guard<std::mutex> lock(stream->mutex);
+        stream->changed.notify_all();
+    }
+    auto self = std::this_thread::get_id();
+    if (self == videoThread_.get_id() || self == audioThread_.get_id()) {
+        // Asked from inside a callback: the threads end on their own and a
+        // later Stop or the destructor joins them.
+        {
+            std::lock_guard<std::mutex> started(g_startedMutex);
+            g_started.insert(this);
+        }
+        return -1;
+    }
+    videoThread_.join();
+    audioThread_.join();
+    running_ = false;
+    return 0;
+}
+
+void NullDevice::PrepareSample(Stream& stream, bool video, int64_t frameIndex)
+{
+    MediaBuffer& sample = stream.sample;
+    const double duration = FrameDuration100ns();
+    size_t bytes;
+    if (video) {
+        int width = deviceMode.width > 0 ? deviceMode.width : 720;
+        int height = deviceMode.height > 0 ? deviceMode.height : 576;
+        bytes = size_t(width) * size_t(height) * 4;
+        if (stream.memory.size() != bytes) stream.memory.assign(bytes, 0);
+        sample.Reset();
+        sample.format = sample.deviceFormat = MEDIA_FORMAT_ARGB32;
+        sample.width = width;
+        sample.height = height;
+        sample.stride = width * 4;
+    } else {
+        // Whole sample frames per video frame, spread so that rates such as
+        // 29.97 add up exactly over time.
+        const double perFrame = kSampleRate * duration / 1e7;
+        int64_t first = int64_t(frameIndex * perFrame);
+        int64_t next = int64_t((frameIndex + 1) * perFrame);
+        bytes = size_t(next - first) * kBytesPerSampleFrame;
+        size_t capacity = size_t(perFrame + 2) * kBytesPerSampleFrame;
+        if (stream.memory.size() < capacity) stream.memory.resize(capacity);
+        // The mixer may fill less than the whole sample.
+        std::memset(stream.memory.data(), 0, stream.memory.size());
+        sample.Reset();
+        sample.audioBytes = int32_t(bytes);
+        sample.wave = {1, 2, kSampleRate, kSampleRate * kBytesPerSampleFrame, kBytesPerSampleFrame, 16};
+        sample.sampleRate = kSampleRate;
+    }
+    sample.data = stream.memory.data();
+    sample.byteSize = int32_t(stream.memory.size());
+    sample.frameDuration = int64_t(duration);
+    sample.startTime = int64_t(frameIndex * duration);
+    sample.stopTime = int64_t((frameIndex + 1) * duration);
+}
+
+void NullDevice::StreamThread(Stream& stream, bool video)
+{
+    using Clock = std::chrono::steady_clock;
+    {
+        std::lock_guard<std::mutex> lock(stream.mutex);
+        stream.threadId = std::this_thread::get_id();
+    }
+    const auto frame = std::chrono::nanoseconds(int64_t(FrameDuration100ns() * 100));
+    auto origin = Clock::now();
+    int64_t index = 0;   // frames since origin
+    int64_t frameNumber = 0;
+    for (;;) {
+        std::unique_lock<std::mutex> lock(stream.mutex);
+        if (stepping_) {
+            stream.changed.wait(lock, [&] { return stopping_ || stream.permits > 0; });
+            if (stopping_) break;
+            --stream.permits;
+        } else {
+            auto deadline = origin + frame * index;
+            if (stream.changed.wait_until(lock, deadline, [&] { return stopping_.load(); })) break;
+            // After a long stall (a suspended process) start a new series
+            // instead of calling back a burst of stale frames.
+            if (Clock::now() - deadline > frame * 25) {
+                origin = Clock::now();
+                index = 0;
+            }
+        }
+        MixOutputCallback callback = stream.callback;
+        void* context = stream.context;
+        stream.inFlight = callback != nullptr;
+        lock.unlock();
+
+        PrepareSample(stream, video, frameNumber);
+        if (callback) callback(&stream.sample, 0, context);
+
+        lock.lock();
+        stream.inFlight = false;
+        ++stream.framesRun;
+        stream.changed.notify_all();
+        ++index;
+        ++frameNumber;
+    }
+    std::lock_guard<std::mutex> lock(stream.mutex);
+    stream.threadId = std::thread::id();
+}
+
+int NullDevice::Step(int frames, int timeoutMs)
+{
+    if (frames <= 0 || !stepping_) return 0;
+    int64_t videoStart = 0, videoTarget = 0, audioTarget = 0;
+    for (Stream* stream : {&video_, &audio_}) {
+        std::lock_guard<std::mutex> lock(stream->mutex);
+        stream->permits += frames;
+        if (stream == &video_) {
+            videoStart = stream->framesRun;
+            videoTarget = stream->framesRun + stream->permits;
+        } else {
+            audioTarget = stream->framesRun + stream->permits;
+        }
+        stream->changed.notify_all();
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    int64_t done;
+    {
+        std::unique_lock<std::mutex> lock(video_.mutex);
+        video_.changed.wait_until(lock, deadline, [&] { return video_.framesRun >= videoTarget || stopping_; });
+        done = video_.framesRun - videoStart;
+    }
+    {
+        // The audio side runs beside the video side; let it catch up so that a
+        // step leaves both streams at the same frame.
+        std::unique_lock<std::mutex> lock(audio_.mutex);
+        audio_.changed.wait_until(lock, deadline, [&] { return audio_.framesRun >= audioTarget || stopping_; });
+    }
+    return int(done);
+}
+
+int NullDevice::StepAll(int frames, int timeoutMs)
+{
+    std::vector<NullDevice*> devices;
+    {
+        std::lock_guard<std::mutex> lock(g_startedMutex);
+        devices.assign(g_started.begin(), g_started.end());
+    }
+    int done = 0;
+    for (NullDevice* device : devices) done = device->Step(frames, timeoutMs);
+    return done;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The null output: one main output with video and audio (its own audio
+// partner) that presents nothing. Its video and audio threads call the output
+// callbacks at absolute deadlines one frame apart, so it is the play clock of
+// the tests and of machines without sound.
+//
+// Stepping mode, for deterministic tests: when the environment variable
+// TESSARO_NULL_DEVICE_STEPPING is "1" at Start, the threads wait for permits
+// instead of deadlines, and the exported NullDevice_Step (frames, timeout ms)
+// lets every started null device run that many video and audio frames and
+// waits until they have run.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "kernel/MixDevice.h"
+
+class NullDevice : public MixDevice {
+public:
+    NullDevice();
+    ~NullDevice() override;
+
+    int GetAudioOutCount() override { return 1; }
+    int GetVideoOutCount() override { return 1; }
+    int SetVideoOutputCallback(MixOutputCallback callback, void* context) override;
+    int SetAudioOutputCallback(MixOutputCallback callback, void* context) override;
+    int Open(DeviceManager* owner, HWND window) override;
+    int Close() override;
+    int Start() override;
+    int Stop() override;
+
+    // Stepping mode: lets each stream run frames more callbacks; answers the
+    // video frames run before the time-out.
+    int Step(int frames, int timeoutMs);
+    static int StepAll(int frames, int timeoutMs);
+
+private:
+    struct Stream {
+        std::mutex mutex;
+        std::condition_variable changed;
+        MixOutputCallback callback = nullptr;
+        void* context = nullptr;
+        bool inFlight = false;
+        std::thread::id threadId;
+        int64_t permits = 0;     // stepping mode
+        int64_t framesRun = 0;
+        MediaBuffer sample;
+        std::vector<uint8_t> memory;
+    };
+
+    int SetCallback(Stream& stream, MixOutputCallback callback, void* context);
+    void StreamThread(Stream& stream, bool video);
+    void PrepareSample(Stream& stream, bool video, int64_t frameIndex);
+    double FrameDuration100ns() const;
+
+    Stream video_;
+    Stream audio_;
+    std::mutex runMutex_;        // Start and Stop
+    std::thread videoThread_;
+    std::thread audioThread_;
+    bool running_ = false;
+    std::atomic<bool> stopping_{false};
+    bool stepping_ = false;
+};
