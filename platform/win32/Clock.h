@@ -39,5 +39,5 @@ BOOL SystemTimeToFileTime(const SYSTEMTIME* systemTime, LPFILETIME fileTime);
 BOOL FileTimeToLocalFileTime(const FILETIME* fileTime, LPFILETIME localFileTime);
 
 // Tests move the millisecond clock: a non-null hook answers timeGetTime,
-// GetTickCount and the low 32 bits of GetTickCount64; null restores the real clock.
+// GetTickCount and GetTickCount64; null restores the real clock.
 void SetTimeHookForTests(DWORD (*now)());
