@@ -143,16 +143,14 @@ public:
         return 0;
     }
 
-    // Exchanges the elements of two lists; both inner locks are taken in
-    // address order so two swaps never wait for each other.
+    // Exchanges the elements with a private list of the caller (a list just
+    // read), so no other thread can hold its lock.
     void SwapItems(CLockedList& other)
     {
         if (&other == this)
             return;
-        CLockedList* first = this < &other ? this : &other;
-        CLockedList* second = this < &other ? &other : this;
-        CLightLockHolder holdFirst(first->m_InnerLock);
-        CLightLockHolder holdSecond(second->m_InnerLock);
+        CLightLockHolder hold(m_InnerLock);
+        CLightLockHolder holdOther(other.m_InnerLock);
         m_Items.swap(other.m_Items);
         ++m_ChangeCounter;
         ++other.m_ChangeCounter;

@@ -182,7 +182,12 @@ void CTimecode::FormatFrames(int64_t frames, char* out) const
     if (frame < 0 || frame >= nominal)
         frame = 0;
     auto shown = [](int64_t v) { return static_cast<int>(v < 0 ? 0 : v); };
-    snprintf(out, 12, "%02d:%02d:%02d:%02d", shown(hours), shown(minutes), shown(seconds), shown(frame));
+    char text[64];
+    snprintf(text, sizeof text, "%02d:%02d:%02d:%02d", shown(hours), shown(minutes), shown(seconds), shown(frame));
+    // Callers hand 12 bytes; a frame count of more digits is cut, never overrun.
+    const size_t n = strnlen(text, 11);
+    memcpy(out, text, n);
+    out[n] = 0;
 }
 
 int CTimecode::FormatClockText(char* out) const
