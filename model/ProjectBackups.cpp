@@ -1,6 +1,7 @@
 #include "model/ProjectBackups.h"
 
 #include "model/FileUtils.h"
+#include "model/ProjectSaveStage.h"
 #include "platform/win32/Win32.h"
 
 #include <cstring>
@@ -64,41 +65,8 @@ int RotateBackups(const char* path, int keepFile)
 
 int ReplaceFileSafely(const char* path, bool rotate, const std::function<int(FILE*)>& writer)
 {
-    if (path == nullptr || path[0] == '\0' || !writer)
+    CProjectSaveStage stage;
+    if (stage.Write(path, rotate, writer) != 0)
         return -1;
-    char fresh[MAX_PATH];
-    size_t length = strlen(path);
-    if (length + 2 > MAX_PATH)
-        return -1;
-    memcpy(fresh, path, length);
-    memcpy(fresh + length, "~", 2);
-
-    DeleteFileA(fresh);   // a stale leftover would keep its longer tail
-    FILE* stream = OpenDataFile(fresh, 0);
-    if (stream == nullptr)
-        return -1;
-    int result = writer(stream);
-    if (fflush(stream) != 0 || ferror(stream) != 0)
-        result = -1;
-    if (fclose(stream) != 0)
-        result = -1;
-    if (result != 0) {
-        DeleteFileA(fresh);
-        return -1;
-    }
-
-    char backup1[MAX_PATH];
-    bool rotated = false;
-    if (rotate && MakeSiblingPath(path, ".Bk1", backup1) == 0 && IsReadWritableFile(path)) {
-        RotateBackups(path, 0);
-        rotated = true;
-    }
-    if (!MoveFileExA(fresh, path, MOVEFILE_REPLACE_EXISTING)) {
-        // Put the last good file back where the caller expects it.
-        if (rotated)
-            MoveFileA(backup1, path);
-        DeleteFileA(fresh);
-        return -1;
-    }
-    return 0;
+    return stage.Commit();
 }

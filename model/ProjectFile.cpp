@@ -1,0 +1,273 @@
+#include "model/Project.h"
+
+#include "model/FileUtils.h"
+#include "model/FolderTree.h"
+#include "model/ProjectFileList.h"
+#include "model/ProjectSaveStage.h"
+#include "model/RecordFiles.h"
+#include "model/RecordIO.h"
+#include "model/RecordText.h"
+
+#include <cctype>
+#include <cstring>
+#include <exception>
+
+namespace {
+
+// Keeps the working directory of the caller whatever path the save or load
+// takes out of a function.
+class CurrentDirKeeper {
+public:
+    CurrentDirKeeper()
+    {
+        m_Directory[0] = '\0';
+        m_Saved = SaveCurrentDir(m_Directory, &m_Drive) == 0;
+        SetCurrentDirToDataFolder();   // a relative project path names a file there
+    }
+    ~CurrentDirKeeper()
+    {
+        if (m_Saved)
+            RestoreCurrentDir(m_Directory, m_Drive);
+    }
+    CurrentDirKeeper(const CurrentDirKeeper&) = delete;
+    CurrentDirKeeper& operator=(const CurrentDirKeeper&) = delete;
+
+private:
+    char m_Directory[MAX_PATH];
+    int32_t m_Drive = 0;
+    bool m_Saved = false;
+};
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// The project was moved when its stored root and the path it is opened from
+// disagree (case ignored) over the shorter of the two: the root becomes the
+// folder that holds the project folder.
+void ReRoot(CProjectHeader& header, const char* path)
+{
+    std::string root = RECORD_TEXT(header.rootPath);
+    size_t shorter = std::min(root.size(), strlen(path));
+    bool same = true;
+    for (size_t i = 0; i < shorter; ++i)
+        if (toupper(static_cast<unsigned char>(root[i])) != toupper(static_cast<unsigned char>(path[i]))) {
+            same = false;
+            break;
+        }
+    if (same)
+        return;
+    std::string given = path;
+    size_t last = std::string::npos;
+    for (size_t i = given.size(); i > 0; --i)
+        if (IsSeparator(given[i - 1])) {
+            last = i - 1;
+            break;
+        }
+    if (last == std::string::npos || last == 0)
+        return;
+    size_t before = std::string::npos;
+    for (size_t i = last; i > 0; --i)
+        if (IsSeparator(given[i - 1])) {
+            before = i - 1;
+            break;
+        }
+    if (before == std::string::npos)
+        return;
+    SetRecordText(header.rootPath, sizeof header.rootPath, given.substr(0, before + 1).c_str());
+}
+
+int WriteNameEntries(FILE* stream, const std::vector<std::string>& names)
+{
+    CProjectFileList list;
+    for (const std::string& name : names)
+        list.Add(new CProjectFileData(name.c_str()));
+    return list.Write(stream);
+}
+
+// Reads count name entries at the stream's position; the count comes from
+// the file, so it is held against what the file can hold first.
+int ReadNameEntries(FILE* stream, uint32_t count, std::vector<std::string>* names)
+{
+    if (!CountFitsInStream(stream, count, kProjectFileEntryBytes))
+        return -1;
+    CProjectFileList list;
+    if (list.Read(stream, static_cast<int32_t>(count)) != 0)
+        return -1;
+    *names = list.GetNames();
+    return 0;
+}
+
+} // namespace
+
+bool CProject::HasSaveablePath() const
+{
+    std::string name = RECORD_TEXT(m_Header.projectName);
+    std::string root = RECORD_TEXT(m_Header.rootPath);
+    return !root.empty() && IsSafeFileBaseName(name.c_str());
+}
+
+int CProject::SaveProject(const char* path, int32_t /*reserved*/)
+{
+    // A closed project (or one whose load failed) has no name and no root:
+    // saving it would write an empty project over a good one.
+    if (path == nullptr || path[0] == '\0' || !HasSaveablePath())
+        return -1;
+    CurrentDirKeeper keepDir;
+    CreateFolders();
+
+    m_Header.size = kProjectHeaderSize;
+    SetRecordText(m_Header.extension, sizeof m_Header.extension, ".mul");
+
+    CProjectSaveStage stage;
+    int result = 0;
+    {
+        CLightLockHolder holdTimelines(m_Timelines.m_OuterLock);
+        CLightLockHolder holdRepositories(m_Repositories.m_OuterLock);
+        std::vector<std::string> timelineNames;
+        std::vector<std::string> repositoryNames;
+        for (int32_t i = 0; i < m_Timelines.GetCount(); ++i)
+            timelineNames.push_back(RECORD_TEXT(m_Timelines.GetAt(i)->name));
+        for (int32_t i = 0; i < m_Repositories.GetCount(); ++i)
+            repositoryNames.push_back(RECORD_TEXT(m_Repositories.GetAt(i)->name));
+        m_Header.timelineCount = static_cast<uint32_t>(timelineNames.size());
+        m_Header.repositoryCount = static_cast<uint32_t>(repositoryNames.size());
+
+        char timelineFolder[MAX_PATH];
+        char repositoryFolder[MAX_PATH];
+        if (GetTimelineFolder(timelineFolder) != 0 || GetRepositoryFolder(repositoryFolder) != 0)
+            return -1;
+        for (int32_t i = 0; i < m_Timelines.GetCount() && result == 0; ++i) {
+            CTimeline* timeline = m_Timelines.GetAt(i);
+            char file[MAX_PATH];
+            if (BuildRecordFilePath(timelineFolder, timeline->name, nullptr, ".Qdt", file) != 0)
+                result = -1;
+            else
+                result = stage.Write(file, true, [timeline](FILE* s) { return timeline->Write(s); });
+        }
+        for (int32_t i = 0; i < m_Repositories.GetCount() && result == 0; ++i) {
+            CRepository* repository = m_Repositories.GetAt(i);
+            char file[MAX_PATH];
+            if (BuildRecordFilePath(repositoryFolder, repository->name, nullptr, ".Qdr", file) != 0)
+                result = -1;
+            else
+                result = stage.Write(file, true, [repository](FILE* s) { return repository->Write(s); });
+        }
+        if (result == 0)
+            result = stage.Write(path, m_Modified != 0, [&](FILE* s) {
+                if (WriteFileRange(0, kProjectHeaderSize, &m_Header, s) != kProjectHeaderSize)
+                    return -1;
+                if (WriteNameEntries(s, timelineNames) != 0 || WriteNameEntries(s, repositoryNames) != 0)
+                    return -1;
+                for (const CDeviceMode& mode : m_DeviceModes)
+                    if (mode.Write(s) != 0)
+                        return -1;
+                return 0;
+            });
+    }
+    if (result != 0 || stage.Commit() != 0)
+        return -1;
+    m_Modified = 0;
+    m_SavedTimelineOrder = m_Timelines.m_ChangeCounter;
+    return 0;
+}
+
+int CProject::LoadProject(const char* path, int8_t loadContents)
+{
+    CloseProject();
+    if (path == nullptr || path[0] == '\0')
+        return -1;
+    CurrentDirKeeper keepDir;
+    // Read only: a missing project must not leave an empty file behind.
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return -1;
+    FILE* stream = OpenDataFile(path, 1);
+    if (stream == nullptr)
+        return -1;
+
+    CProjectHeader header;
+    memset(static_cast<void*>(&header), 0, sizeof header);
+    CTimelineList timelines;
+    CRepositoryList repositories;
+    CDeviceMode modes[kProjectDeviceModeCount];
+    int result = -1;
+    try {
+        uint32_t storedSize = 0;
+        if (ReadFileRange(0, sizeof storedSize, &storedSize, stream) == sizeof storedSize && storedSize != 0
+            && storedSize <= kProjectHeaderSize
+            && ReadFileRange(0, storedSize, &header, stream) == static_cast<int64_t>(storedSize)) {
+            ReRoot(header, path);
+            result = 0;
+        }
+        if (result == 0 && loadContents == 1) {
+            std::vector<std::string> timelineNames;
+            std::vector<std::string> repositoryNames;
+            if (ReadNameEntries(stream, header.timelineCount, &timelineNames) != 0
+                || ReadNameEntries(stream, header.repositoryCount, &repositoryNames) != 0) {
+                result = -1;
+            } else {
+                // The folders follow the header just read, not the closed project.
+                std::string root = RECORD_TEXT(header.rootPath);
+                std::string name = RECORD_TEXT(header.projectName);
+                char timelineFolder[MAX_PATH];
+                char repositoryFolder[MAX_PATH];
+                if (CFolderTree::GetFolder(root.c_str(), name.c_str(), PROJECT_FOLDER_TIMELINE, timelineFolder) != 0
+                    || CFolderTree::GetFolder(root.c_str(), name.c_str(), PROJECT_FOLDER_REPOSITORY,
+                                              repositoryFolder) != 0) {
+                    result = -1;
+                } else {
+                    LoadTimelineFiles(&timelines, timelineNames, timelineFolder, nullptr);
+                    LoadRepositoryFiles(&repositories, repositoryNames, repositoryFolder, nullptr);
+                    header.timelineCount = static_cast<uint32_t>(timelines.GetCount());
+                    header.repositoryCount = static_cast<uint32_t>(repositories.GetCount());
+                    // An exchange file holds only the output mode: the others
+                    // keep their defaults.
+                    for (CDeviceMode& mode : modes) {
+                        CDeviceMode read;
+                        if (read.Read(stream) != 0)
+                            break;
+                        static_cast<CDeviceModeData&>(mode) = static_cast<const CDeviceModeData&>(read);
+                    }
+                }
+            }
+        }
+    } catch (const std::exception&) {
+        result = -1;
+    }
+    CloseDataFile(stream);
+    if (result != 0)
+        return -1;
+
+    memcpy(static_cast<void*>(&m_Header), &header, sizeof header);
+    if (loadContents == 1) {
+        {
+            CLightLockHolder hold(m_Timelines.m_OuterLock);
+            m_Timelines.SwapItems(timelines);
+        }
+        {
+            CLightLockHolder hold(m_Repositories.m_OuterLock);
+            m_Repositories.SwapItems(repositories);
+        }
+        for (int32_t i = 0; i < kProjectDeviceModeCount; ++i)
+            static_cast<CDeviceModeData&>(m_DeviceModes[i]) = static_cast<const CDeviceModeData&>(modes[i]);
+    }
+    m_SavedTimelineOrder = m_Timelines.m_ChangeCounter;
+    CreateFolders();
+    return 0;
+}
+
+int CProject::CloseProject()
+{
+    ClearUndo();
+    ClearRedo();
+    {
+        CLightLockHolder hold(m_Timelines.m_OuterLock);
+        m_Timelines.RemoveAll();
+    }
+    {
+        CLightLockHolder hold(m_Repositories.m_OuterLock);
+        m_Repositories.RemoveAll();
+    }
+    memset(static_cast<void*>(&m_Header), 0, sizeof m_Header);
+    m_SavedTimelineOrder = m_Timelines.m_ChangeCounter;
+    return 0;
+}
