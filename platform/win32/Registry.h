@@ -5,6 +5,7 @@
 // HKEY_CLASSES_ROOT address the same store. A damaged file is set aside as
 // registry.txt.damaged and the store starts empty.
 
+#include "platform/win32/Clock.h"
 #include "platform/win32/Types.h"
 
 typedef struct HKEY__* HKEY;

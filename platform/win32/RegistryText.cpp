@@ -1,3 +1,4 @@
+#include "platform/win32/Registry.h"
 #include "platform/win32/RegistryStore.h"
 
 #include <cstdio>

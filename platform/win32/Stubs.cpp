@@ -6,34 +6,6 @@
 #include <cstdlib>
 #include <unistd.h>
 
-std::string MapToHostPath(const char* p) { return p ? p : ""; }
-std::string HostToStoredPath(const std::string& p) { return p; }
-std::string GetProgramFolderHostPath() { return "."; }
-DWORD GetModuleFileNameA(HMODULE, LPSTR, DWORD) { return 0; }
-HMODULE GetModuleHandleA(LPCSTR) { return nullptr; }
-
-errno_t fopen_s(FILE** s, const char* p, const char* m) { *s = fopen(p, m); return *s ? 0 : errno; }
-int _fseeki64(FILE* s, int64_t o, int w) { return fseeko(s, o, w); }
-int64_t _ftelli64(FILE* s) { return ftello(s); }
-int _access(const char*, int) { return -1; }
-int _mkdir(const char*) { return -1; }
-int _rmdir(const char*) { return -1; }
-int _unlink(const char*) { return -1; }
-int _chdir(const char*) { return -1; }
-char* _getcwd(char*, int) { return nullptr; }
-int _chdrive(int) { return 0; }
-int _getdrive() { return 3; }
-BOOL CreateDirectoryA(LPCSTR, LPSECURITY_ATTRIBUTES) { return FALSE; }
-BOOL RemoveDirectoryA(LPCSTR) { return FALSE; }
-BOOL DeleteFileA(LPCSTR) { return FALSE; }
-BOOL MoveFileA(LPCSTR, LPCSTR) { return FALSE; }
-BOOL MoveFileExA(LPCSTR, LPCSTR, DWORD) { return FALSE; }
-BOOL CopyFileA(LPCSTR, LPCSTR, BOOL) { return FALSE; }
-DWORD GetFileAttributesA(LPCSTR) { return INVALID_FILE_ATTRIBUTES; }
-int64_t GetFileSizeOfPath(LPCSTR) { return -1; }
-DWORD GetCurrentDirectoryA(DWORD, LPSTR) { return 0; }
-BOOL SetCurrentDirectoryA(LPCSTR) { return FALSE; }
-DWORD GetTempPathA(DWORD, LPSTR) { return 0; }
 HANDLE CreateFileA(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE) { return INVALID_HANDLE_VALUE; }
 BOOL ReadFile(HANDLE, LPVOID, DWORD, LPDWORD, void*) { return FALSE; }
 BOOL WriteFile(HANDLE, LPCVOID, DWORD, LPDWORD, void*) { return FALSE; }
