@@ -221,9 +221,10 @@ public:
 
 private:
     int Bands() const { return m_threads; }
-    // Scales or converts through the scaler; see the .cpp.
+    // Scales or converts: 32-bit pictures through our resampler when ownFilter
+    // names one of its filters (else -1), everything else through the scaler.
     long ScalePicture(const void* src, void* dst, const tagPicProps* srcProps, const tagPicProps* dstProps,
-                      const RECT* srcRect, const RECT* dstRect, int flags, bool interlaced);
+                      const RECT* srcRect, const RECT* dstRect, int flags, bool interlaced, int ownFilter);
     // Per-instance scratch that grows to the largest picture seen and then stays.
     uint8_t* Scratch(int slot, size_t bytes);
 
@@ -240,7 +241,7 @@ private:
         uint8_t* data = nullptr;
         size_t size = 0;
     };
-    ScratchBlock m_scratch[4];
+    ScratchBlock m_scratch[5];
 };
 
 // Library life: the application starts and ends the library once.

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/imageconverter/ArgbResampler.h"
 #include "platform/imageconverter/ImageConverter.h"
 #include "platform/imageconverter/PicView.h"
 #include "platform/imageconverter/PixelLayout.h"
@@ -14,6 +15,16 @@ extern "C" {
 }
 
 namespace {
+
+// The per-frame qualities scale with our own resampler; the rest go to the scaler.
+int OwnFilter(int quality) {
+    switch (quality) {
+    case RESIZE_NEAREST: return ArgbResampler::Nearest;
+    case RESIZE_BILINEAR: return ArgbResampler::Bilinear;
+    case RESIZE_BICUBIC: return ArgbResampler::Bicubic;
+    default: return -1;
+    }
+}
 
 int ScalerFlags(int quality) {
     switch (quality) {
@@ -56,7 +67,7 @@ void CopyRows32(const PicView& s, const PicView& d, const PicRect& sr, const Pic
 // the scaler (or a plain copy for 32-bit pictures of the same size).
 long CImageConverter::ScalePicture(const void* src, void* dst, const tagPicProps* srcProps,
                                    const tagPicProps* dstProps, const RECT* srcRect, const RECT* dstRect, int flags,
-                                   bool interlaced) {
+                                   bool interlaced, int ownFilter) {
     if (!src || !dst || !srcProps || !dstProps) return -1;
     PixelLayout ls = PixelLayout::For(srcProps->format);
     PixelLayout ld = PixelLayout::For(dstProps->format);
@@ -75,6 +86,25 @@ long CImageConverter::ScalePicture(const void* src, void* dst, const tagPicProps
         int w = sr.Width(), h = sr.Height();
         bool opaque = !ls.HasAlpha();
         ParallelRows(h, Bands(), [&](int first, int last) { CopyRows32(s, d, sr, dr, w, h, flip, opaque, first, last); });
+        return 0;
+    }
+
+    if (ls.Is32Bit() && ld.Is32Bit() && ownFilter >= 0) {
+        PicView s = PicView::Of(src, srcProps);
+        PicView d = PicView::Of(dst, dstProps);
+        auto filter = static_cast<ArgbResampler::Filter>(ownFilter);
+        uint8_t* work = Scratch(4, ArgbResampler::WorkBytes(sr.Width(), sr.Height(), dr.Width(), dr.Height(), filter));
+        if (!work) return -1;
+        ArgbResampler::Run(s, sr, d, dr, filter, flip, interlaced, work, Bands());
+        if (!ls.HasAlpha()) {
+            // The unused byte of an RGB32 source carries no alpha: the result is opaque.
+            ParallelRows(dr.Height(), Bands(), [&](int first, int last) {
+                for (int y = first; y < last; ++y) {
+                    uint32_t* row = d.Row(dr.top + y) + dr.left;
+                    for (int x = 0; x < dr.Width(); ++x) row[x] |= 0xFF000000u;
+                }
+            });
+        }
         return 0;
     }
 
@@ -120,19 +150,22 @@ long CImageConverter::ScalePicture(const void* src, void* dst, const tagPicProps
 long CImageConverter::Img_Convert2(const void* src, void* dst, const tagPicProps* srcProps,
                                    const tagPicProps* dstProps, const RECT* srcRect, const RECT* dstRect,
                                    BOOL interlaced, void* reserved) {
-    return ScalePicture(src, dst, srcProps, dstProps, srcRect, dstRect, SWS_BILINEAR, interlaced != 0);
+    return ScalePicture(src, dst, srcProps, dstProps, srcRect, dstRect, SWS_BILINEAR, interlaced != 0,
+                        ArgbResampler::Bilinear);
 }
 
 long CImageConverter::Img_ResizeARGB(const void* src, void* dst, const tagPicProps* srcProps,
                                      const tagPicProps* dstProps, const RECT* srcRect, const RECT* dstRect,
                                      int interlaced, int quality) {
-    return ScalePicture(src, dst, srcProps, dstProps, srcRect, dstRect, ScalerFlags(quality), interlaced != 0);
+    return ScalePicture(src, dst, srcProps, dstProps, srcRect, dstRect, ScalerFlags(quality), interlaced != 0,
+                        OwnFilter(quality));
 }
 
 long CImageConverter::Img_Resize(const void* src, void* dst, const tagPicProps* srcProps, const tagPicProps* dstProps,
                                  const RECT* srcRect, const RECT* dstRect, int quality, void* reserved,
                                  int interlaced) {
-    return ScalePicture(src, dst, srcProps, dstProps, srcRect, dstRect, ScalerFlags(quality), interlaced != 0);
+    return ScalePicture(src, dst, srcProps, dstProps, srcRect, dstRect, ScalerFlags(quality), interlaced != 0,
+                        OwnFilter(quality));
 }
 
 long CImageConverter::Img_CopyARGB(const void* src, void* dst, const tagPicProps* srcProps,
