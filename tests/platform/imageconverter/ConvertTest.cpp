@@ -176,3 +176,37 @@ TEST(ImageConvert, RefusesWhatItCannotRead) {
     EXPECT_EQ(conv.Img_CopyARGB(src.Data(), dst.Data(), &dp, &dp, &outside, nullptr), -1);
     EXPECT_EQ(dst.At(0, 0), 0x12345678u);
 }
+
+TEST(ImageResize, FlatPicturesStayFlatAtEveryQualityAndSize) {
+    struct Case { int quality; int w, h; };
+    const Case cases[] = {{1, 37, 23}, {2, 37, 23}, {4, 37, 23}, {32, 37, 23}, {67, 37, 23},
+                          {1, 7, 5}, {2, 7, 5}, {4, 7, 5}, {32, 7, 5}, {67, 7, 5}};
+    const uint32_t colour = Argb(200, 13, 140, 250);
+    Picture src(16, 12, colour);
+    CImageConverter conv;
+    for (const auto& c : cases) {
+        Picture dst(c.w, c.h);
+        tagPicProps sp = src.Props(), dp = dst.Props();
+        ASSERT_EQ(conv.Img_Resize(src.Data(), dst.Data(), &sp, &dp, nullptr, nullptr, c.quality, nullptr, 0), 0);
+        EXPECT_LE(MaxDiff(dst, Picture(c.w, c.h, colour)), 1) << "quality " << c.quality << " to " << c.w << "x" << c.h;
+    }
+    // An RGB32 source carries no alpha: scaled, it is opaque.
+    Picture noAlpha(16, 12, 0x00336699u), dst(20, 20);
+    tagPicProps sp = noAlpha.Props(PICFMT_RGB32), dp = dst.Props();
+    conv.Img_ResizeARGB(noAlpha.Data(), dst.Data(), &sp, &dp, nullptr, nullptr, 0, 2);
+    EXPECT_EQ(dst.At(10, 10), 0xFF336699u);
+}
+
+TEST(ImageResize, ShrinkingAveragesInsteadOfSkipping) {
+    // One-pixel stripes halved: a filter that only picked pixels would keep one colour.
+    Picture stripes(32, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 32; ++x) stripes.At(x, y) = (x & 1) ? 0xFFFFFFFFu : 0xFF000000u;
+    CImageConverter conv;
+    for (int quality : {2, 4}) {
+        Picture dst(16, 8);
+        tagPicProps sp = stripes.Props(), dp = dst.Props();
+        conv.Img_ResizeARGB(stripes.Data(), dst.Data(), &sp, &dp, nullptr, nullptr, 0, quality);
+        EXPECT_NEAR(Channel(dst.At(8, 4), 8), 128, 12) << quality;
+    }
+}
