@@ -1,0 +1,65 @@
+#pragma once
+// The libavcodec video decoder behind every video decoder class id. It takes
+// any video type whose codec libavcodec knows (from the demultiplexer's codec
+// description, or an uncompressed picture type) and delivers RGB32 pictures,
+// bottom-up, at the stream's size: first offered with VIDEOINFOHEADER2 (picture
+// aspect, interlacing), then VIDEOINFOHEADER.
+
+#include "platform/dshow/FilterBase.h"
+#include "platform/dshow/MediaSample.h"
+#include "platform/dshow/PrivateInterfaces.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libswscale/swscale.h>
+}
+
+namespace dshow {
+
+class VideoDecoderFilter : public FilterBase, public IQMpegDecoderSetup {
+public:
+    explicit VideoDecoderFilter(REFCLSID clsid);
+    ~VideoDecoderFilter() override;
+
+    HRESULT QueryInterface(REFIID riid, void** ppv) override { return FilterBase::QueryInterface(riid, ppv); }
+    ULONG AddRef() override { return FilterBase::AddRef(); }
+    ULONG Release() override { return FilterBase::Release(); }
+
+    // IQMpegDecoderSetup: stored only.
+    HRESULT SetMode(int mode) override;
+    HRESULT SetOptions(int* options) override;
+
+    HRESULT CheckInputType(InputPin* pin, const AM_MEDIA_TYPE& mt) override;
+    HRESULT OnInputConnected(InputPin* pin, IPin* peer) override;
+    void OnInputDisconnected(InputPin* pin) override;
+    HRESULT OnReceive(InputPin* pin, IMediaSample* sample) override;
+    HRESULT OnEndOfStream(InputPin* pin) override;
+    void OnBeginFlush(InputPin* pin) override;
+    void OnEndFlush(InputPin* pin) override;
+    void OnNewSegment(InputPin* pin, REFERENCE_TIME start, REFERENCE_TIME stop, double rate) override;
+    bool GetOutputType(OutputPin* pin, int index, MediaType& out) override;
+
+protected:
+    HRESULT QueryExtra(REFIID riid, void** ppv) override;
+
+private:
+    bool OpenCodec(const AM_MEDIA_TYPE& mt, AVCodecContext** out);
+    HRESULT DrainFrames();
+    HRESULT DeliverFrame(AVFrame* frame);
+    void CloseCodec();
+
+    InputPin* input_;
+    OutputPin* output_;
+    AVCodecContext* codec_ = nullptr;
+    AVFrame* frame_ = nullptr;
+    AVPacket* packet_ = nullptr;
+    SwsContext* scaler_ = nullptr;
+    int width_ = 0, height_ = 0;
+    REFERENCE_TIME frameTime_ = 400000;
+    DWORD aspectX_ = 0, aspectY_ = 0, interlace_ = 0;
+    bool discontinuity_ = true;
+    std::shared_ptr<BufferPool> pool_ = std::make_shared<BufferPool>();
+    int mode_ = 0;
+};
+
+} // namespace dshow
