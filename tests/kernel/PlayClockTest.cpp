@@ -1,0 +1,356 @@
+// The play clock driven by the null output in stepping mode: one frame per
+// output frame through ranges, loops, play-to-mark and the movie range;
+// locates during play; marks; the kernel's life cycle around its player.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "KernelTestSupport.h"
+#include "app/WarningDialog.h"
+#include "kernel/AppPlayKernel.h"
+#include "kernel/DeviceManager.h"
+#include "kernel/SingleOutPlayer.h"
+#include "model/AppConfig.h"
+#include "timeline/EditState.h"
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& done, int ms = 2000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+class RecordingWarning : public WarningDialog {
+public:
+    BOOL ShowIn(CWnd* parent) override
+    {
+        shownText = std::string(static_cast<const char*>(m_Message));
+        ++shown;
+        return TRUE;
+    }
+    std::string shownText;
+    std::atomic<int> shown{0};
+};
+
+class PlayClock : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("TESSARO_NULL_DEVICE_STEPPING", "1", 1);
+        saved_ = g_AppConfig.m_MainConfig;
+        g_AppConfig.m_MainConfig.iPlayMovieRange = 0;
+        g_AppConfig.m_MainConfig.iStopPlayerOnFrameLost = 0;
+        g_pDeviceManager = new DeviceManager;
+        g_pDeviceManager->Initialize();
+        kernel_ = new AppPlayKernel;
+        g_pPlayKernel = kernel_;
+        ASSERT_EQ(kernel_->Init(&outputMode_, nullptr, nullptr, nullptr, nullptr), 0);
+        UseTimeline(20000, 0, 0);
+    }
+    void TearDown() override
+    {
+        g_pPlayKernel = nullptr;
+        delete kernel_;
+        delete g_pDeviceManager;
+        g_pDeviceManager = nullptr;
+        g_pWarningDialog = nullptr;
+        g_EditState = 0;
+        g_AppConfig.m_MainConfig = saved_;
+        unsetenv("TESSARO_NULL_DEVICE_STEPPING");
+    }
+
+    void UseTimeline(double length, double movieStart, double movieLength)
+    {
+        timeline_.length = length;
+        timeline_.movieStart = movieStart;
+        timeline_.movieLength = movieLength;
+        kernel_->SetTimeline(&timeline_);
+    }
+    void Step(int frames) { ASSERT_EQ(StepNullOutput(folder_.LinkOf(NULL_PLUGIN), frames), frames); }
+    PlayStatus Status()
+    {
+        PlayStatus status;
+        kernel_->GetPlayStatus(&status);
+        return status;
+    }
+    double Clock() { return Status().clockMs; }
+
+    PluginFolder folder_{"clock", {NULL_PLUGIN}};
+    CMainConfig saved_;
+    CDeviceMode outputMode_;  // 720 x 576 at 25 frames per second
+    CTimeline timeline_;
+    AppPlayKernel* kernel_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PlayClock, AdvancesOneFramePerOutputFrame)
+{
+    ASSERT_TRUE(kernel_->HasPlayer());
+    kernel_->Play(1000, 20000, PLAYEND_NONE, 1.0f);
+    EXPECT_EQ(Status().state, KERNEL_PLAYING);
+    Step(1);
+    EXPECT_EQ(Clock(), 1040);
+    Step(9);
+    EXPECT_EQ(Clock(), 1400);
+    kernel_->Pause();
+    Step(3);
+    EXPECT_EQ(Clock(), 1400) << "a paused clock stands";
+    EXPECT_EQ(Status().state, KERNEL_PAUSED);
+}
+
+TEST_F(PlayClock, LoopEndJumpsBackWithTheSwitchAndPausesWithout)
+{
+    kernel_->SetLoop(1);
+    kernel_->Play(0, 400, PLAYEND_LOOP, 1.0f);
+    Step(9);
+    EXPECT_EQ(Clock(), 360);
+    Step(1);
+    EXPECT_EQ(Clock(), 0) << "the frame that reaches the loop end restarts at the loop start";
+    ASSERT_TRUE(WaitFor([&] { return Status().state == KERNEL_PLAYING; })) << "the command thread plays on";
+    EXPECT_EQ(Status().endMode, PLAYEND_LOOP);
+    Step(1);
+    EXPECT_EQ(Clock(), 40);
+
+    kernel_->SetLoop(0);
+    kernel_->Play(0, 400, PLAYEND_LOOP, 1.0f);
+    Step(10);
+    PlayStatus status = Status();
+    EXPECT_EQ(status.state, KERNEL_PAUSED);
+    EXPECT_EQ(status.clockMs, 360);
+    EXPECT_EQ(status.endMode, PLAYEND_NONE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(Status().state, KERNEL_PAUSED);
+    EXPECT_EQ(Clock(), 360);
+}
+
+TEST_F(PlayClock, PlayToMarkStopsExactlyAtTheTargetAndResetsTheRange)
+{
+    {
+        CLightLockHolder hold(g_HighlightRange.lock);
+        g_HighlightRange.active = 1;
+        g_HighlightRange.endMs = 3000;
+    }
+    kernel_->Play(1000, 3000, PLAYEND_PLAY_TO_MARK, 1.0f);
+    Step(48);
+    EXPECT_EQ(Clock(), 2920);
+    EXPECT_EQ(Status().state, KERNEL_PLAYING);
+    Step(1);
+    EXPECT_EQ(Clock(), 3000);
+    EXPECT_EQ(Status().state, KERNEL_PAUSED);
+    ASSERT_TRUE(WaitFor([&] { return Status().rangeStartMs == 0 && Status().rangeEndMs == 20000; }));
+    CLightLockHolder hold(g_HighlightRange.lock);
+    EXPECT_EQ(g_HighlightRange.active, 0);
+    EXPECT_EQ(g_HighlightRange.endMs, 0);
+}
+
+TEST_F(PlayClock, MovieRangeEndsPlayOrLoopsToItsStart)
+{
+    g_AppConfig.m_MainConfig.iPlayMovieRange = 1;
+    UseTimeline(20000, 2000, 5000);
+    kernel_->Play(6800, 20000, PLAYEND_NONE, 1.0f);
+    Step(4);
+    EXPECT_EQ(Clock(), 6960);
+    Step(1);
+    EXPECT_EQ(Clock(), 6960);
+    EXPECT_EQ(Status().state, KERNEL_PAUSED);
+
+    kernel_->SetLoop(1);
+    kernel_->Play(6800, 20000, PLAYEND_NONE, 1.0f);
+    Step(5);
+    EXPECT_EQ(Clock(), 2000);
+}
+
+TEST_F(PlayClock, TimelineEndPausesAtExactlyTheLength)
+{
+    g_AppConfig.m_MainConfig.iPlayMovieRange = 1;  // no movie range: no end but the timeline's
+    UseTimeline(2000, 0, 0);
+    kernel_->Play(1880, 100000, PLAYEND_NONE, 1.0f);
+    Step(2);
+    EXPECT_EQ(Clock(), 1960);
+    Step(1);
+    EXPECT_EQ(Clock(), 2000);
+    EXPECT_EQ(Status().state, KERNEL_PAUSED);
+}
+
+TEST_F(PlayClock, LocateDuringPlayMovesThePlayingClock)
+{
+    kernel_->Play(0, 20000, PLAYEND_NONE, 1.0f);
+    Step(5);
+    kernel_->Locate(5000, 0);
+    EXPECT_EQ(Status().state, KERNEL_PLAYING);
+    Step(1);
+    EXPECT_EQ(Clock(), 5040);
+    kernel_->Locate(-10, 0);
+    Step(1);
+    EXPECT_EQ(Clock(), 40);
+}
+
+TEST_F(PlayClock, LocatesRacingThePlayClockAreNeverLost)
+{
+    kernel_->Play(0, 20000, PLAYEND_NONE, 1.0f);
+    std::atomic<bool> stepping{true};
+    std::thread stepper([&] {
+        while (stepping) StepNullOutput(folder_.LinkOf(NULL_PLUGIN), 1);
+    });
+    bool lost = false;
+    for (int i = 0; i < 200 && !lost; ++i) {
+        kernel_->Locate(10000, 0);
+        // Whatever frames ran meanwhile, the clock is at the located time or past it.
+        if (Clock() < 10000) lost = true;
+        kernel_->Locate(0, 0);
+    }
+    stepping = false;
+    stepper.join();
+    EXPECT_FALSE(lost);
+}
+
+TEST_F(PlayClock, MarksFireWhenThePresentedTimeReachesThemDuringPlay)
+{
+    kernel_->ArmMarkA(400);
+    kernel_->ArmMarkB(5000);
+    Step(20);
+    EXPECT_EQ(WaitForSingleObject(kernel_->GetMarkEvent(0), 0), WAIT_TIMEOUT) << "paused: no mark";
+    kernel_->Play(0, 20000, PLAYEND_NONE, 1.0f);
+    Step(10);  // the tenth frame presents 360
+    EXPECT_EQ(WaitForSingleObject(kernel_->GetMarkEvent(0), 0), WAIT_TIMEOUT);
+    Step(1);   // this one presents 400
+    EXPECT_EQ(WaitForSingleObject(kernel_->GetMarkEvent(0), 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(kernel_->GetMarkEvent(1), 0), WAIT_TIMEOUT);
+}
+
+TEST_F(PlayClock, PrepareWhilePlayingNeedsForce)
+{
+    kernel_->Play(0, 20000, PLAYEND_NONE, 1.0f);
+    EXPECT_EQ(kernel_->Prepare(1000, 0), -3);
+    EXPECT_EQ(Status().state, KERNEL_PLAYING);
+    EXPECT_EQ(kernel_->Prepare(1000, 1), 0);
+    EXPECT_EQ(Status().state, KERNEL_PREPARING);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(kernel_->RequestUpdateAndWait(400), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(600));
+}
+
+TEST_F(PlayClock, InitTwiceRestartsEverythingWithTheSameLayerCounts)
+{
+    kernel_->SetVideoLayerCount(9);
+    kernel_->SetAudioLayerCount(12);
+    ASSERT_EQ(kernel_->Init(&outputMode_, nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_TRUE(kernel_->HasPlayer());
+    EXPECT_EQ(kernel_->videoLayerCount.load(), 9);
+    EXPECT_EQ(kernel_->audioLayerCount.load(), 12);
+    UseTimeline(20000, 0, 0);
+    kernel_->Play(0, 20000, PLAYEND_NONE, 1.0f);
+    Step(3);
+    EXPECT_EQ(Clock(), 120);
+}
+
+TEST_F(PlayClock, PlayerLayerCountsAndInsertLimitFollowTheOutput)
+{
+    const struct {
+        int width;
+        const char* name;
+        int insertLimit;
+    } cases[] = {{800, "", 35}, {800, "HD PROXY", 15}, {1280, "", 25}, {1920, "", 15}};
+    for (const auto& c : cases) {
+        CDeviceMode mode;
+        mode.width = c.width;
+        std::strncpy(mode.modeName, c.name, sizeof(mode.modeName) - 1);
+        kernel_->Init(&mode, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_EQ(MAX_ELEM_TOINSERT.load(), c.insertLimit) << c.width << " " << c.name;
+        EXPECT_EQ(kernel_->videoLayerCount.load(), 17);
+        EXPECT_EQ(kernel_->audioLayerCount.load(), 32);
+    }
+}
+
+TEST_F(PlayClock, FrameLossStopsPlayWhenTheSettingIsOn)
+{
+    RecordingWarning warning;
+    g_pWarningDialog = &warning;
+    for (int setting : {0, 1}) {
+        g_AppConfig.m_MainConfig.iStopPlayerOnFrameLost = int8_t(setting);
+        kernel_->Play(0, 20000, PLAYEND_NONE, 1.0f);
+        Step(7);
+        for (int late = 0; late < 3; ++late) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(80));
+            Step(1);
+        }
+        EXPECT_GT(kernel_->GetLostFrameCount(), 0);
+        if (setting) {
+            ASSERT_TRUE(WaitFor([&] { return warning.shown > 0; }, 1000));
+            EXPECT_EQ(Status().state, KERNEL_PAUSED);
+            EXPECT_EQ(warning.shownText, "Play Stopped on Frame Lost.\r\n");
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            EXPECT_EQ(Status().state, KERNEL_PLAYING);
+            EXPECT_EQ(warning.shown, 0);
+        }
+    }
+}
+
+TEST_F(PlayClock, WhileDraggingOnlyEveryNinthTickWorks)
+{
+    kernel_->Play(0, 20000, PLAYEND_NONE, 1.0f);
+    Step(1);
+    g_EditState = EDIT_STATE_DRAGGING;
+    kernel_->Locate(1000, 1);
+    Step(8);
+    EXPECT_EQ(Status().restartPlayers, 1) << "ticks 1 to 8 of a drag skip their work";
+    Step(1);
+    EXPECT_EQ(Status().restartPlayers, 0);
+    EXPECT_EQ(Clock(), 1360) << "the clock runs on every frame";
+}
+
+TEST_F(PlayClock, ShuttleMovesTheClockOnThePrepareThread)
+{
+    kernel_->Locate(1000, 0);
+    kernel_->SetShuttleStep(5);
+    ASSERT_TRUE(WaitFor([&] { return Clock() >= 1400; }));
+    kernel_->SetShuttleStep(0);
+    const double clock = Clock();
+    EXPECT_EQ(std::fmod(clock - 1000, 80), 0) << clock;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(Clock(), clock);
+}
+
+TEST_F(PlayClock, DeviceManagerGoingFirstReleasesThePlayer)
+{
+    kernel_->Play(0, 20000, PLAYEND_NONE, 1.0f);
+    Step(2);
+    delete g_pDeviceManager;
+    g_pDeviceManager = nullptr;
+    EXPECT_FALSE(kernel_->HasPlayer());
+    EXPECT_EQ(kernel_->Prepare(100, 0), -1) << "the threads are stopped";
+}
+
+TEST(PlayKernelInit, ReportsAPlayerThatCouldNotBeCreated)
+{
+    setenv("TESSARO_NULL_DEVICE_STEPPING", "1", 1);
+    PluginFolder folder("refusing", {TEST_PLUGIN_FAILOPEN});
+    g_pDeviceManager = new DeviceManager;
+    g_pDeviceManager->Initialize();
+    {
+        AppPlayKernel kernel;
+        CDeviceMode mode;
+        EXPECT_EQ(kernel.Init(&mode, nullptr, nullptr, nullptr, nullptr), KERNEL_E_NO_PLAYER);
+        EXPECT_FALSE(kernel.HasPlayer());
+        EXPECT_EQ(kernel.Prepare(1000, 0), 0) << "the threads run without a player";
+        EXPECT_EQ(kernel.GetVideoOutputDevice(), nullptr);
+    }
+    delete g_pDeviceManager;
+    g_pDeviceManager = nullptr;
+    unsetenv("TESSARO_NULL_DEVICE_STEPPING");
+}
