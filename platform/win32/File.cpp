@@ -300,8 +300,6 @@ BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists) {
     return CopyHostFile(Host(from), Host(to), failIfExists != FALSE) ? TRUE : FALSE;
 }
 
-DWORD HostFileAttributes(const std::string& host, const char* name, const struct stat& st);
-
 DWORD GetFileAttributesA(LPCSTR path) {
     if (!path || !*path) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -313,10 +311,10 @@ DWORD GetFileAttributesA(LPCSTR path) {
         FailFromErrno();
         return INVALID_FILE_ATTRIBUTES;
     }
-    return HostFileAttributes(host, host.c_str() + host.rfind('/') + 1, st);
+    return win32::HostFileAttributes(host, host.c_str() + host.rfind('/') + 1, st);
 }
 
-DWORD HostFileAttributes(const std::string& host, const char* name, const struct stat& st) {
+DWORD win32::HostFileAttributes(const std::string& host, const char* name, const struct stat& st) {
     DWORD attributes = 0;
     if (S_ISDIR(st.st_mode)) attributes |= FILE_ATTRIBUTE_DIRECTORY;
     // Dot files are what the host hides.

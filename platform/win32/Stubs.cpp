@@ -6,19 +6,6 @@
 #include <cstdlib>
 #include <unistd.h>
 
-HANDLE CreateFileA(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE) { return INVALID_HANDLE_VALUE; }
-BOOL ReadFile(HANDLE, LPVOID, DWORD, LPDWORD, void*) { return FALSE; }
-BOOL WriteFile(HANDLE, LPCVOID, DWORD, LPDWORD, void*) { return FALSE; }
-DWORD SetFilePointer(HANDLE, LONG, PLONG, DWORD) { return INVALID_SET_FILE_POINTER; }
-BOOL SetFilePointerEx(HANDLE, LARGE_INTEGER, PLARGE_INTEGER, DWORD) { return FALSE; }
-DWORD GetFileSize(HANDLE, LPDWORD) { return INVALID_FILE_SIZE; }
-BOOL GetFileSizeEx(HANDLE, PLARGE_INTEGER) { return FALSE; }
-BOOL FlushFileBuffers(HANDLE) { return FALSE; }
-HANDLE FindFirstFileA(LPCSTR, LPWIN32_FIND_DATAA) { return INVALID_HANDLE_VALUE; }
-BOOL FindNextFileA(HANDLE, LPWIN32_FIND_DATAA) { return FALSE; }
-BOOL FindClose(HANDLE) { return TRUE; }
-bool MatchesWildcard(const char*, const char*) { return false; }
-
 BOOL CreateProcessA(LPCSTR, LPSTR, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID, LPCSTR,
                     LPSTARTUPINFOA, LPPROCESS_INFORMATION) { return FALSE; }
 BOOL GetExitCodeProcess(HANDLE, LPDWORD) { return FALSE; }
