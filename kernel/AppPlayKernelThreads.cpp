@@ -117,8 +117,6 @@ void AppPlayKernel::StopFrameLoss()
         dialog->UpdateData(FALSE);
         dialog->ShowIn(dialog->GetOwner());
     }
-    // The count starts again, so one loss stops play once.
-    if (player) player->ResetQueue();
 }
 
 // --- Tick thread ---

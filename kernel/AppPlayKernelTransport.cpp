@@ -37,6 +37,8 @@ void AppPlayKernel::ResetPlayCounters()
 
 int AppPlayKernel::Play(double fromMs, double toMs, int endMode, float speed)
 {
+    // A pause asked for by the end of an earlier play does not apply to this one.
+    pendingCommand = 0;
     ResetPlayCounters();
     for (HANDLE event : {tick_, frameEventEnd_, updateDone_, renderEnd_, markReached_})
         if (event) ResetEvent(event);
@@ -50,6 +52,7 @@ int AppPlayKernel::Play(double fromMs, double toMs, int endMode, float speed)
 
 int AppPlayKernel::PlayTimeline(int endMode, float speed)
 {
+    pendingCommand = 0;
     ResetPlayCounters();
     shuttleStep = 0;
     Prepare(5000, 1);
@@ -199,10 +202,12 @@ void AppPlayKernel::AdvanceClock()
                 status.state = KERNEL_PAUSED;
                 wakeCommand = looped = true;
             } else {
-                // The clock stays on the last frame; the command thread pauses.
+                // The clock stays on the last frame; the command thread pauses
+                // now, so the request cannot linger and stop a later play.
                 pendingCommand = 2;
                 status.state = KERNEL_PAUSED;
                 status.endMode = PLAYEND_NONE;
+                wakeCommand = true;
             }
             if (newFrame >= durationFrame) {
                 status.clockMs = length;
