@@ -73,8 +73,9 @@ public:
     // corner (the smaller size of the two), alpha included.
     long Img_CopyARGB(const void* src, void* dst, const tagPicProps* srcProps, const tagPicProps* dstProps,
                       const RECT* srcRect, const RECT* dstRect);
-    // Copies one field of a full picture into a half-height target:
-    // firstField non-zero takes memory rows 0, 2, 4..., else rows 1, 3, 5...
+    // Copies one field of a full picture into a half-height target, rows in
+    // memory order: firstField non-zero takes the field of the top line as
+    // shown (rows 1, 3, 5... of an even-height bottom-up picture), else the other.
     long Img_CopyFieldRGB32(const void* src, void* dst, const tagPicProps* fullProps, const tagPicProps* halfProps,
                             int firstField);
     // In place: every alpha byte := alpha.
@@ -134,8 +135,9 @@ public:
     long Img_ColorCorrectionRGB(void* picture, const void* untouched, const tagPicProps* props,
                                 const tagPicProps* untouchedProps, int red, int green, int blue);
     // In place: the parts brighter than threshold (channel sum, 0..765) are
-    // blurred by radius and added back at intensity (0..255). The pitch of
-    // both descriptors counts bytes. scratch (same size) holds the glow.
+    // blurred by radius px and added back at intensity / 128 (0..255: up to
+    // twice). The pitch of both descriptors counts bytes. scratch (same size)
+    // holds the glow.
     long Img_GlowRGB32(void* picture, void* scratch, const tagPicProps* props, const tagPicProps* scratchProps,
                        float threshold, float intensity, float radius, int fieldMode);
     // In place: a defocus blur of size (0..100) whose highlights bloom by highlight (0..100).

@@ -189,7 +189,10 @@ long CImageConverter::Img_CopyFieldRGB32(const void* src, void* dst, const tagPi
     PicView s = PicView::Of(src, fullProps);
     PicView d = PicView::Of(dst, halfProps);
     if (!s.Valid() || !d.Valid()) return -1;
-    int start = firstField ? 0 : 1;
+    // The first field holds the top line as shown: in a bottom-up picture of
+    // even height that is the last memory row, so the odd rows.
+    int topRowParity = s.topDown ? 0 : (s.height - 1) & 1;
+    int start = firstField ? topRowParity : 1 - topRowParity;
     int rows = std::min(d.height, (s.height - start + 1) / 2);
     int w = std::min(s.width, d.width);
     for (int y = 0; y < rows; ++y) std::memcpy(d.Row(y), s.Row(start + 2 * y), size_t(w) * 4);

@@ -153,15 +153,23 @@ TEST(ImageResize, InterlacedScalingKeepsTheFieldsApart) {
     }
 }
 
-TEST(ImageCopy, FieldCopyTakesEveryOtherRow) {
+TEST(ImageCopy, FieldCopyTakesTheFieldOfTheTopLineFirst) {
     Picture full(2, 6);
     for (int y = 0; y < 6; ++y) full.At(0, y) = full.At(1, y) = 0xFF000000u | uint32_t(y);
     CImageConverter conv;
-    for (int first : {1, 0}) {
+    struct Case { bool topDown; int first; int firstRow; };
+    const Case cases[] = {
+        {false, 1, 1},  // bottom-up: the top line is memory row 5
+        {false, 0, 0},
+        {true, 1, 0},   // top-down: the top line is memory row 0
+        {true, 0, 1},
+    };
+    for (const auto& c : cases) {
         Picture half(2, 3);
-        tagPicProps fp = full.Props(), hp = half.Props();
-        ASSERT_EQ(conv.Img_CopyFieldRGB32(full.Data(), half.Data(), &fp, &hp, first), 0);
-        for (int y = 0; y < 3; ++y) EXPECT_EQ(half.At(1, y) & 0xFF, uint32_t(2 * y + (first ? 0 : 1)));
+        tagPicProps fp = full.Props(PICFMT_ARGB32, c.topDown), hp = half.Props(PICFMT_ARGB32, c.topDown);
+        ASSERT_EQ(conv.Img_CopyFieldRGB32(full.Data(), half.Data(), &fp, &hp, c.first), 0);
+        for (int y = 0; y < 3; ++y)
+            EXPECT_EQ(half.At(1, y) & 0xFF, uint32_t(2 * y + c.firstRow)) << c.topDown << c.first;
     }
 }
 
