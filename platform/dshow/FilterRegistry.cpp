@@ -10,6 +10,10 @@
 #include "platform/dshow/StillSourceFilter.h"
 #include "platform/dshow/VideoDecoderFilter.h"
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 namespace dshow {
 
 namespace {
@@ -23,6 +27,9 @@ void Register(const GUID& clsid, Make make) {
 
 bool RegisterFilters() {
     static const bool done = [] {
+        // Damaged input is reported through HRESULTs; libavformat and libavcodec
+        // keep their chatter to real errors.
+        av_log_set_level(AV_LOG_ERROR);
         CoRegisterClassFactoryFunction(CLSID_FilterGraph,
                                        []() -> IUnknown* { return static_cast<IGraphBuilder*>(new FilterGraph()); });
         CoRegisterClassFactoryFunction(CLSID_FilterGraphNoThread,
