@@ -43,6 +43,9 @@ int WriteFileWithBackups(const char* path, const std::function<int(FILE*)>& writ
 {
     if (path == nullptr || path[0] == 0 || !writer)
         return -1;
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return -1;   // a folder of that name is never moved aside
     char backup1[MAX_PATH], backup2[MAX_PATH], fresh[MAX_PATH];
     if (MakeBackupPath(path, ".Bk1", backup1) != 0 || MakeBackupPath(path, ".Bk2", backup2) != 0
         || JoinPath(fresh, sizeof fresh, path, ".new") != 0)

@@ -1,0 +1,121 @@
+#include "model/MarkerPointList.h"
+
+#include "ModelTestSupport.h"
+
+#include <string>
+
+using modeltest::ByteStream;
+using modeltest::MakeMarker;
+
+namespace {
+
+std::string Text(const std::vector<unsigned char>& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void FillMarkers(CMarkerPointList& list)
+{
+    list.Add(MakeMarker(1000, 1, "a"));
+    list.Add(MakeMarker(2000, 4, "b"));
+    list.Add(MakeMarker(3000, 2, "c"));
+}
+
+} // namespace
+
+TEST(MarkerPointList, JumpsBetweenMarkers)
+{
+    CMarkerPointList list;
+    int64_t t = -1;
+    list.GetNextTime(500, &t);
+    EXPECT_EQ(t, 500);   // empty: the given time
+    FillMarkers(list);
+    const struct { int64_t at; int64_t next; int64_t prev; } cases[] = {
+        {500, 1000, 500},
+        {1000, 2000, 1000},   // a marker at the time is neither before nor after it
+        {2500, 3000, 2000},
+        {9000, 3000, 3000},   // after the last: the last
+    };
+    for (const auto& c : cases) {
+        list.GetNextTime(c.at, &t);
+        EXPECT_EQ(t, c.next) << c.at;
+        list.GetPrevTime(c.at, &t);
+        EXPECT_EQ(t, c.prev) << c.at;
+    }
+    EXPECT_EQ(list.GetMaxNumber(), 4);
+    EXPECT_EQ(list.FindAtTime(1010), list.GetAt(0));   // same frame at 25 fps
+    EXPECT_EQ(list.FindAtTime(1040), nullptr);
+    EXPECT_TRUE(list.RemoveByNumber(4));
+    EXPECT_FALSE(list.RemoveByNumber(4));
+    EXPECT_EQ(list.GetCount(), 2);
+}
+
+TEST(MarkerPointList, InsertSortedGoesBeforeAnEqualTime)
+{
+    CMarkerPointList list;
+    FillMarkers(list);
+    CMarkerPoint* same = MakeMarker(2000, 9, "same");
+    EXPECT_EQ(list.InsertSorted(same), 1);
+    EXPECT_EQ(list.GetAt(1), same);
+    EXPECT_EQ(list.InsertSorted(MakeMarker(5000, 10, "last")), -1);
+}
+
+TEST(MarkerPointList, ExportsFiveLinesPerMarker)
+{
+    CMarkerPointList list;
+    list.Add(MakeMarker(1000, 7, "Cut"));
+    list.Add(MakeMarker(0x100000000LL + 5, 8, "Far"));   // 32 bits in the text
+    ByteStream out;
+    ASSERT_EQ(list.ExportText(out.get()), 0);
+    EXPECT_EQ(Text(out.Bytes()),
+              "#MARKER_START\r\n0007\r\n0000001000\r\n00:00:01:00\r\nCut\r\n"
+              "#MARKER_START\r\n0008\r\n0000000005\r\n17:02:47:08\r\nFar\r\n");
+    EXPECT_EQ(list.ExportText(nullptr), -1);
+}
+
+TEST(MarkerPointList, ImportsExportedAndDetectorFiles)
+{
+    const struct { const char* text; std::vector<std::string> names; std::vector<int64_t> times; } cases[] = {
+        // what the export writes: the timecode line is not taken as the name
+        {"#MARKER_START\r\n0007\r\n0000001000\r\n00:00:01:00\r\nCut\r\n"
+         "#MARKER_START\r\n0008\r\n0000002000\r\n00:00:02:00\r\nTwo\r\n",
+         {"Cut", "Two"}, {1000, 2000}},
+        // the scene-change detector's four-line blocks
+        {"junk\n#MARKER_START\n1\n40\nScene 1\n#MARKER_START\n2\n-1\nScene 2\n", {"Scene 1", "Scene 2"}, {40, -1}},
+        // a last block that stops after its time line is left out
+        {"#MARKER_START\n1\n40\nScene 1\n#MARKER_START\n2\n80\n", {"Scene 1"}, {40}},
+        // a long name is cut to the field
+        {"#MARKER_START\n1\n40\nabcdefghijklmnopqrstuvwxyz0123456789\n", {"abcdefghijklmnopqrstuvwxyz01234"}, {40}},
+    };
+    for (const auto& c : cases) {
+        const std::string text = c.text;
+        ByteStream in(std::vector<unsigned char>(text.begin(), text.end()));
+        CMarkerPointList list;
+        list.Add(MakeMarker(1, 1, "old"));
+        ASSERT_EQ(list.ImportText(in.get()), 0);
+        ASSERT_EQ(list.GetCount(), static_cast<int32_t>(c.names.size())) << c.text;
+        for (int32_t i = 0; i < list.GetCount(); ++i) {
+            EXPECT_EQ(RECORD_TEXT(list.GetAt(i)->name), c.names[static_cast<size_t>(i)]) << c.text;
+            EXPECT_EQ(list.GetAt(i)->time, c.times[static_cast<size_t>(i)]) << c.text;
+        }
+    }
+}
+
+TEST(MarkerPointList, ChapterListHoldsEveryMarker)
+{
+    CMarkerPointList list;
+    list.Add(MakeMarker(3723456, 1, "x"));
+    list.Add(MakeMarker(0, 2, "y"));
+    ByteStream out;
+    ASSERT_EQ(list.WriteChapterList(out.get()), 0);
+    EXPECT_EQ(Text(out.Bytes()), "01:02:03.456,00:00:00.000\r\n");
+
+    CMarkerPointList many;
+    for (int i = 0; i < 200; ++i)
+        many.Add(MakeMarker(i * 1000, i, "m"));
+    ByteStream longOut;
+    ASSERT_EQ(many.WriteChapterList(longOut.get()), 0);
+    const std::string line = Text(longOut.Bytes());
+    EXPECT_EQ(line.size(), 200u * 12 + 199 + 2);
+    EXPECT_EQ(line.substr(line.size() - 14), "00:03:19.000\r\n");
+}
