@@ -30,6 +30,7 @@ struct TransformFrame {
         source.view = PicView::Of(src, srcProps);
         target = PicView::Of(dst, dstProps);
         if (!source.view.Valid() || !target.Valid() || src == dst) return false;
+        source.Bind();
         source.area = ShownRect(srcRect, source.view);
         area = ShownRect(dstRect, target);
         if (source.area.Empty() || area.Empty()) return false;
@@ -107,27 +108,38 @@ long CImageConverter::Img_PerspectiveCoeffARGB(const void* src, const tagPicProp
     double tcx = f.area.left + tw * 0.5, tcy = f.area.top + th * 0.5;
     double scx = f.source.area.left + f.source.area.Width() * 0.5;
     double scy = f.source.area.top + f.source.area.Height() * 0.5;
-    ParallelRows(th, Bands(), [&](int first, int last) {
-        for (int r = first; r < last; ++r) {
-            int y = f.area.top + r;
-            const Inverse& m = inv[f.FieldIndex(y)];
-            uint32_t* row = f.TargetRow(y);
-            double Y = y + 0.5 - tcy - m.shiftY;
-            for (int x = f.area.left; x < f.area.right; ++x) {
-                uint32_t layer = 0;
-                if (m.visible) {
-                    double X = (x + 0.5 - tcx) * pa - m.shiftX;
-                    double denom = 1.0 - m.tiltX * X - m.tiltY * Y;
-                    if (denom > 1e-6) {
-                        double w = 1.0 / denom;
-                        double xr = X * w, yr = Y * w;
-                        double u = (xr * m.cosA + yr * m.sinA) / m.sx;
-                        double v = (-xr * m.sinA + yr * m.cosA) / m.sy;
-                        layer = f.Sample(static_cast<float>(u / pa + scx), static_cast<float>(v + scy));
-                        if (m.fade != 256) layer = FadeAlpha(layer, m.fade);
+    // Tiles of 32 x 64 target pixels: a turned picture is read across many
+    // rows, and a tile keeps the rows it reads in the cache.
+    constexpr int kTileRows = 32, kTileColumns = 64;
+    int tileRows = (th + kTileRows - 1) / kTileRows;
+    ParallelRows(tileRows, Bands(), [&](int firstTile, int lastTile) {
+        for (int tile = firstTile; tile < lastTile; ++tile) {
+            int r0 = tile * kTileRows, r1 = std::min(th, r0 + kTileRows);
+            for (int x0 = f.area.left; x0 < f.area.right; x0 += kTileColumns) {
+                int x1 = std::min(f.area.right, x0 + kTileColumns);
+                for (int r = r0; r < r1; ++r) {
+                    int y = f.area.top + r;
+                    const Inverse& m = inv[f.FieldIndex(y)];
+                    uint32_t* row = f.TargetRow(y);
+                    // Everything but the division is linear along the row.
+                    const float Y = float(y + 0.5 - tcy - m.shiftY);
+                    const float X0 = float((x0 + 0.5 - tcx) * pa - m.shiftX), dX = float(pa);
+                    const float d0 = float(1.0 - m.tiltX * X0 - m.tiltY * Y), dd = float(-m.tiltX * pa);
+                    const float ux = float(m.cosA / m.sx / pa), uy = float(m.sinA / m.sx / pa);
+                    const float vx = float(-m.sinA / m.sy), vy = float(m.cosA / m.sy);
+                    const float cu = float(scx), cv = float(scy);
+                    for (int x = x0, i = 0; x < x1; ++x, ++i) {
+                        uint32_t layer = 0;
+                        float denom = d0 + dd * i;
+                        if (m.visible && denom > 1e-6f) {
+                            float w = 1.0f / denom;
+                            float xr = (X0 + dX * i) * w, yr = Y * w;
+                            layer = f.Sample(xr * ux + yr * uy + cu, xr * vx + yr * vy + cv);
+                            if (m.fade != 256) layer = FadeAlpha(layer, m.fade);
+                        }
+                        if (f.replace || layer) f.Put(row, x, layer);
                     }
                 }
-                if (f.replace || layer) f.Put(row, x, layer);
             }
         }
     });

@@ -33,37 +33,65 @@ inline uint32_t Shade(uint32_t p, uint32_t k) {
     return (p & 0xFF000000u) | rb | g;
 }
 
+// Mixes two pixels by w (0..256) of the second, all four channels, in two
+// words of 16-bit lanes.
+inline uint32_t LerpPixel(uint32_t p, uint32_t q, uint32_t w) {
+    uint32_t iw = 256 - w;
+    uint32_t rb = (((p & 0x00FF00FFu) * iw + (q & 0x00FF00FFu) * w) >> 8) & 0x00FF00FFu;
+    uint32_t ga = (((p >> 8) & 0x00FF00FFu) * iw + ((q >> 8) & 0x00FF00FFu) * w) & 0xFF00FF00u;
+    return rb | ga;
+}
+
 // A picture read in shown coordinates (row 0 at the top) with bilinear
 // filtering; positions outside the area read as transparent, which gives the
-// drawn picture soft edges.
+// drawn picture soft edges. Bind after setting the view.
 struct PicSampler {
     PicView view;
     PicRect area;
+    const uint8_t* top = nullptr;  // shown row 0
+    ptrdiff_t step = 0;            // bytes to the next shown row
+
+    void Bind() {
+        top = view.topDown ? view.base : view.base + view.stride * (view.height - 1);
+        step = view.topDown ? view.stride : -view.stride;
+    }
+    const uint32_t* ShownRow(int y) const { return reinterpret_cast<const uint32_t*>(top + step * y); }
 
     uint32_t At(int x, int y) const {
         if (x < area.left || x >= area.right || y < area.top || y >= area.bottom) return 0;
-        int row = view.topDown ? y : view.height - 1 - y;
-        return view.Row(row)[x];
+        return ShownRow(y)[x];
     }
 
     // (u, v) in pixels of the shown picture; pixel centres lie at +0.5.
     uint32_t Bilinear(float u, float v) const {
         u -= 0.5f;
         v -= 0.5f;
-        float fx = std::floor(u), fy = std::floor(v);
-        int x = static_cast<int>(fx), y = static_cast<int>(fy);
-        uint32_t wx = static_cast<uint32_t>((u - fx) * 256.0f), wy = static_cast<uint32_t>((v - fy) * 256.0f);
-        uint32_t p00 = At(x, y), p10 = At(x + 1, y), p01 = At(x, y + 1), p11 = At(x + 1, y + 1);
-        uint32_t out = 0;
-        for (int c = 0; c < 32; c += 8) {
-            uint32_t top = ((p00 >> c) & 0xFF) * (256 - wx) + ((p10 >> c) & 0xFF) * wx;
-            uint32_t bot = ((p01 >> c) & 0xFF) * (256 - wx) + ((p11 >> c) & 0xFF) * wx;
-            out |= (((top * (256 - wy) + bot * wy) + 32768) >> 16) << c;
+        if (!(u > -2.0f && v > -2.0f && u < 1e8f && v < 1e8f)) return 0;  // far outside, or not a number
+        // Both are above -2 here, so truncating after a shift of 2 floors them.
+        int x = static_cast<int>(u + 2.0f) - 2, y = static_cast<int>(v + 2.0f) - 2;
+        uint32_t wx = static_cast<uint32_t>((u - float(x)) * 256.0f), wy = static_cast<uint32_t>((v - float(y)) * 256.0f);
+        wx = wx > 256 ? 256 : wx;
+        wy = wy > 256 ? 256 : wy;
+        uint32_t p00, p10, p01, p11;
+        if (x >= area.left && x + 1 < area.right && y >= area.top && y + 1 < area.bottom) {
+            const uint32_t* r0 = ShownRow(y) + x;
+            const uint32_t* r1 = ShownRow(y + 1) + x;
+            p00 = r0[0];
+            p10 = r0[1];
+            p01 = r1[0];
+            p11 = r1[1];
+        } else {
+            if (x + 1 < area.left || x >= area.right || y + 1 < area.top || y >= area.bottom) return 0;
+            p00 = At(x, y);
+            p10 = At(x + 1, y);
+            p01 = At(x, y + 1);
+            p11 = At(x + 1, y + 1);
         }
-        return out;
+        return LerpPixel(LerpPixel(p00, p10, wx), LerpPixel(p01, p11, wx), wy);
     }
 
     uint32_t Nearest(float u, float v) const {
+        if (!(u > -1.0f && v > -1.0f && u < 1e8f && v < 1e8f)) return 0;
         return At(static_cast<int>(std::floor(u)), static_cast<int>(std::floor(v)));
     }
 };
