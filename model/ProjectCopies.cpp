@@ -160,7 +160,8 @@ int CProject::GetTimelineMarkers(CTimeline* copy) const
     CTimeline* own = m_Timelines.FindById(copy->id);
     if (own == nullptr || own == copy)
         return 0;
-    CLightLockHolder holdMarkers(own->m_Markers.m_OuterLock);
+    CLightLockHolder holdDestination(copy->m_Markers.m_OuterLock);
+    CLightLockHolder holdSource(own->m_Markers.m_OuterLock);
     copy->m_Markers = own->m_Markers;
     copy->markerCount = own->markerCount;
     return 0;
@@ -175,7 +176,8 @@ int CProject::SetTimelineMarkers(const CTimeline* copy)
     if (own == nullptr || own == copy)
         return 0;
     {
-        CLightLockHolder holdMarkers(copy->m_Markers.m_OuterLock);
+        CLightLockHolder holdDestination(own->m_Markers.m_OuterLock);
+        CLightLockHolder holdSource(copy->m_Markers.m_OuterLock);
         own->m_Markers = copy->m_Markers;
         own->markerCount = copy->markerCount;
     }

@@ -63,7 +63,7 @@ int CProject::LoadTimelines(const std::vector<std::string>& names, const char* f
             return -1;
         from = own;
     }
-    CLightLockHolder hold(m_Timelines.m_OuterLock);
+    // The loader takes the list's outer lock itself.
     int result = LoadTimelineFiles(&m_Timelines, names, from.c_str(), extension);
     m_Header.timelineCount = static_cast<uint32_t>(m_Timelines.GetCount());
     return result;
@@ -80,7 +80,6 @@ int CProject::LoadRepositories(const std::vector<std::string>& names, const char
             return -1;
         from = own;
     }
-    CLightLockHolder hold(m_Repositories.m_OuterLock);
     int result = LoadRepositoryFiles(&m_Repositories, names, from.c_str(), extension);
     m_Header.repositoryCount = static_cast<uint32_t>(m_Repositories.GetCount());
     return result;
@@ -154,6 +153,5 @@ bool CProject::TimelineNameExists(const char* path) const
 {
     if (path == nullptr)
         return false;
-    CLightLockHolder hold(m_Timelines.m_OuterLock);
-    return ::TimelineNameExists(&m_Timelines, path);
+    return ::TimelineNameExists(&m_Timelines, path);   // under the list's outer lock
 }

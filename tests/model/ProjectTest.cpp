@@ -1,0 +1,330 @@
+#include "ProjectTestSupport.h"
+#include "model/ProjectWinPlacementFile.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+
+using namespace projecttest;
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Exists(const std::string& path) { return fs::exists(path); }
+
+// Makes every write past limit bytes fail, as a full disk does.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_Saved);
+        rlimit lowered = m_Saved;
+        lowered.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_Saved); }
+private:
+    rlimit m_Saved{};
+};
+
+class ProjectFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_Root = modeltest::ScratchFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        FillProject(m_Project, m_Root);
+        m_Path = ProjectFile(m_Project);
+        m_HostPath = MapToHostPath(m_Path.c_str());
+    }
+    std::string m_Root;
+    std::string m_Path;       // as the program names it
+    std::string m_HostPath;   // the same file for the test's own reads
+    CProject m_Project;
+};
+
+} // namespace
+
+TEST_F(ProjectFiles, SavedProjectOpensAgainEqual)
+{
+    ASSERT_EQ(m_Project.SaveProject(m_Path.c_str()), 0);
+    EXPECT_EQ(m_Project.m_Modified, 0);
+
+    CProject opened;
+    ASSERT_EQ(opened.LoadProject(m_Path.c_str(), 1), 0);
+    EXPECT_EQ(memcmp(&opened.m_Header, &m_Project.m_Header, sizeof(CProjectHeader)), 0);
+    EXPECT_EQ(opened.m_Header.timelineCount, 3u);
+    EXPECT_EQ(opened.m_Header.repositoryCount, 2u);
+    ExpectSameContents(m_Project, opened);
+}
+
+TEST_F(ProjectFiles, FileLayoutIsHeaderNamesAndFiveDeviceModes)
+{
+    ASSERT_EQ(m_Project.SaveProject(m_Path.c_str()), 0);
+    std::vector<unsigned char> bytes = ReadBytes(m_HostPath);
+    ASSERT_EQ(bytes.size(), 1873u + 5 * 268 + 5 * (4 + 701));
+    uint32_t word = 0;
+    memcpy(&word, bytes.data(), 4);
+    EXPECT_EQ(word, 1873u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(bytes.data() + 4), ".mul");
+    memcpy(&word, bytes.data() + 1873, 4);
+    EXPECT_EQ(word, 264u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(bytes.data() + 1873 + 8), "Timeline1");
+    EXPECT_STREQ(reinterpret_cast<const char*>(bytes.data() + 1873 + 3 * 268 + 8), "Bin A");
+    memcpy(&word, bytes.data() + 1873 + 5 * 268, 4);
+    EXPECT_EQ(word, 701u);
+
+    CProject empty;
+    SetRecordText(empty.m_Header.rootPath, sizeof empty.m_Header.rootPath, m_Root.c_str());
+    SetRecordText(empty.m_Header.projectName, sizeof empty.m_Header.projectName, "Empty");
+    std::string emptyPath = ProjectFile(empty);
+    ASSERT_EQ(empty.SaveProject(emptyPath.c_str()), 0);
+    EXPECT_EQ(fs::file_size(MapToHostPath(emptyPath.c_str())), 1873u + 5 * 705);
+}
+
+TEST_F(ProjectFiles, BackupsRotateOverThreeSaves)
+{
+    const std::string bk1 = m_Root + "Demo/Demo.Bk1";
+    const std::string bk2 = m_Root + "Demo/Demo.Bk2";
+    ASSERT_EQ(m_Project.SaveProject(m_Path.c_str()), 0);
+    std::vector<unsigned char> first = ReadBytes(m_HostPath);
+    EXPECT_FALSE(Exists(bk1));
+
+    m_Project.m_Header.activeTab = 1;
+    ++m_Project.m_Modified;
+    ASSERT_EQ(m_Project.SaveProject(m_Path.c_str()), 0);
+    std::vector<unsigned char> second = ReadBytes(m_HostPath);
+    EXPECT_EQ(ReadBytes(bk1), first);
+    EXPECT_FALSE(Exists(bk2));
+
+    m_Project.m_Header.activeTab = 0;
+    ++m_Project.m_Modified;
+    ASSERT_EQ(m_Project.SaveProject(m_Path.c_str()), 0);
+    EXPECT_EQ(ReadBytes(bk1), second);
+    EXPECT_EQ(ReadBytes(bk2), first);
+
+    // Without a change the project file is rewritten with no rotation, but
+    // every timeline file still keeps its previous save.
+    std::vector<unsigned char> third = ReadBytes(m_HostPath);
+    ASSERT_EQ(m_Project.SaveProject(m_Path.c_str()), 0);
+    EXPECT_EQ(ReadBytes(bk1), second);
+    EXPECT_EQ(ReadBytes(m_HostPath), third);
+    EXPECT_TRUE(Exists(m_Root + "Demo/Database/Timeline/Timeline1.Bk1"));
+    EXPECT_TRUE(Exists(m_Root + "Demo/Database/Repository/Bin A.Bk1"));
+    for (const auto& entry : fs::recursive_directory_iterator(m_Root))
+        EXPECT_NE(entry.path().string().back(), '~') << "left behind: " << entry.path();
+}
+
+TEST_F(ProjectFiles, FailedSaveKeepsTheLastGoodFiles)
+{
+    ASSERT_EQ(m_Project.SaveProject(m_Path.c_str()), 0);
+    const auto good = Snapshot(m_Root + "Demo");
+
+    struct Case {
+        const char* name;
+        std::function<void()> breakIt;
+        std::function<void()> mendIt;
+    };
+    const std::string timelineFile = m_Root + "Demo/Database/Timeline/Timeline2.Qdt";
+    const Case cases[] = {
+        {"project file cannot be made", [&] { fs::create_directory(m_HostPath + "~"); },
+         [&] { fs::remove(m_HostPath + "~"); }},
+        {"timeline file cannot be made", [&] { fs::create_directory(timelineFile + "~"); },
+         [&] { fs::remove(timelineFile + "~"); }},
+        {"timeline with a name that leaves its folder",
+         [&] { SetRecordText(m_Project.m_Timelines.GetAt(1)->name, 260, "..\\..\\escape"); },
+         [&] { SetRecordText(m_Project.m_Timelines.GetAt(1)->name, 260, "Timeline2"); }},
+    };
+    for (const Case& c : cases) {
+        m_Project.m_Modified = 1;
+        c.breakIt();
+        EXPECT_EQ(m_Project.SaveProject(m_Path.c_str()), -1) << c.name;
+        c.mendIt();
+        EXPECT_EQ(m_Project.m_Modified, 1) << c.name;
+        EXPECT_EQ(Snapshot(m_Root + "Demo"), good) << c.name;
+    }
+    EXPECT_FALSE(Exists(m_Root + "escape.Qdt"));
+}
+
+TEST_F(ProjectFiles, FullDiskFailsTheSaveAndChangesNothing)
+{
+    ASSERT_EQ(m_Project.SaveProject(m_Path.c_str()), 0);
+    const auto good = Snapshot(m_Root + "Demo");
+    m_Project.m_Modified = 1;
+    int result = 0;
+    {
+        FileSizeLimit full(1000);   // smaller than any timeline file
+        result = m_Project.SaveProject(m_Path.c_str());
+    }
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(m_Project.m_Modified, 1);
+    EXPECT_EQ(Snapshot(m_Root + "Demo"), good);
+}
+
+TEST_F(ProjectFiles, ClosedProjectIsNeverSaved)
+{
+    ASSERT_EQ(m_Project.SaveProject(m_Path.c_str()), 0);
+    const auto good = Snapshot(m_Root + "Demo");
+    m_Project.CloseProject();
+    EXPECT_EQ(m_Project.m_Timelines.GetCount(), 0);
+    EXPECT_EQ(m_Project.m_Header.projectName[0], '\0');
+    EXPECT_EQ(m_Project.SaveProject(m_Path.c_str()), -1);
+    EXPECT_EQ(Snapshot(m_Root + "Demo"), good);
+}
+
+TEST_F(ProjectFiles, MissingProjectLoadsNothingAndCreatesNothing)
+{
+    const std::string missing = m_Root + "Nowhere/Nowhere.mul";
+    EXPECT_EQ(m_Project.LoadProject(missing.c_str(), 1), -1);
+    EXPECT_FALSE(Exists(missing));
+    EXPECT_EQ(m_Project.m_Timelines.GetCount(), 0);
+    EXPECT_EQ(m_Project.SaveProject(missing.c_str()), -1);
+    EXPECT_FALSE(Exists(missing));
+}
+
+TEST_F(ProjectFiles, DamagedHeadersFailTheLoad)
+{
+    ASSERT_EQ(m_Project.SaveProject(m_Path.c_str()), 0);
+    const std::vector<unsigned char> good = ReadBytes(m_HostPath);
+    auto withWord = [&](size_t offset, uint32_t value) {
+        std::vector<unsigned char> bytes = good;
+        memcpy(bytes.data() + offset, &value, 4);
+        return bytes;
+    };
+    struct Case { const char* name; std::vector<unsigned char> bytes; };
+    const Case cases[] = {
+        {"header size 0", withWord(0, 0)},
+        {"header size 1874", withWord(0, 1874)},
+        {"timeline count past the file", withWord(0x21A, 1000000)},
+        {"repository count past the file", withWord(0x21E, 0xFFFFFFFF)},
+        {"file cut inside the header", std::vector<unsigned char>(good.begin(), good.begin() + 900)},
+        {"empty file", {}},
+    };
+    for (const Case& c : cases) {
+        modeltest::WriteBytes(m_HostPath, c.bytes);
+        CProject opened;
+        EXPECT_EQ(opened.LoadProject(m_Path.c_str(), 1), -1) << c.name;
+        EXPECT_EQ(opened.m_Timelines.GetCount(), 0) << c.name;
+        EXPECT_EQ(opened.SaveProject(m_Path.c_str()), -1) << c.name << ": a failed load is never saved";
+        EXPECT_EQ(ReadBytes(m_HostPath), c.bytes) << c.name;
+    }
+}
+
+TEST_F(ProjectFiles, MovedProjectTakesItsNewRoot)
+{
+    ASSERT_EQ(m_Project.SaveProject(m_Path.c_str()), 0);
+    const std::string newRoot = modeltest::ScratchFolder("moved-elsewhere");
+    fs::rename(m_Root + "Demo", newRoot + "Demo");
+
+    CProject opened;
+    ASSERT_EQ(opened.LoadProject((newRoot + "Demo/Demo.mul").c_str(), 1), 0);
+    EXPECT_EQ(RECORD_TEXT(opened.m_Header.rootPath), newRoot);
+    ExpectSameContents(m_Project, opened);
+}
+
+TEST_F(ProjectFiles, ExchangeFileLoadsWithDefaultLiveInputs)
+{
+    // A project file holding only the output mode, as the exchange file does.
+    ASSERT_EQ(m_Project.SaveProject(m_Path.c_str()), 0);
+    std::vector<unsigned char> bytes = ReadBytes(m_HostPath);
+    bytes.resize(1873 + 5 * 268 + 705);
+    modeltest::WriteBytes(m_HostPath, bytes);
+    CProject opened;
+    ASSERT_EQ(opened.LoadProject(m_Path.c_str(), 1), 0);
+    EXPECT_EQ(opened.m_DeviceModes[0].width, 1920);
+    CDeviceModeData defaults;
+    for (int32_t i = 1; i < kProjectDeviceModeCount; ++i)
+        EXPECT_EQ(memcmp(static_cast<const CDeviceModeData*>(&opened.m_DeviceModes[i]), &defaults, sizeof defaults),
+                  0)
+            << "live input " << i;
+}
+
+TEST_F(ProjectFiles, VersionSnapshotHoldsTheProjectFile)
+{
+    EXPECT_EQ(m_Project.GetNextVersionNumber(), 1);
+    ASSERT_EQ(m_Project.SaveProject(m_Path.c_str()), 0);
+    ASSERT_EQ(m_Project.SaveVersion(), 0);
+    EXPECT_EQ(RECORD_TEXT(m_Project.m_Header.versionName), "Version1");
+    const std::string version = m_Root + "Demo/Versions/Version1/";
+    EXPECT_EQ(ReadBytes(version + "Demo.mul"), ReadBytes(m_HostPath));
+    EXPECT_TRUE(Exists(version + "Database/Timeline/Timeline1.Qdt"));
+    EXPECT_TRUE(Exists(version + "Database/Repository/Bin B.Qdr"));
+
+    fs::create_directories(m_Root + "Demo/Versions/Version2");
+    EXPECT_EQ(m_Project.GetNextVersionNumber(), 3);
+
+    // A version name that would leave the Versions folder is refused.
+    SetRecordText(m_Project.m_Header.versionName, 260, "..\\..\\..");
+    EXPECT_EQ(m_Project.SaveVersion(), -1);
+}
+
+TEST_F(ProjectFiles, ReorderingTimelinesCountsAsAChange)
+{
+    ASSERT_EQ(m_Project.SaveProject(m_Path.c_str()), 0);
+    EXPECT_FALSE(m_Project.IsModified());
+    ASSERT_EQ(m_Project.MoveTimeline(2, 0), 0);
+    EXPECT_EQ(m_Project.m_Modified, 1);
+    EXPECT_EQ(RECORD_TEXT(m_Project.m_Timelines.GetAt(0)->name), "Replay1");
+    ASSERT_EQ(m_Project.SaveProject(m_Path.c_str()), 0);
+
+    // The tab commands move timelines through the list itself.
+    CTimeline* moved = m_Project.m_Timelines.Detach(0);
+    m_Project.m_Timelines.InsertAt(2, moved);
+    EXPECT_EQ(m_Project.m_Modified, 0);
+    EXPECT_TRUE(m_Project.IsModified());
+    EXPECT_EQ(m_Project.MoveTimeline(5, 0), -1);
+}
+
+TEST_F(ProjectFiles, RemovingTheProjectsOwnTimelineDeletesItsFiles)
+{
+    ASSERT_EQ(m_Project.SaveProject(m_Path.c_str()), 0);
+    ASSERT_EQ(m_Project.SaveProject(m_Path.c_str()), 0);   // gives Timeline1.Bk1
+    const std::string base = m_Root + "Demo/Database/Timeline/Timeline1";
+    ASSERT_TRUE(Exists(base + ".Bk1"));
+    ASSERT_EQ(m_Project.RemoveTimeline(m_Project.m_Timelines.GetAt(0), 1), 0);
+    EXPECT_EQ(m_Project.m_Timelines.GetCount(), 2);
+    EXPECT_EQ(m_Project.m_Header.timelineCount, 2u);
+    EXPECT_FALSE(Exists(base + ".Qdt"));
+    EXPECT_FALSE(Exists(base + ".Bk1"));
+    EXPECT_EQ(m_Project.RemoveTimeline(nullptr, 1), -1);
+}
+
+TEST(ProjectHeader, DefaultsAndFolders)
+{
+    CProject project;
+    char path[MAX_PATH];
+    ASSERT_EQ(project.GetProjectFolder(path), 0);
+    EXPECT_STREQ(path, "C:\\Noname\\");
+    ASSERT_EQ(project.GetProjectFileName(path), 0);
+    EXPECT_STREQ(path, "Noname.mul");
+    ASSERT_EQ(project.GetTimelineFolder(path), 0);
+    EXPECT_STREQ(path, "C:\\Noname\\Database\\Timeline\\");
+    EXPECT_EQ(project.GetTmpFolder(nullptr), -1);
+    EXPECT_EQ(project.m_Header.size, 1873u);
+    EXPECT_EQ(project.m_Header.intSetting, 1);
+}
+
+TEST(ProjectHeader, WindowPlacements)
+{
+    CProject project;
+    const int32_t leftRight[2] = {10, 810};
+    const int32_t topBottom[2] = {20, 620};
+    EXPECT_EQ(project.SetWindowPlacement(6, leftRight, topBottom, 0), 0);
+    EXPECT_EQ(project.m_Header.placements[6].right, 810);
+    EXPECT_EQ(project.m_Header.placements[6].bottom, 620);
+    EXPECT_EQ(project.SetWindowPlacement(10, leftRight, topBottom, 0), -1);
+    EXPECT_EQ(project.SetWindowPlacement(-1, leftRight, topBottom, 0), -1);
+
+    CWinPlacementFile preset{};
+    memcpy(preset.placements, project.m_Header.placements, sizeof preset.placements);
+    ByteStream stream;
+    ASSERT_EQ(preset.Write(stream.get()), 0);
+    EXPECT_EQ(stream.Bytes().size(), 460u);
+    rewind(stream.get());
+    CWinPlacementFile read{};
+    ASSERT_EQ(read.Read(stream.get()), 0);
+    EXPECT_EQ(read.placements[6].right, 810);
+    EXPECT_EQ(read.Read(nullptr), -1);
+}
