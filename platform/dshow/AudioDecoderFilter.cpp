@@ -185,6 +185,8 @@ HRESULT AudioDecoderFilter::DeliverPcm(const uint8_t* data, int samples) {
     int64_t length = av_rescale(samples, 10000000, outRate_);
     if (nextTime_ != AV_NOPTS_VALUE) {
         sample->SetTimes(nextTime_, nextTime_ + length);
+        LONGLONG ms = nextTime_ + segmentStart_, me = ms + length;
+        sample->SetMediaTime(&ms, &me);
         nextTime_ += length;
     }
     sample->SetSyncPoint(TRUE);
@@ -225,6 +227,7 @@ void AudioDecoderFilter::OnEndFlush(InputPin*) {
 }
 
 void AudioDecoderFilter::OnNewSegment(InputPin*, REFERENCE_TIME start, REFERENCE_TIME stop, double rate) {
+    segmentStart_ = start;
     output_->DeliverNewSegment(start, stop, rate);
 }
 

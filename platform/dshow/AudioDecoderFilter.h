@@ -74,6 +74,7 @@ private:
     int outRate_ = 48000, outChannels_ = 2;
     int64_t nextTime_ = AV_NOPTS_VALUE;   // 100-ns start of the next output sample
     bool discontinuity_ = true;
+    REFERENCE_TIME segmentStart_ = 0;   // media time of sample time 0
     std::vector<uint8_t> scratch_;
     std::shared_ptr<BufferPool> pool_ = std::make_shared<BufferPool>();
     int frameMs_ = 40;

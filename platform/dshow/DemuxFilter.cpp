@@ -190,10 +190,7 @@ bool DemuxFilter::GetOutputType(OutputPin* pin, int index, MediaType& out) {
 HRESULT DemuxFilter::CheckOutputType(OutputPin* pin, const AM_MEDIA_TYPE& mt) {
     for (auto& s : streams_)
         if (s->pin == pin)
-            return s->type->majortype == mt.majortype && s->type->subtype == mt.subtype &&
-                           s->type->formattype == mt.formattype
-                       ? S_OK
-                       : VFW_E_TYPE_NOT_ACCEPTED;
+            return SameMediaType(s->type.Get(), mt) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
     return VFW_E_TYPE_NOT_ACCEPTED;
 }
 

@@ -147,7 +147,7 @@ HRESULT FilterBase::CheckOutputType(OutputPin* pin, const AM_MEDIA_TYPE& mt) {
     MediaType offered;
     for (int i = 0; GetOutputType(pin, i, offered); ++i) {
         const AM_MEDIA_TYPE& o = offered.Get();
-        if (o.majortype == mt.majortype && o.subtype == mt.subtype && o.formattype == mt.formattype) return S_OK;
+        if (SameMediaType(o, mt)) return S_OK;
     }
     return VFW_E_TYPE_NOT_ACCEPTED;
 }

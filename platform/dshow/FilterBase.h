@@ -45,7 +45,7 @@ public:
     virtual void OnBeginFlush(InputPin* pin) {}
     virtual void OnEndFlush(InputPin* pin) {}
     virtual void OnNewSegment(InputPin* pin, REFERENCE_TIME start, REFERENCE_TIME stop, double rate) {}
-    // By default an output takes exactly one of the types it offers.
+    // By default an output takes exactly one of the types it offers, format block included.
     virtual HRESULT CheckOutputType(OutputPin* pin, const AM_MEDIA_TYPE& mt);
     virtual bool GetOutputType(OutputPin* pin, int index, MediaType& out) { return false; }
     virtual HRESULT OnOutputConnected(OutputPin* pin, IPin* peer) { return S_OK; }

@@ -80,6 +80,12 @@ void MediaType::SetUnknown(IUnknown* unk) {
     mt_.pUnk = unk;
 }
 
+bool SameMediaType(const AM_MEDIA_TYPE& a, const AM_MEDIA_TYPE& b) {
+    if (a.majortype != b.majortype || a.subtype != b.subtype || a.formattype != b.formattype) return false;
+    if (a.cbFormat != b.cbFormat) return false;
+    return a.cbFormat == 0 || (a.pbFormat && b.pbFormat && std::memcmp(a.pbFormat, b.pbFormat, a.cbFormat) == 0);
+}
+
 const tagBITMAPINFOHEADER_Q* BitmapHeader(const AM_MEDIA_TYPE& mt) {
     if (!mt.pbFormat) return nullptr;
     if ((mt.formattype == FORMAT_VideoInfo || mt.formattype == FORMAT_MPEGVideo) &&

@@ -41,6 +41,9 @@ private:
     AM_MEDIA_TYPE mt_;
 };
 
+// Same major, sub and format type and the same format block bytes.
+bool SameMediaType(const AM_MEDIA_TYPE& a, const AM_MEDIA_TYPE& b);
+
 // The picture size and bit count in a video format block, when it has one.
 const tagBITMAPINFOHEADER_Q* BitmapHeader(const AM_MEDIA_TYPE& mt);
 // The frame time of a video format block (byte 40), 0 when none.

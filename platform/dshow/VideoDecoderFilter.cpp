@@ -196,6 +196,8 @@ HRESULT VideoDecoderFilter::DeliverFrame(AVFrame* frame) {
     if (ts != AV_NOPTS_VALUE) {
         int64_t length = frame->pkt_duration > 0 ? frame->pkt_duration : frameTime_;
         sample->SetTimes(ts, ts + length);
+        LONGLONG ms = ts + segmentStart_, me = ms + length;
+        sample->SetMediaTime(&ms, &me);
     }
     sample->SetSyncPoint(TRUE);
     sample->SetDiscontinuity(discontinuity_);
@@ -224,6 +226,7 @@ void VideoDecoderFilter::OnEndFlush(InputPin*) {
 }
 
 void VideoDecoderFilter::OnNewSegment(InputPin*, REFERENCE_TIME start, REFERENCE_TIME stop, double rate) {
+    segmentStart_ = start;
     output_->DeliverNewSegment(start, stop, rate);
 }
 

@@ -58,6 +58,7 @@ private:
     REFERENCE_TIME frameTime_ = 400000;
     DWORD aspectX_ = 0, aspectY_ = 0, interlace_ = 0;
     bool discontinuity_ = true;
+    REFERENCE_TIME segmentStart_ = 0;   // media time of sample time 0
     std::shared_ptr<BufferPool> pool_ = std::make_shared<BufferPool>();
     int mode_ = 0;
 };

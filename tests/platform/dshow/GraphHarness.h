@@ -18,6 +18,7 @@ struct Counter {
     std::atomic<int> samples{0};
     std::atomic<int64_t> bytes{0};
     std::atomic<int> ends{0};
+    std::atomic<int> dropped{0};   // samples wholly before time 0
     std::mutex lock;
     std::vector<REFERENCE_TIME> starts;
     std::vector<LONGLONG> mediaStarts;
@@ -33,7 +34,10 @@ inline int CountingCallback(IMediaSample* sample, int, void* context) {
     }
     REFERENCE_TIME start = 0, stop = 0;
     bool timed = SUCCEEDED(sample->GetTime(&start, &stop));
-    if (timed && start < 0 && stop <= 0) return 0;
+    if (timed && start < 0 && stop <= 0) {
+        ++c->dropped;
+        return 0;
+    }
     ++c->samples;
     c->bytes += sample->GetActualDataLength();
     LONGLONG ms = 0, me = 0;
