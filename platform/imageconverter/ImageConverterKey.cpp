@@ -60,6 +60,39 @@ void ErodeMatte(uint8_t* matte, uint8_t* tmp, int w, int h, int n) {
     }
 }
 
+// The matte of one row for a single key colour: the distance of each pixel's
+// chroma from the key's, turned into alpha. Written without branches so it
+// runs as vector code.
+struct ChromaMatte {
+    float keyCb, keyCr, tolerance, gain;
+};
+
+__attribute__((always_inline)) inline void ChromaMatteRowBody(const uint32_t* __restrict in, uint8_t* __restrict m,
+                                                              int w, ChromaMatte k) {
+    for (int x = 0; x < w; ++x) {
+        uint32_t p = in[x];
+        float r = float((p >> 16) & 0xFF), g = float((p >> 8) & 0xFF), b = float(p & 0xFF);
+        float dcb = -0.168736f * r - 0.331264f * g + 0.5f * b - k.keyCb;
+        float dcr = 0.5f * r - 0.418688f * g - 0.081312f * b - k.keyCr;
+        float a = (std::sqrt(dcb * dcb + dcr * dcr) - k.tolerance) * k.gain;
+        a = a < 0.0f ? 0.0f : (a > 255.0f ? 255.0f : a);
+        m[x] = static_cast<uint8_t>(a);
+    }
+}
+
+__attribute__((target("avx2,fma"))) void ChromaMatteRowWide(const uint32_t* in, uint8_t* m, int w, ChromaMatte k) {
+    ChromaMatteRowBody(in, m, w, k);
+}
+
+void ChromaMatteRowPlain(const uint32_t* in, uint8_t* m, int w, ChromaMatte k) { ChromaMatteRowBody(in, m, w, k); }
+
+void ChromaMatteRow(const uint32_t* in, uint8_t* m, int w, ChromaMatte k) {
+    using Fn = void (*)(const uint32_t*, uint8_t*, int, ChromaMatte);
+    static const Fn chosen = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") ? ChromaMatteRowWide
+                                                                                              : ChromaMatteRowPlain;
+    chosen(in, m, w, k);
+}
+
 // A grey map read at picture positions, stretched to the picture.
 struct MapReader {
     PicView map;
@@ -141,10 +174,15 @@ long CImageConverter::Img_CK_MakeARGBImage(const tagPicProps* props, const void*
     int mode = k.mode;
 
     // The matte: 0 where the key matches, 255 where it does not.
+    ChromaMatte chroma{keyChroma.cb, keyChroma.cr, tolerance, 255.0f / soft};
     ParallelRows(h, Bands(), [&](int first, int last) {
         for (int y = first; y < last; ++y) {
             const uint32_t* in = s.Row(y);
             uint8_t* m = matte + size_t(y) * w;
+            if (mode != 2 && mode != 3 && mode != 4) {
+                ChromaMatteRow(in, m, w, chroma);
+                continue;
+            }
             for (int x = 0; x < w; ++x) {
                 uint32_t p = in[x];
                 int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
@@ -182,26 +220,36 @@ long CImageConverter::Img_CK_MakeARGBImage(const tagPicProps* props, const void*
                       std::clamp(k.greenBalance, -100, 100) * 127 / 100,
                       std::clamp(k.redBalance, -100, 100) * 127 / 100};
     bool invert = k.invertKey != 0, showMatte = k.showMatte != 0;
+    bool balanced = balance[0] || balance[1] || balance[2];
+    bool spillOn = spill != 0 && mode == 1;
+    const int shiftD = 8 * dominant, shiftA = 8 * ((dominant + 1) % 3), shiftB = 8 * ((dominant + 2) % 3);
+    const uint32_t invertMask = invert ? 0xFFu : 0u;
     ParallelRows(h, Bands(), [&](int first, int last) {
         for (int y = first; y < last; ++y) {
             const uint32_t* in = s.Row(y);
             uint32_t* out = d.Row(y);
             const uint8_t* m = matte + size_t(y) * w;
+            if (showMatte) {
+                for (int x = 0; x < w; ++x) out[x] = 0xFF000000u | (m[x] ^ invertMask) * 0x010101u;
+                continue;
+            }
             for (int x = 0; x < w; ++x) {
                 uint32_t p = in[x];
-                uint32_t alpha = invert ? 255u - m[x] : m[x];
-                if (showMatte) {
-                    out[x] = 0xFF000000u | alpha * 0x010101u;
-                    continue;
-                }
-                int c[3] = {int(p & 0xFF), int((p >> 8) & 0xFF), int((p >> 16) & 0xFF)};
-                if (spill && mode == 1) {
-                    int other = std::max(c[(dominant + 1) % 3], c[(dominant + 2) % 3]);
-                    if (c[dominant] > other) c[dominant] -= ((c[dominant] - other) * spill) >> 8;
-                }
-                for (int i = 0; i < 3; ++i) c[i] = ClampByte(c[i] + balance[i]);
+                uint32_t alpha = m[x] ^ invertMask;
                 alpha = std::min(alpha, p >> 24);
-                out[x] = (alpha << 24) | (uint32_t(c[2]) << 16) | (uint32_t(c[1]) << 8) | uint32_t(c[0]);
+                if (spillOn) {
+                    int dom = int((p >> shiftD) & 0xFF);
+                    int other = std::max(int((p >> shiftA) & 0xFF), int((p >> shiftB) & 0xFF));
+                    int excess = std::max(0, dom - other);
+                    dom -= (excess * spill) >> 8;
+                    p = (p & ~(0xFFu << shiftD)) | (uint32_t(dom) << shiftD);
+                }
+                if (balanced) {
+                    uint32_t q = 0;
+                    for (int i = 0; i < 3; ++i) q |= uint32_t(ClampByte(int((p >> (8 * i)) & 0xFF) + balance[i])) << (8 * i);
+                    p = q;
+                }
+                out[x] = (alpha << 24) | (p & 0x00FFFFFFu);
             }
         }
     });
