@@ -26,12 +26,14 @@ std::atomic<int> g_VideoLayerBase{16};
 AppPlayKernel::AppPlayKernel()
 {
     g_AudioSaturationCount = 0;
+    shuttingDown_ = CreateEvent(nullptr, TRUE, FALSE, nullptr);
 }
 
 AppPlayKernel::~AppPlayKernel()
 {
     Shutdown();
     FreeBindings();
+    CloseHandle(shuttingDown_);
 }
 
 int AppPlayKernel::Init(CDeviceMode* output, CDeviceMode* live1, CDeviceMode* live2, CDeviceMode* live3,
@@ -118,16 +120,21 @@ void AppPlayKernel::FreeBindings()
 
 int AppPlayKernel::Shutdown()
 {
+    // A transport call waiting for the prepare thread (the command thread's
+    // loop restart) gives up now, so every thread stops within its bounded wait.
+    SetEvent(shuttingDown_);
     Stop();
     // No device frame reaches the kernel once its threads begin to stop.
     if (player) {
         player->SetKernel(nullptr);
         player->DetachOutputs();
     }
-    StopPrepareThread();
+    // The command thread goes first: what it runs may still wait on the prepare thread.
     StopCommandThread();
+    StopPrepareThread();
     StopTickThread();
     ReleasePlayer();
+    ResetEvent(shuttingDown_);
     if (comStarted_) {
         CoUninitialize();
         comStarted_ = false;

@@ -110,11 +110,13 @@ private:
     void PlayUpdate();
     void ReleaseIdleBindings();
     void ReadAudioPeaks();
+    DWORD WaitForUpdate(int ms);
 
     HANDLE commandThread_ = nullptr, commandStop_ = nullptr, renderEnd_ = nullptr, markReached_ = nullptr;
     HANDLE tickThread_ = nullptr, tickStop_ = nullptr, tick_ = nullptr, frameEventEnd_ = nullptr;
     HANDLE prepareThread_ = nullptr, prepareStop_ = nullptr, updateRequest_ = nullptr, updateDone_ = nullptr;
     std::atomic<bool> tickRunning_{false};
+    HANDLE shuttingDown_ = nullptr;     // set while Shutdown runs: ends the transport's waits
 
     std::atomic<int> loopCount{0};
     DWORD lastTickTime = 0;

@@ -284,6 +284,13 @@ void AppPlayKernel::ReleaseIdleBindings() {}
 // The audio peaks are read from the bound sources for the meters.
 void AppPlayKernel::ReadAudioPeaks() {}
 
+DWORD AppPlayKernel::WaitForUpdate(int ms)
+{
+    const HANDLE handles[2] = {updateDone_, shuttingDown_};
+    const DWORD result = WaitForMultipleObjects(2, handles, FALSE, DWORD(ms));
+    return result == WAIT_OBJECT_0 + 1 ? WAIT_TIMEOUT : result;
+}
+
 int AppPlayKernel::RequestUpdate()
 {
     if (updateRequest_) SetEvent(updateRequest_);
@@ -296,7 +303,7 @@ int AppPlayKernel::RequestUpdateAndWait(int ms)
     ResetEvent(updateDone_);
     recueRequest = 1;
     RequestUpdate();
-    const DWORD result = WaitForSingleObject(updateDone_, DWORD(ms));
+    const DWORD result = WaitForUpdate(ms);
     Sleep(100);
     return result == WAIT_OBJECT_0 ? 0 : int(result);
 }
@@ -311,7 +318,7 @@ int AppPlayKernel::Prepare(int ms, int force)
     preparing = 1;
     SetState(KERNEL_PREPARING);
     RequestUpdate();
-    const DWORD result = WaitForSingleObject(updateDone_, DWORD(ms));
+    const DWORD result = WaitForUpdate(ms);
     recueRequest = 1;
     preparing = 0;
     return result == WAIT_OBJECT_0 ? 0 : -2;

@@ -137,6 +137,17 @@ TEST_F(PlayClock, LoopEndJumpsBackWithTheSwitchAndPausesWithout)
     EXPECT_EQ(Clock(), 360);
 }
 
+TEST_F(PlayClock, ShutdownDuringALoopRestartStopsEveryThreadInTime)
+{
+    kernel_->SetLoop(1);
+    kernel_->Play(0, 80, PLAYEND_LOOP, 1.0f);
+    Step(2);  // the loop end: the command thread restarts play, waiting on the prepare thread
+    const auto start = std::chrono::steady_clock::now();
+    kernel_->Shutdown();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+    EXPECT_FALSE(kernel_->HasPlayer());
+}
+
 TEST_F(PlayClock, PlayToMarkStopsExactlyAtTheTargetAndResetsTheRange)
 {
     {
@@ -281,7 +292,11 @@ TEST_F(PlayClock, FrameLossStopsPlayWhenTheSettingIsOn)
     RecordingWarning warning;
     g_pWarningDialog = &warning;
     for (int setting : {0, 1}) {
+        // The command thread reads the setting without a lock: change it while no thread runs.
+        kernel_->Shutdown();
         g_AppConfig.m_MainConfig.iStopPlayerOnFrameLost = int8_t(setting);
+        ASSERT_EQ(kernel_->Init(&outputMode_, nullptr, nullptr, nullptr, nullptr), 0);
+        UseTimeline(20000, 0, 0);
         kernel_->Play(0, 20000, PLAYEND_NONE, 1.0f);
         Step(7);
         for (int late = 0; late < 3; ++late) {
