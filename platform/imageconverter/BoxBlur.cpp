@@ -7,26 +7,62 @@
 
 namespace {
 
+// One row of running sums over the window [x - r, x + r], edges repeating the
+// border pixel. The interior runs without clamps, four channels side by side,
+// which the compiler keeps in one vector register.
+__attribute__((always_inline)) inline void HorizontalRowBody(const uint32_t* inPixels, uint32_t* outPixels, int w,
+                                                             int r) {
+    const uint8_t* in = reinterpret_cast<const uint8_t*>(inPixels);
+    uint8_t* out = reinterpret_cast<uint8_t*>(outPixels);
+    const uint32_t mul = (65536u + (2u * r + 1) / 2) / (2u * r + 1);
+    uint32_t s[4] = {0, 0, 0, 0};
+    for (int i = -r; i <= r; ++i) {
+        const uint8_t* p = in + 4 * std::clamp(i, 0, w - 1);
+        for (int c = 0; c < 4; ++c) s[c] += p[c];
+    }
+    auto emit = [&](int x) {
+        for (int c = 0; c < 4; ++c) out[4 * x + c] = static_cast<uint8_t>((s[c] * mul + 32768u) >> 16);
+    };
+    int x = 0;
+    // Left edge: the leaving pixel is clamped.
+    for (; x < w && x - r < 0; ++x) {
+        emit(x);
+        const uint8_t* add = in + 4 * std::min(x + r + 1, w - 1);
+        const uint8_t* sub = in;
+        for (int c = 0; c < 4; ++c) s[c] += add[c] - sub[c];
+    }
+    for (; x < w - r - 1; ++x) {
+        emit(x);
+        const uint8_t* add = in + 4 * (x + r + 1);
+        const uint8_t* sub = in + 4 * (x - r);
+        for (int c = 0; c < 4; ++c) s[c] += add[c] - sub[c];
+    }
+    for (; x < w; ++x) {
+        emit(x);
+        const uint8_t* add = in + 4 * (w - 1);
+        const uint8_t* sub = in + 4 * std::max(x - r, 0);
+        for (int c = 0; c < 4; ++c) s[c] += add[c] - sub[c];
+    }
+}
+
+__attribute__((target("avx2"))) void HorizontalRowWide(const uint32_t* in, uint32_t* out, int w, int r) {
+    HorizontalRowBody(in, out, w, r);
+}
+
+void HorizontalRowPlain(const uint32_t* in, uint32_t* out, int w, int r) { HorizontalRowBody(in, out, w, r); }
+
 void HorizontalRow(const uint32_t* in, uint32_t* out, int w, int r) {
     if (r <= 0) {
         std::memcpy(out, in, size_t(w) * 4);
         return;
     }
-    const uint32_t mul = (65536u + (2u * r + 1) / 2) / (2u * r + 1);
-    uint32_t s[4] = {0, 0, 0, 0};
-    auto add = [&](uint32_t p, int sign) {
-        for (int c = 0; c < 4; ++c) s[c] += sign * ((p >> (8 * c)) & 0xFFu);
-    };
-    for (int i = -r; i <= r; ++i) add(in[std::clamp(i, 0, w - 1)], 1);
-    for (int x = 0; x < w; ++x) {
-        out[x] = ((s[0] * mul + 32768u) >> 16) | (((s[1] * mul + 32768u) >> 16) << 8) |
-                 (((s[2] * mul + 32768u) >> 16) << 16) | (((s[3] * mul + 32768u) >> 16) << 24);
-        add(in[std::min(x + r + 1, w - 1)], 1);
-        add(in[std::max(x - r, 0)], -1);
-    }
+    using Fn = void (*)(const uint32_t*, uint32_t*, int, int);
+    static const Fn chosen = __builtin_cpu_supports("avx2") ? HorizontalRowWide : HorizontalRowPlain;
+    chosen(in, out, w, r);
 }
 
-void VerticalColumns(const PicView& in, const PicView& out, int x0, int x1, int r, uint32_t* sums) {
+__attribute__((always_inline)) inline void VerticalColumnsBody(const PicView& in, const PicView& out, int x0, int x1,
+                                                               int r, uint32_t* sums) {
     int h = in.height;
     if (r <= 0) {
         for (int y = 0; y < h; ++y) std::memcpy(out.Row(y) + x0, in.Row(y) + x0, size_t(x1 - x0) * 4);
@@ -47,6 +83,21 @@ void VerticalColumns(const PicView& in, const PicView& out, int x0, int x1, int 
         addRow(y + r + 1, 1);
         addRow(y - r, -1);
     }
+}
+
+__attribute__((target("avx2"))) void VerticalColumnsWide(const PicView& in, const PicView& out, int x0, int x1, int r,
+                                                         uint32_t* sums) {
+    VerticalColumnsBody(in, out, x0, x1, r, sums);
+}
+
+void VerticalColumnsPlain(const PicView& in, const PicView& out, int x0, int x1, int r, uint32_t* sums) {
+    VerticalColumnsBody(in, out, x0, x1, r, sums);
+}
+
+void VerticalColumns(const PicView& in, const PicView& out, int x0, int x1, int r, uint32_t* sums) {
+    using Fn = void (*)(const PicView&, const PicView&, int, int, int, uint32_t*);
+    static const Fn chosen = __builtin_cpu_supports("avx2") ? VerticalColumnsWide : VerticalColumnsPlain;
+    chosen(in, out, x0, x1, r, sums);
 }
 
 }  // namespace
