@@ -218,11 +218,10 @@ HRESULT StgCreateDocfile(LPCOLESTR path, DWORD grfMode, DWORD reserved, IStorage
     if (!FolderExists(host)) return STG_E_PATHNOTFOUND;
     struct stat st;
     if (!(grfMode & STGM_CREATE) && stat(host.c_str(), &st) == 0) return STG_E_ACCESSDENIED;
-    // The file comes into being at once, empty, as a created compound file does.
-    FILE* f = std::fopen(host.c_str(), "wb");
-    if (!f) return STG_E_ACCESSDENIED;
-    std::fputs(kHeader, f);
-    std::fclose(f);
+    // Nothing touches the disk before Commit, so a failed save keeps the old file.
+    size_t slash = host.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
+    if (access(folder.c_str(), W_OK) != 0) return STG_E_ACCESSDENIED;
     auto* storage = new FileStorage(host, true);
     return storage->QueryInterface(IID_IStorage, reinterpret_cast<void**>(ppstg));
 }

@@ -39,8 +39,8 @@ struct IStorage : IUnknown {
     virtual HRESULT Commit(DWORD grfCommitFlags) = 0;
 };
 
-// Creates a storage file at the path (wide text). STGM_CREATE replaces an existing
-// file. A path whose folder does not exist answers STG_E_PATHNOTFOUND and writes
+// Creates a storage file at the path (wide text); its content reaches the disk
+// on Commit, written beside it and renamed over any existing file. A path whose folder does not exist answers STG_E_PATHNOTFOUND and writes
 // nothing. Reserved must be 0.
 HRESULT StgCreateDocfile(LPCOLESTR path, DWORD grfMode, DWORD reserved, IStorage** ppstg);
 // Opens a storage file written by StgCreateDocfile, for reading its streams.
