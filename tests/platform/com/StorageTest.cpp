@@ -21,13 +21,14 @@ std::string Read(const std::string& path) {
 
 TEST(Storage, WritesStreamsOnlyOnCommitAndReadsThemBack) {
     std::string path = Work() + "/graph.grf";
+    std::ofstream(path) << "previous dump";
     IStorage* storage = nullptr;
     ASSERT_EQ(StgCreateDocfile(Wide(path).c_str(), STGM_CREATE | STGM_TRANSACTED | STGM_READWRITE, 0, &storage), S_OK);
     IStream* stream = nullptr;
     ASSERT_EQ(storage->CreateStream(L"ActiveMovieGraph", STGM_WRITE | STGM_CREATE, 0, 0, &stream), S_OK);
     ULONG written = 0;
     ASSERT_EQ(stream->Write("filter graph\n", 13, &written), S_OK);
-    EXPECT_EQ(Read(path).find("filter graph"), std::string::npos);
+    EXPECT_EQ(Read(path), "previous dump");
     ASSERT_EQ(storage->Commit(STGC_DEFAULT), S_OK);
     stream->Release();
     storage->Release();
