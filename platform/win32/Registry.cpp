@@ -151,7 +151,7 @@ bool AppendSubKey(LPCSTR subKey, std::vector<std::string>& path) {
         if (q == std::string::npos) q = text.size();
         if (q > p) {
             std::string name = text.substr(p, q - p);
-            if (name.size() > 255) return false;
+            if (name.size() > win32::kMaxKeyNameLength || path.size() > win32::kMaxKeyDepth) return false;
             path.push_back(std::move(name));
         }
         p = q + 1;

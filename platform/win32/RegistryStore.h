@@ -18,6 +18,11 @@
 
 namespace win32 {
 
+// As on Windows: at most 512 levels of keys, names of at most 255 characters.
+// The tree is walked recursively, so a hostile file must not nest deeper.
+constexpr size_t kMaxKeyDepth = 512;
+constexpr size_t kMaxKeyNameLength = 255;
+
 struct NoCaseLess {
     bool operator()(const std::string& a, const std::string& b) const;
 };

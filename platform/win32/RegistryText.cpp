@@ -206,11 +206,14 @@ bool ParseRegistry(const std::string& text, RegistryKey& root) {
             std::string path = line.substr(1, line.size() - 2);
             current = &root;
             size_t p = 0;
+            size_t depth = 0;
             while (p <= path.size()) {
                 size_t q = path.find('\\', p);
                 if (q == std::string::npos) q = path.size();
                 std::string name;
-                if (!UnescapeKeyName(path.substr(p, q - p), name)) return false;
+                if (!UnescapeKeyName(path.substr(p, q - p), name) || name.size() > kMaxKeyNameLength ||
+                    ++depth > kMaxKeyDepth + 1)
+                    return false;
                 current = &current->subkeys[name];
                 p = q + 1;
             }

@@ -111,6 +111,12 @@ TEST(Registry, DamagedStoresAreSetAsideAndStartEmpty) {
         std::string("[HKEY_CURRENT_USER\\X]\n\0\x01\xff junk", 24), // binary junk
         "[HKEY_CURRENT_USER\\X]\n\"v\"=hex(3):0" + std::string(100000, 'f') + "\n",  // long line
         "[HKEY_CURRENT_USER\\%zz]\n",                               // bad key escape
+        "[HKEY_CURRENT_USER\\" + std::string(300, 'A') + "]\n",     // a key name too long
+        [] {                                                        // keys nested too deep
+            std::string s = "[HKEY_CURRENT_USER";
+            for (int i = 0; i < 100000; ++i) s += "\\k";
+            return s + "]\n";
+        }(),
     };
     for (const std::string& text : damaged) {
         WriteStore(text);
