@@ -75,6 +75,40 @@ void RadialAverage(const PicView& s, const PicView& d, int first, int last, doub
     }
 }
 
+// acc[j] := offset + sum of k x byte over the window, for bytes [begin, end)
+// of a row; the byte steps of the columns are 4 apart.
+__attribute__((always_inline)) inline void ConvolveRowBody(const uint32_t* const* rows, const int* kernel, int kw,
+                                                           int kh, int ax, int begin, int end, int32_t* __restrict acc,
+                                                           int32_t offset) {
+    for (int j = begin; j < end; ++j) acc[j] = offset;
+    for (int ky = 0; ky < kh; ++ky) {
+        const uint8_t* row = reinterpret_cast<const uint8_t*>(rows[ky]);
+        for (int kx = 0; kx < kw; ++kx) {
+            const int16_t k = static_cast<int16_t>(kernel[ky * kw + kx]);
+            if (k == 0) continue;
+            const uint8_t* __restrict in = row + 4 * (kx - ax);
+            for (int j = begin; j < end; ++j) acc[j] += int32_t(k) * int16_t(in[j]);
+        }
+    }
+}
+
+__attribute__((target("avx2"))) void ConvolveRowWide(const uint32_t* const* rows, const int* kernel, int kw, int kh,
+                                                     int ax, int begin, int end, int32_t* acc, int32_t offset) {
+    ConvolveRowBody(rows, kernel, kw, kh, ax, begin, end, acc, offset);
+}
+
+void ConvolveRowPlain(const uint32_t* const* rows, const int* kernel, int kw, int kh, int ax, int begin, int end,
+                      int32_t* acc, int32_t offset) {
+    ConvolveRowBody(rows, kernel, kw, kh, ax, begin, end, acc, offset);
+}
+
+void ConvolveRow(const uint32_t* const* rows, const int* kernel, int kw, int kh, int ax, int begin, int end,
+                 int32_t* acc, int32_t offset) {
+    using Fn = void (*)(const uint32_t* const*, const int*, int, int, int, int, int, int32_t*, int32_t);
+    static const Fn chosen = __builtin_cpu_supports("avx2") ? ConvolveRowWide : ConvolveRowPlain;
+    chosen(rows, kernel, kw, kh, ax, begin, end, acc, offset);
+}
+
 }  // namespace
 
 long CImageConverter::Img_ApplyEffectRGB32(const void* src, void* dst, const tagPicProps* srcProps,
@@ -90,28 +124,71 @@ long CImageConverter::Img_ApplyEffectRGB32(const void* src, void* dst, const tag
     int fields = FieldCount(fieldMode, h);
     s.width = d.width = w;
     s.height = d.height = h;
+
+    // Every sum a channel can reach maps through a table to its clamped result,
+    // so the per-pixel work is multiply-adds the compiler runs as vector code.
+    long positive = 0, negative = 0;
+    bool small = true;
+    for (int i = 0; i < kw * kh; ++i) {
+        if (kernel[i] > 0) positive += kernel[i];
+        if (kernel[i] < 0) negative -= kernel[i];
+        small = small && kernel[i] >= -32768 && kernel[i] <= 32767;
+    }
+    long lowest = -255 * negative, span = 255 * (positive + negative) + 1;
+    uint8_t* table = nullptr;
+    int32_t* sums = nullptr;
+    int bands = std::min(Bands(), 16);
+    if (small && span <= (1L << 22)) {
+        size_t tableBytes = (size_t(span) + 63) & ~size_t(63);
+        table = Scratch(2, tableBytes + size_t(bands) * w * 16);
+        if (table) {
+            for (long v = 0; v < span; ++v) {
+                long sum = v + lowest;
+                table[v] = ClampByte(static_cast<int>(std::clamp(sum / divisor + bias, -1L, 256L)));
+            }
+            sums = reinterpret_cast<int32_t*>(table + tableBytes);
+        }
+    }
+
+    // Pixels whose window leaves the picture, the plain way.
+    auto edgePixel = [&](const uint32_t* const* rows, uint32_t* out, int x) {
+        int sb = 0, sg = 0, sr = 0;
+        for (int ky = 0; ky < kh; ++ky) {
+            const int* k = kernel + ky * kw;
+            for (int kx = 0; kx < kw; ++kx) {
+                uint32_t p = rows[ky][std::clamp(x + kx - ax, 0, w - 1)];
+                sb += k[kx] * int(p & 0xFF);
+                sg += k[kx] * int((p >> 8) & 0xFF);
+                sr += k[kx] * int((p >> 16) & 0xFF);
+            }
+        }
+        uint32_t alpha = rows[ay][x] & 0xFF000000u;
+        out[x] = ClampByte(sb / divisor + bias) | (uint32_t(ClampByte(sg / divisor + bias)) << 8) |
+                 (uint32_t(ClampByte(sr / divisor + bias)) << 16) | alpha;
+    };
+    int xl = ax, xr = w - (kw - 1 - ax);  // the window stays inside for xl <= x < xr
+
     for (int f = 0; f < fields; ++f) {
         PicView fs = FieldOf(s, f, fields), fd = FieldOf(d, f, fields);
-        ParallelRows(fd.height, Bands(), [&](int first, int last) {
-            const uint32_t* rows[15];
+        int rows = fd.height;
+        ParallelBands(table ? bands : 1, [&](int band) {
+            int first = rows * band / (table ? bands : 1), last = rows * (band + 1) / (table ? bands : 1);
+            int32_t* acc = table ? sums + size_t(band) * w * 4 : nullptr;
+            const uint32_t* rowPtr[15];
             for (int y = first; y < last; ++y) {
-                for (int ky = 0; ky < kh; ++ky) rows[ky] = fs.Row(std::clamp(y + ky - ay, 0, fs.height - 1));
+                for (int ky = 0; ky < kh; ++ky) rowPtr[ky] = fs.Row(std::clamp(y + ky - ay, 0, fs.height - 1));
                 uint32_t* out = fd.Row(y);
-                for (int x = 0; x < w; ++x) {
-                    int sb = 0, sg = 0, sr = 0;
-                    for (int ky = 0; ky < kh; ++ky) {
-                        const int* k = kernel + ky * kw;
-                        for (int kx = 0; kx < kw; ++kx) {
-                            uint32_t p = rows[ky][std::clamp(x + kx - ax, 0, w - 1)];
-                            sb += k[kx] * int(p & 0xFF);
-                            sg += k[kx] * int((p >> 8) & 0xFF);
-                            sr += k[kx] * int((p >> 16) & 0xFF);
-                        }
-                    }
-                    uint32_t alpha = rows[ay][x] & 0xFF000000u;
-                    out[x] = ClampByte(sb / divisor + bias) | (uint32_t(ClampByte(sg / divisor + bias)) << 8) |
-                             (uint32_t(ClampByte(sr / divisor + bias)) << 16) | alpha;
+                if (!table || xr <= xl) {
+                    for (int x = 0; x < w; ++x) edgePixel(rowPtr, out, x);
+                    continue;
                 }
+                for (int x = 0; x < xl; ++x) edgePixel(rowPtr, out, x);
+                for (int x = xr; x < w; ++x) edgePixel(rowPtr, out, x);
+                const int begin = 4 * xl, end = 4 * xr;
+                ConvolveRow(rowPtr, kernel, kw, kh, ax, begin, end, acc, -lowest);
+                const uint8_t* centre = reinterpret_cast<const uint8_t*>(rowPtr[ay]);
+                uint8_t* o = reinterpret_cast<uint8_t*>(out);
+                for (int j = begin; j < end; ++j) o[j] = (j & 3) == 3 ? centre[j] : table[acc[j]];
             }
         });
     }
