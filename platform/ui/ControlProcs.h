@@ -1,0 +1,7 @@
+#pragma once
+// Registration of the class procedures of the common controls. Internal.
+
+#include "platform/ui/WinUser.h"
+
+void UiRegisterStandardClasses();
+void UiRegisterCommonControlClasses();

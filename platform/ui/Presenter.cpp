@@ -1,0 +1,229 @@
+#include "platform/ui/Presenter.h"
+#include "platform/ui/Compositor.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/WinUser.h"
+#include "platform/ui/WindowSystem.h"
+#include "platform/ui/WndBridge.h"
+
+#include "platform/win32/Win32.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWheelEvent>
+#include <QWidget>
+#include <map>
+#include <memory>
+
+namespace {
+
+UINT VirtualKeyOf(int key)
+{
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return 'A' + (key - Qt::Key_A);
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return '0' + (key - Qt::Key_0);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
+        return VK_F1 + (key - Qt::Key_F1);
+    switch (key) {
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_Return: case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Tab: case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Delete: return VK_DELETE;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_Plus: return VK_ADD;
+    case Qt::Key_Minus: return VK_OEM_MINUS;
+    case Qt::Key_Comma: return VK_OEM_COMMA;
+    case Qt::Key_Period: return VK_OEM_PERIOD;
+    case Qt::Key_Equal: return VK_OEM_PLUS;
+    case Qt::Key_Semicolon: return VK_OEM_1;
+    }
+    return 0;
+}
+
+class WindowWidget : public QWidget {
+public:
+    explicit WindowWidget(HWND hwnd) : hwnd_(hwnd)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setMouseTracking(true);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+    HWND hwnd_;
+    uint64_t shown = 0;
+    QImage picture;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.drawImage(0, 0, picture);
+    }
+    POINT Screen(const QPointF& local) const
+    {
+        RECT r;
+        GetWindowRect(hwnd_, &r);
+        return POINT{r.left + (LONG)local.x(), r.top + (LONG)local.y()};
+    }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        const POINT s = Screen(e->position());
+        RECT wr;
+        GetWindowRect(hwnd_, &wr);
+        RECT item;
+        const int menuIndex = UiMenuBarItemAt(hwnd_, POINT{s.x - wr.left, s.y - wr.top}, &item);
+        if (menuIndex >= 0 && e->button() == Qt::LeftButton) {
+            // A click on the menu bar opens that item's popup below it.
+            if (UiMenuItem* it = UiFindMenuItem(GetMenu(hwnd_), (UINT)menuIndex, MF_BYPOSITION)) {
+                if (it->popup)
+                    TrackPopupMenuEx(it->popup, TPM_LEFTALIGN, wr.left + item.left, wr.top + item.bottom, hwnd_);
+                else if (it->id)
+                    PostMessageA(hwnd_, WM_COMMAND, it->id, 0);
+            }
+            return;
+        }
+        InjectMouse(e->button() == Qt::RightButton ? WM_RBUTTONDOWN
+                    : e->button() == Qt::MiddleButton ? WM_MBUTTONDOWN : WM_LBUTTONDOWN, s, 0);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        InjectMouse(e->button() == Qt::RightButton ? WM_RBUTTONUP
+                    : e->button() == Qt::MiddleButton ? WM_MBUTTONUP : WM_LBUTTONUP, Screen(e->position()), 0);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { mousePressEvent(e); }
+    void mouseMoveEvent(QMouseEvent* e) override { InjectMouse(WM_MOUSEMOVE, Screen(e->position()), 0); }
+    void wheelEvent(QWheelEvent* e) override
+    {
+        InjectMouse(WM_MOUSEWHEEL, Screen(e->position()), 0, (short)e->angleDelta().y());
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (const UINT vk = VirtualKeyOf(e->key())) {
+            if (e->key() == Qt::Key_Backtab)
+                SetInputKeyState(VK_SHIFT, true);
+            InjectKey((e->modifiers() & Qt::AltModifier) ? WM_SYSKEYDOWN : WM_KEYDOWN, vk);
+        }
+    }
+    void keyReleaseEvent(QKeyEvent* e) override
+    {
+        if (const UINT vk = VirtualKeyOf(e->key()))
+            InjectKey((e->modifiers() & Qt::AltModifier) ? WM_SYSKEYUP : WM_KEYUP, vk);
+    }
+    bool focusNextPrevChild(bool) override { return false; }   // Tab belongs to our dialogs
+    void closeEvent(QCloseEvent* e) override
+    {
+        e->ignore();   // the window decides: WM_CLOSE may ask first
+        PostMessageA(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
+    }
+};
+
+std::map<HWND, std::unique_ptr<WindowWidget>>& Widgets()
+{
+    static std::map<HWND, std::unique_ptr<WindowWidget>> widgets;
+    return widgets;
+}
+
+bool g_installed = false;
+uint64_t g_presented = 0;
+
+void FeedScreenMetrics()
+{
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        const QRect g = s->geometry();
+        if (g.width() > 0 && g.height() > 0) {
+            SetSystemMetricForDisplay(SM_CXSCREEN, g.width());
+            SetSystemMetricForDisplay(SM_CYSCREEN, g.height());
+        }
+    }
+}
+
+void Pump()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    UiPresenter::Present();
+}
+
+}  // namespace
+
+void UiPresenter::Install()
+{
+    if (g_installed || !QGuiApplication::instance())
+        return;
+    g_installed = true;
+    FeedScreenMetrics();
+    UiSetHostPump(Pump);
+}
+
+void UiPresenter::Uninstall()
+{
+    if (!g_installed)
+        return;
+    UiSetHostPump(nullptr);
+    Widgets().clear();
+    g_installed = false;
+}
+
+bool UiPresenter::Installed() { return g_installed; }
+
+void UiPresenter::Present()
+{
+    if (!g_installed)
+        return;
+    const uint64_t generation = uiwin::DrawGeneration().load();
+    if (generation == g_presented)
+        return;
+    g_presented = generation;
+    auto& widgets = Widgets();
+    std::vector<std::pair<HWND, bool>> wanted;
+    for (UiWindow* w : uiwin::TopLevelWindows())
+        wanted.push_back({ToHandle(w), (w->style & WS_VISIBLE) && w->showState != SW_SHOWMINIMIZED});
+    for (auto it = widgets.begin(); it != widgets.end();) {
+        if (!IsWindow(it->first))
+            it = widgets.erase(it);
+        else
+            ++it;
+    }
+    for (auto& [hwnd, visible] : wanted) {
+        auto& widget = widgets[hwnd];
+        if (!visible) {
+            if (widget)
+                widget->hide();
+            continue;
+        }
+        if (!widget) {
+            widget = std::make_unique<WindowWidget>(hwnd);
+            char title[256] = {0};
+            DefWindowProcA(hwnd, WM_GETTEXT, sizeof(title), (LPARAM)title);
+            widget->setWindowTitle(QString::fromLatin1(title));
+        }
+        RECT r;
+        GetWindowRect(hwnd, &r);
+        const QRect g(r.left, r.top, std::max<LONG>(1, r.right - r.left), std::max<LONG>(1, r.bottom - r.top));
+        if (widget->geometry() != g)
+            widget->setGeometry(g);
+        char title[256] = {0};
+        DefWindowProcA(hwnd, WM_GETTEXT, sizeof(title), (LPARAM)title);
+        if (widget->windowTitle() != QString::fromLatin1(title))
+            widget->setWindowTitle(QString::fromLatin1(title));
+        widget->picture = UiComposeWindow(hwnd);
+        if (!widget->isVisible())
+            widget->show();
+        widget->update();
+    }
+}

@@ -1,0 +1,145 @@
+#include "platform/ui/WindowSystem.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+namespace uiwin {
+
+namespace {
+std::unordered_set<UiWindow*>& Live()
+{
+    static std::unordered_set<UiWindow*> live;
+    return live;
+}
+std::vector<UiWindow*>& Order()
+{
+    static std::vector<UiWindow*> order;
+    return order;
+}
+}  // namespace
+
+std::recursive_mutex& TreeLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+UiWindow* Lookup(HWND hwnd)
+{
+    if (!hwnd)
+        return nullptr;
+    auto* w = reinterpret_cast<UiWindow*>(hwnd);
+    std::lock_guard<std::recursive_mutex> guard(TreeLock());
+    if (!Live().count(w))
+        return nullptr;
+    return w;
+}
+
+void Register(UiWindow* w)
+{
+    std::lock_guard<std::recursive_mutex> guard(TreeLock());
+    Live().insert(w);
+    Order().push_back(w);
+}
+
+void Unregister(UiWindow* w)
+{
+    std::lock_guard<std::recursive_mutex> guard(TreeLock());
+    Live().erase(w);
+    auto& o = Order();
+    o.erase(std::remove(o.begin(), o.end(), w), o.end());
+}
+
+std::vector<UiWindow*> TopLevelWindows()
+{
+    std::lock_guard<std::recursive_mutex> guard(TreeLock());
+    std::vector<UiWindow*> out;
+    for (UiWindow* w : Order())
+        if (!w->parent)
+            out.push_back(w);
+    return out;
+}
+
+std::vector<UiWindow*> AllWindows()
+{
+    std::lock_guard<std::recursive_mutex> guard(TreeLock());
+    return Order();
+}
+
+RECT ClientAreaInPicture(const UiWindow* w)
+{
+    const int width = w->rect.right - w->rect.left;
+    const int height = w->rect.bottom - w->rect.top;
+    RECT r{w->margins.left, w->margins.top, width - w->margins.right, height - w->margins.bottom};
+    if (r.right < r.left)
+        r.right = r.left;
+    if (r.bottom < r.top)
+        r.bottom = r.top;
+    return r;
+}
+
+POINT ClientOriginOnScreen(const UiWindow* w)
+{
+    POINT p{w->rect.left + w->margins.left, w->rect.top + w->margins.top};
+    for (const UiWindow* p2 = w->parent; p2; p2 = p2->parent) {
+        p.x += p2->rect.left + p2->margins.left;
+        p.y += p2->rect.top + p2->margins.top;
+    }
+    return p;
+}
+
+bool IsVisibleChain(const UiWindow* w)
+{
+    for (; w; w = w->parent)
+        if (!(w->style & WS_VISIBLE))
+            return false;
+    return true;
+}
+
+bool IsEnabledChain(const UiWindow* w)
+{
+    for (; w; w = w->parent)
+        if (w->style & WS_DISABLED)
+            return false;
+    return true;
+}
+
+UiWindow* TopLevelOf(UiWindow* w)
+{
+    while (w && w->parent)
+        w = w->parent;
+    return w;
+}
+
+SharedState& State()
+{
+    static SharedState state;
+    return state;
+}
+
+std::atomic<uint64_t>& DrawGeneration()
+{
+    static std::atomic<uint64_t> generation{1};
+    return generation;
+}
+
+void ResizePicture(UiWindow* w)
+{
+    const int width = std::max<LONG>(1, w->rect.right - w->rect.left);
+    const int height = std::max<LONG>(1, w->rect.bottom - w->rect.top);
+    std::lock_guard<std::recursive_mutex> guard(w->pictureLock);
+    if (w->picture.width() == width && w->picture.height() == height)
+        return;
+    QImage next(width, height, QImage::Format_RGB32);
+    next.fill(0xFFF0F0F0);
+    if (!w->picture.isNull()) {
+        const int cw = std::min(width, w->picture.width());
+        const int ch = std::min(height, w->picture.height());
+        for (int y = 0; y < ch; ++y)
+            memcpy(next.scanLine(y), w->picture.constScanLine(y), size_t(cw) * 4);
+    }
+    w->picture = std::move(next);
+}
+
+}  // namespace uiwin

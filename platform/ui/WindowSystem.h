@@ -1,0 +1,49 @@
+#pragma once
+// The window tree of the layer: live windows, the lock that guards their
+// records, and the state shared by all windows (focus, capture, active window,
+// the pointer). Internal to platform/ui.
+
+#include "platform/ui/WindowRecord.h"
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+namespace uiwin {
+
+std::recursive_mutex& TreeLock();
+
+// The record of a live window, or null for a handle that was never a window or
+// has been destroyed. Callers hold TreeLock while they use the record.
+UiWindow* Lookup(HWND hwnd);
+void Register(UiWindow* w);
+void Unregister(UiWindow* w);
+std::vector<UiWindow*> TopLevelWindows();   // in creation order
+std::vector<UiWindow*> AllWindows();
+
+// Client rectangle in the window's own picture (left/top are the margins).
+RECT ClientAreaInPicture(const UiWindow* w);
+POINT ClientOriginOnScreen(const UiWindow* w);
+bool IsVisibleChain(const UiWindow* w);
+bool IsEnabledChain(const UiWindow* w);
+UiWindow* TopLevelOf(UiWindow* w);
+
+struct SharedState {
+    HWND focus = nullptr;
+    HWND capture = nullptr;
+    HWND active = nullptr;
+    HWND foreground = nullptr;
+    HWND hover = nullptr;          // the window under the pointer
+    POINT cursor{};                // pointer position on the screen
+    HCURSOR currentCursor = nullptr;
+    int cursorShowCount = 0;
+};
+SharedState& State();
+
+// Bumped whenever a picture changes; presenters compare it.
+std::atomic<uint64_t>& DrawGeneration();
+
+// Resizes the picture to the window's size, keeping what was drawn.
+void ResizePicture(UiWindow* w);
+
+}  // namespace uiwin
