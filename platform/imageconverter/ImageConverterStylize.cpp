@@ -276,7 +276,8 @@ long CImageConverter::Img_HalfTone(const void* src, void* dst, const tagPicProps
         float u = (x * cosA[screen] + y * sinA[screen]) * inv, v = (y * cosA[screen] - x * sinA[screen]) * inv;
         float du = u - std::floor(u) - 0.5f, dv = v - std::floor(v) - 0.5f;
         float dist = (du * du + dv * dv) * 2.0f;
-        return dist < (255 - value) / 255.0f;
+        float ink = (255 - value) / 255.0f;
+        return ink > 0.0f && dist <= ink;  // solid black covers the whole cell
     };
     ParallelRows(h, Bands(), [&](int first, int last) {
         for (int y = first; y < last; ++y) {

@@ -153,3 +153,61 @@ TEST(ImageGlow, OnlyBrightPartsGlow) {
     EXPECT_GT(Channel(pic.At(14, 12), 16), 60) << "the highlight spills onto its neighbours";
     EXPECT_EQ(Channel(pic.At(2, 2), 16), 60);
 }
+
+TEST(ImageLooks, NeutralSettingsLeaveThePictureAlone) {
+    Picture src = TestCard(48, 32);
+    tagPicProps p = src.Props();
+    CImageConverter conv;
+    OldMovieParams nothing{};
+    Picture old(48, 32), mosaic(48, 32), halftone(48, 32);
+    conv.Img_OldMovie(src.Data(), old.Data(), &p, &p, &nothing, 0);
+    EXPECT_EQ(MaxDiff(old, src), 0) << "old film with every part off";
+    conv.Img_Mosaic(src.Data(), mosaic.Data(), &p, &p, 1, 0, 0);
+    EXPECT_EQ(MaxDiff(mosaic, src), 0) << "mosaic of one-pixel blocks";
+    conv.Img_HalfTone(src.Data(), halftone.Data(), &p, &p, 0, 3, 2, 100, 0);
+    EXPECT_EQ(MaxDiff(halftone, src), 0) << "halftone mixed back fully";
+    Picture hatch = src, bokeh = src, scratch(48, 32);
+    conv.Img_CrosshRGB32(hatch.Data(), nullptr, &p, &p, 50, 0, 0, 0);
+    conv.Img_BokehRGB32(bokeh.Data(), scratch.Data(), &p, &p, 50, 0, 0, 0);
+    EXPECT_EQ(MaxDiff(hatch, src), 0) << "cross-hatch at strength 0";
+    EXPECT_EQ(MaxDiff(bokeh, src), 0) << "defocus of size 0";
+}
+
+TEST(ImageLooks, MosaicAndHalftoneComputeTheirBlocksAndDots) {
+    Picture src(4, 2);
+    const uint32_t values[] = {10, 20, 30, 40, 50, 60, 70, 80};
+    for (int i = 0; i < 8; ++i) src.pixels[i] = 0xFF000000u | values[i];
+    tagPicProps p = src.Props();
+    CImageConverter conv;
+    Picture mosaic(4, 2);
+    conv.Img_Mosaic(src.Data(), mosaic.Data(), &p, &p, 2, 0, 0);
+    EXPECT_EQ(mosaic.At(0, 0) & 0xFF, 35u);  // (10 + 20 + 50 + 60) / 4
+    EXPECT_EQ(mosaic.At(3, 1) & 0xFF, 55u);  // (30 + 40 + 70 + 80) / 4
+    // Black prints solid, white prints nothing, in both screens.
+    for (int colour : {0, 1}) {
+        Picture black(16, 16, 0xFF000000u), white(16, 16, 0xFFFFFFFFu), outB(16, 16), outW(16, 16);
+        tagPicProps q = black.Props();
+        conv.Img_HalfTone(black.Data(), outB.Data(), &q, &q, colour, 2, 0, 0, 0);
+        conv.Img_HalfTone(white.Data(), outW.Data(), &q, &q, colour, 2, 0, 0, 0);
+        EXPECT_EQ(MaxDiff(outB, black), 0) << colour;
+        EXPECT_EQ(MaxDiff(outW, white), 0) << colour;
+    }
+}
+
+TEST(ImageLooks, MovingBackgroundFillsOnlyTheTransparentParts) {
+    Picture pic(32, 8, Argb(255, 1, 2, 3));
+    for (int x = 0; x < 16; ++x)
+        for (int y = 0; y < 8; ++y) pic.At(x, y) = 0;  // left half transparent
+    tagPicProps p = pic.Props();
+    CImageConverter conv;
+    for (int mode : {0, 1, 2}) {
+        Picture a = pic, b = pic;
+        conv.Img_ActBackRGB32(a.Data(), nullptr, &p, &p, mode, 0, 0, 0);
+        conv.Img_ActBackRGB32(b.Data(), nullptr, &p, &p, mode, 640, 0, 0);
+        EXPECT_EQ(a.At(20, 3), Argb(255, 1, 2, 3)) << mode;
+        EXPECT_EQ(a.At(3, 3) >> 24, 255u) << mode << ": the result is opaque";
+        bool moved = false;
+        for (int x = 0; x < 16; ++x) moved = moved || a.At(x, 3) != b.At(x, 3);
+        EXPECT_TRUE(moved) << mode << ": the background moves with time";
+    }
+}
