@@ -47,7 +47,7 @@ TEST(ImageLibrary, ThreadedInstancesComputeWhatOneThreadDoes) {
     one.Img_InitConverter(-1, 1, nullptr, w, h, 0);
     four.Img_InitConverter(-1, 4, nullptr, w, h, 0);
     auto runAll = [&](CImageConverter& c) {
-        std::vector<Picture> out(4, Picture(w, h));
+        std::vector<Picture> out(8, Picture(w, h));
         c.Img_MixARGB(a.Data(), b.Data(), out[0].Data(), &p, &p, &p, nullptr, nullptr);
         c.Img_BlurARGB(a.Data(), out[1].Data(), &p, &p, 0, 0, 7, 0, 50, 50);
         std::vector<uint8_t> yuv(size_t(w + 1) * h * 2);
@@ -56,6 +56,24 @@ TEST(ImageLibrary, ThreadedInstancesComputeWhatOneThreadDoes) {
         c.Img_Convert2(yuv.data(), out[2].Data(), &yp, &p, nullptr, nullptr, 0, nullptr);
         const int k[9] = {1, 2, 1, 2, 4, 2, 1, 2, 1};
         c.Img_ApplyEffectRGB32(a.Data(), out[3].Data(), &p, &p, {3, 3}, {1, 1}, k, 16, 0, 1);
+        tagPicProps small{PICFMT_ARGB32, 41, 29, 0};
+        c.Img_ResizeARGB(a.Data(), out[4].Data(), &small, &p, nullptr, nullptr, 1, 2);
+        c.Img_ResizeARGB(a.Data(), out[5].Data(), &p, &small, nullptr, nullptr, 0, 4);
+        VM_CHROMA_KEY3 key{};
+        key.mode = 1;
+        key.keyColorA = 0x00FF00;
+        key.tolerance = 60;
+        key.softness = 40;
+        key.edgeShrink = 2;
+        c.Img_CK_MakeARGBImage(&p, a.Data(), out[6].Data(), &key, nullptr);
+        PerspectiveParams pp{};
+        for (int i = 0; i < 2; ++i) {
+            pp.zoom[i] = 0.9;
+            pp.scaleX[i] = pp.scaleY[i] = 1.0;
+            pp.rotation[i] = 0.4 + i * 0.1;
+            pp.tiltY[i] = 0.003;
+        }
+        c.Img_PerspectiveCoeffARGB(a.Data(), &p, nullptr, 1, 1, 3, out[7].Data(), &p, nullptr, &pp);
         return out;
     };
     std::vector<Picture> single = runAll(one), banded = runAll(four);
