@@ -1,6 +1,5 @@
 #include "kernel/ProjectTimeline.h"
 
-#if __has_include("model/Project.h")
 #include "model/Project.h"
 
 bool RefreshTimelineFromProject(CTimeline* copy)
@@ -9,9 +8,3 @@ bool RefreshTimelineFromProject(CTimeline* copy)
     g_pProject->GetTimeline(copy);
     return true;
 }
-#else
-bool RefreshTimelineFromProject(CTimeline* copy)
-{
-    return false;
-}
-#endif

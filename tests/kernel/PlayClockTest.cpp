@@ -19,6 +19,7 @@
 #include "kernel/DeviceManager.h"
 #include "kernel/SingleOutPlayer.h"
 #include "model/AppConfig.h"
+#include "model/Project.h"
 #include "timeline/EditState.h"
 
 namespace {
@@ -241,6 +242,37 @@ TEST_F(PlayClock, MarksFireWhenThePresentedTimeReachesThemDuringPlay)
     Step(1);   // this one presents 400
     EXPECT_EQ(WaitForSingleObject(kernel_->GetMarkEvent(0), 0), WAIT_OBJECT_0);
     EXPECT_EQ(WaitForSingleObject(kernel_->GetMarkEvent(1), 0), WAIT_TIMEOUT);
+}
+
+TEST_F(PlayClock, EditsReachTheKernelCopyThroughTheProject)
+{
+    CProject project;
+    auto* stored = new CTimeline;
+    stored->length = 20000;
+    project.AddTimeline(stored);
+    g_pProject = &project;
+    kernel_->SetTimeline(stored);
+
+    CTimeline edited;
+    edited.id = stored->id;
+    project.GetTimeline(&edited);
+    edited.length = 3000;
+    project.SetTimeline(&edited);
+    kernel_->TimelineChanged();
+    EXPECT_EQ(kernel_->RequestUpdateAndWait(1000), 0);
+    kernel_->PlayTimelineNow(PLAYEND_NONE, 1.0f);
+    EXPECT_EQ(Status().rangeEndMs, 3000) << "the prepare pass took the edited timeline";
+
+    // Without clips the next segment is the timeline's end and the previous one its start.
+    kernel_->Pause();
+    kernel_->SetRange(-1, -1);
+    kernel_->Locate(1000, 0);
+    EXPECT_EQ(kernel_->LocateNextSegment(), 0);
+    EXPECT_EQ(Clock(), 3000);
+    EXPECT_EQ(kernel_->LocatePrevSegment(), 0);
+    EXPECT_EQ(Clock(), 0);
+    g_pProject = nullptr;
+    EXPECT_EQ(kernel_->LocateNextSegment(), -1);
 }
 
 TEST_F(PlayClock, PrepareWhilePlayingNeedsForce)
