@@ -16,7 +16,7 @@ public:
     INT_PTR GetCount() const { return GetSize(); }
     BOOL IsEmpty() const { return m_items.empty(); }
     INT_PTR GetUpperBound() const { return GetSize() - 1; }
-    void SetSize(INT_PTR newSize, INT_PTR growBy = -1) {
+    void SetSize(INT_PTR newSize, INT_PTR /*growBy*/ = -1) {
         m_items.resize(newSize > 0 ? static_cast<size_t>(newSize) : 0);
     }
     void FreeExtra() { m_items.shrink_to_fit(); }

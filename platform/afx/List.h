@@ -19,7 +19,7 @@ class CList : public CObject {
     };
 
 public:
-    explicit CList(INT_PTR blockSize = 10) {}
+    explicit CList(INT_PTR /*blockSize*/ = 10) {}
     CList(const CList&) = delete;
     CList& operator=(const CList&) = delete;
     ~CList() override { RemoveAll(); }

@@ -28,9 +28,9 @@ public:
     virtual bool Ready(DWORD threadId, const Waiter& waiter) = 0;
     // Consumes the signal (auto reset, a semaphore count, mutex ownership);
     // true when the wait ends as WAIT_ABANDONED.
-    virtual bool Take(DWORD threadId, Waiter& waiter) { return false; }
+    virtual bool Take(DWORD /*threadId*/, Waiter& /*waiter*/) { return false; }
     // A Ready that was not followed by Take (a wait-all that did not complete).
-    virtual void Unready(DWORD threadId) {}
+    virtual void Unready(DWORD /*threadId*/) {}
     // Objects shared with other processes cannot notify: their waits poll.
     virtual bool NeedsPolling() const { return false; }
 
