@@ -85,14 +85,18 @@ public:
     long GetAlphaPlaneRGB32(void* plane, const void* pixels, int count);
 
     // Target := top over bottom by the top's alpha (source-over; the result's
-    // alpha is the union of both). The source rectangle is read from top and
-    // bottom, the target rectangle (same size, the smaller wins) is written.
+    // alpha is the union of both). The top is read at the source rectangle and
+    // lands at the target rectangle (the smaller size wins). A bottom of the
+    // target's size (a composite) is read under the target rectangle and shows
+    // unchanged everywhere else in the target; a bottom of another size is
+    // read at the source rectangle and the rest of the target is left alone.
     long Img_MixARGB(const void* top, const void* bottom, void* dst, const tagPicProps* topProps,
                      const tagPicProps* bottomProps, const tagPicProps* dstProps, const RECT* srcRect,
                      const RECT* dstRect);
     // Cross-fade: the top drawn over the bottom at opacity (1 - bottomLevel)
     // times its own alpha; bottomLevel 1 shows the bottom only, 0 the top over
-    // the bottom. mode and the work blocks are not needed by this version.
+    // the bottom. Rectangles as for Img_MixARGB. mode and the work blocks are
+    // not needed by this version.
     long Img_ConstMixARGB(const void* top, const void* bottom, void* dst, const tagPicProps* topProps,
                           const tagPicProps* bottomProps, const tagPicProps* dstProps, const RECT* srcRect,
                           const RECT* dstRect, float bottomLevel, int mode, void* work1, void* work2);
@@ -101,7 +105,8 @@ public:
     // the outgoing picture, 255 only the incoming one; softness (0..20) widens
     // the blend at the edge; border (0..64) draws a white band ahead of it;
     // a non-zero mode runs the map from its bright end. map2 is used when map
-    // is null. Rows of the second field use the same edge.
+    // is null. Rectangles as for Img_MixARGB, the outgoing picture in the
+    // bottom's place. Both fields use the same edge.
     long Img_MixAlphaWipeRGB32(const void* incoming, const void* outgoing, const void* map, const void* map2,
                                void* dst, const tagPicProps* inProps, const tagPicProps* outProps,
                                const tagPicProps* mapProps, const tagPicProps* dstProps, int progress, int softness,

@@ -1,6 +1,7 @@
 // Layer mixing: alpha blend, cross-fade and the wipe through a grey map.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/imageconverter/ImageConverter.h"
 #include "platform/imageconverter/PicView.h"
@@ -48,14 +49,56 @@ void BlendRow(const uint32_t* top, const uint32_t* bottom, uint32_t* out, int n,
     chosen(top, bottom, out, n, scale256);
 }
 
-bool Prepare(const PicView& a, const PicView& b, const PicView& d, const RECT* srcRect, const RECT* dstRect,
-             PicRect& sr, PicRect& dr, int& w, int& h) {
-    if (!a.Valid() || !b.Valid() || !d.Valid()) return false;
-    sr = PicRect::Clip(srcRect, std::min(a.width, b.width), std::min(a.height, b.height));
-    dr = PicRect::Clip(dstRect, d.width, d.height);
-    w = std::min(sr.Width(), dr.Width());
-    h = std::min(sr.Height(), dr.Height());
-    return w > 0 && h > 0;
+// Where the pictures of a blend meet. The top (or incoming) picture is read
+// at the source rectangle and lands at the target rectangle; the bottom is a
+// picture of the target's size (a composite) read under the target
+// rectangle, or else a picture like the top, read at the source rectangle.
+struct BlendGeometry {
+    PicRect sr, dr;
+    int w = 0, h = 0;
+    bool flip = false;
+    bool bottomAtTarget = false;
+
+    bool Set(const PicView& top, const PicView& bottom, const PicView& dst, const RECT* srcRect, const RECT* dstRect) {
+        if (!top.Valid() || !bottom.Valid() || !dst.Valid()) return false;
+        bottomAtTarget = bottom.width == dst.width && bottom.height == dst.height;
+        int sw = top.width, sh = top.height;
+        if (!bottomAtTarget) {
+            sw = std::min(sw, bottom.width);
+            sh = std::min(sh, bottom.height);
+        }
+        sr = PicRect::Clip(srcRect, sw, sh);
+        dr = PicRect::Clip(dstRect, dst.width, dst.height);
+        w = std::min(sr.Width(), dr.Width());
+        h = std::min(sr.Height(), dr.Height());
+        flip = top.topDown != dst.topDown;
+        return w > 0 && h > 0;
+    }
+    int TargetRow(int y) const { return flip ? dr.top + h - 1 - y : dr.top + y; }
+    const uint32_t* TopRow(const PicView& top, int y) const { return top.Row(sr.top + y) + sr.left; }
+    const uint32_t* BottomRow(const PicView& bottom, int y) const {
+        return bottomAtTarget ? bottom.Row(TargetRow(y)) + dr.left : bottom.Row(sr.top + y) + sr.left;
+    }
+};
+
+// Outside the drawn rectangle the target shows the bottom picture unchanged,
+// so a small layer leaves the layers below it in place.
+void CopyOutside(const PicView& bottom, const PicView& dst, const BlendGeometry& g, int bands) {
+    if (!g.bottomAtTarget || bottom.base == dst.base) return;
+    int top = g.dr.top, bottomRow = g.dr.top + g.h, left = g.dr.left, right = g.dr.left + g.w;
+    if (top == 0 && left == 0 && bottomRow == dst.height && right == dst.width) return;
+    ParallelRows(dst.height, bands, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            const uint32_t* in = bottom.Row(y);
+            uint32_t* out = dst.Row(y);
+            if (y < top || y >= bottomRow) {
+                std::memcpy(out, in, size_t(dst.width) * 4);
+            } else {
+                std::memcpy(out, in, size_t(left) * 4);
+                std::memcpy(out + right, in + right, size_t(dst.width - right) * 4);
+            }
+        }
+    });
 }
 
 }  // namespace
@@ -64,16 +107,13 @@ long CImageConverter::Img_MixARGB(const void* top, const void* bottom, void* dst
                                   const tagPicProps* bottomProps, const tagPicProps* dstProps, const RECT* srcRect,
                                   const RECT* dstRect) {
     PicView t = PicView::Of(top, topProps), b = PicView::Of(bottom, bottomProps), d = PicView::Of(dst, dstProps);
-    PicRect sr, dr;
-    int w, h;
-    if (!Prepare(t, b, d, srcRect, dstRect, sr, dr, w, h)) return -1;
-    bool flip = t.topDown != d.topDown;
-    ParallelRows(h, Bands(), [&](int first, int last) {
-        for (int y = first; y < last; ++y) {
-            int dy = flip ? dr.top + h - 1 - y : dr.top + y;
-            BlendRow(t.Row(sr.top + y) + sr.left, b.Row(sr.top + y) + sr.left, d.Row(dy) + dr.left, w, 256);
-        }
+    BlendGeometry g;
+    if (!g.Set(t, b, d, srcRect, dstRect)) return -1;
+    ParallelRows(g.h, Bands(), [&](int first, int last) {
+        for (int y = first; y < last; ++y)
+            BlendRow(g.TopRow(t, y), g.BottomRow(b, y), d.Row(g.TargetRow(y)) + g.dr.left, g.w, 256);
     });
+    CopyOutside(b, d, g, Bands());
     return 0;
 }
 
@@ -82,18 +122,15 @@ long CImageConverter::Img_ConstMixARGB(const void* top, const void* bottom, void
                                        const RECT* srcRect, const RECT* dstRect, float bottomLevel, int mode,
                                        void* work1, void* work2) {
     PicView t = PicView::Of(top, topProps), b = PicView::Of(bottom, bottomProps), d = PicView::Of(dst, dstProps);
-    PicRect sr, dr;
-    int w, h;
-    if (!Prepare(t, b, d, srcRect, dstRect, sr, dr, w, h)) return -1;
+    BlendGeometry g;
+    if (!g.Set(t, b, d, srcRect, dstRect)) return -1;
     float level = std::isfinite(bottomLevel) ? std::clamp(bottomLevel, 0.0f, 1.0f) : 1.0f;
     uint32_t scale = static_cast<uint32_t>(std::lround((1.0f - level) * 256.0f));
-    bool flip = t.topDown != d.topDown;
-    ParallelRows(h, Bands(), [&](int first, int last) {
-        for (int y = first; y < last; ++y) {
-            int dy = flip ? dr.top + h - 1 - y : dr.top + y;
-            BlendRow(t.Row(sr.top + y) + sr.left, b.Row(sr.top + y) + sr.left, d.Row(dy) + dr.left, w, scale);
-        }
+    ParallelRows(g.h, Bands(), [&](int first, int last) {
+        for (int y = first; y < last; ++y)
+            BlendRow(g.TopRow(t, y), g.BottomRow(b, y), d.Row(g.TargetRow(y)) + g.dr.left, g.w, scale);
     });
+    CopyOutside(b, d, g, Bands());
     return 0;
 }
 
@@ -105,9 +142,10 @@ long CImageConverter::Img_MixAlphaWipeRGB32(const void* incoming, const void* ou
     if (!map) map = map2;
     PicView p = PicView::Of(incoming, inProps), q = PicView::Of(outgoing, outProps), d = PicView::Of(dst, dstProps);
     PicView m = PicView::Of(map, mapProps);
-    PicRect sr, dr;
-    int w, h;
-    if (!m.Valid() || !Prepare(p, q, d, srcRect, dstRect, sr, dr, w, h)) return -1;
+    BlendGeometry g;
+    if (!m.Valid() || !g.Set(p, q, d, srcRect, dstRect)) return -1;
+    const PicRect& sr = g.sr;
+    const int w = g.w, h = g.h;
     int soft = 1 + std::clamp(softness, 0, 20) * 6;
     int band = std::clamp(border, 0, 64);
     int pr = std::clamp(progress, 0, 255);
@@ -130,16 +168,14 @@ long CImageConverter::Img_MixAlphaWipeRGB32(const void* incoming, const void* ou
     for (int x = 0; x < w; ++x)
         mapX[x] = std::min(m.width - 1,
                            static_cast<int>(static_cast<long long>(sr.left + x) * m.width / std::max(1, p.width)));
-    bool flip = p.topDown != d.topDown;
     ParallelRows(h, Bands(), [&](int first, int last) {
         for (int y = first; y < last; ++y) {
             int sy = sr.top + y;
-            int dy = flip ? dr.top + h - 1 - y : dr.top + y;
             int my = static_cast<int>(static_cast<long long>(sy) * m.height / std::max(1, p.height));
             const uint8_t* mrow = m.Bytes(std::min(my, m.height - 1));
-            const uint32_t* prow = p.Row(sy) + sr.left;
-            const uint32_t* qrow = q.Row(sy) + sr.left;
-            uint32_t* drow = d.Row(dy) + dr.left;
+            const uint32_t* prow = g.TopRow(p, y);
+            const uint32_t* qrow = g.BottomRow(q, y);
+            uint32_t* drow = d.Row(g.TargetRow(y)) + g.dr.left;
             for (int x = 0; x < w; ++x) {
                 uint8_t level = mrow[4 * mapX[x]];
                 uint32_t a = weight[level], ia = 256 - a;
@@ -151,5 +187,6 @@ long CImageConverter::Img_MixAlphaWipeRGB32(const void* incoming, const void* ou
             }
         }
     });
+    CopyOutside(q, d, g, Bands());
     return 0;
 }

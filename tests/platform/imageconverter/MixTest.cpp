@@ -39,6 +39,33 @@ TEST(ImageMix, MixWritesOnlyTheTargetRectangle) {
         }
 }
 
+TEST(ImageMix, ASmallLayerLeavesTheCompositeBelowAroundIt) {
+    // The mixer blends a small frame over the current composite into the other
+    // composite buffer, which still holds an old picture.
+    Picture frame(2, 2, Argb(128, 255, 0, 0));
+    Picture composite(6, 6);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x) composite.At(x, y) = Argb(255, 0, x * 40, y * 40);
+    tagPicProps fp = frame.Props(), cp = composite.Props();
+    RECT sr{0, 0, 2, 2}, dr{0, 4, 2, 6};  // bottom-aligned: the top-left corner as shown
+    CImageConverter conv;
+    for (int op = 0; op < 2; ++op) {
+        Picture other(6, 6, 0x12345678u);
+        if (op == 0)
+            conv.Img_MixARGB(frame.Data(), composite.Data(), other.Data(), &fp, &cp, &cp, &sr, &dr);
+        else
+            conv.Img_ConstMixARGB(frame.Data(), composite.Data(), other.Data(), &fp, &cp, &cp, &sr, &dr, 0.0f, 0,
+                                  nullptr, nullptr);
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 6; ++x) {
+                uint32_t below = composite.At(x, y);
+                bool inside = x < 2 && y >= 4;
+                uint32_t want = inside ? Argb(255, 128, Channel(below, 8) / 2, Channel(below, 0) / 2) : below;
+                EXPECT_LE(MaxChannelDiff(other.At(x, y), want), 1) << op << ": " << x << "," << y;
+            }
+    }
+}
+
 TEST(ImageMix, ConstantMixFadesFromTopToBottom) {
     struct Case { float bottomLevel; uint32_t want; };
     const Case cases[] = {
