@@ -24,7 +24,8 @@ class ScalerCache;
 
 // The picture library. Unless said otherwise pictures are 32-bit (B, G, R, A in
 // memory) and every operation reads the source (first) and writes the target
-// (second); operations "in place" change their first picture. A target whose
+// (second), which must be another block; operations "in place" change their
+// first picture. A target whose
 // descriptor has a negative height is top-down, so copying into it flips.
 // Interlaced operations (a field mode other than 0) treat the two fields as
 // separate pictures: vertical neighbours come from the same field. Rectangles

@@ -15,7 +15,8 @@ constexpr uint32_t PICFMT_NV12 = 0x3231564Eu;    // Y plane, interleaved U V pla
 
 // Describes one picture. RGB pictures with a positive height are stored
 // bottom-up (memory row 0 is the bottom line), with a negative height top-down;
-// YUV pictures are always top-down. The pitch counts pixels (0: the width).
+// YUV pictures are always top-down. The pitch counts pixels (0: the width);
+// 24-bit rows are padded to whole 32-bit words, as in bitmaps.
 // The last three members are filled only by callers that pass the extended
 // descriptor (the mixer's transition path); every operation works without them.
 struct tagPicProps {

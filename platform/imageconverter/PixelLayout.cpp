@@ -66,6 +66,7 @@ PlaneSet PixelLayout::Planes(const void* data, const tagPicProps& props, int x, 
     int height = std::abs(props.height);
     int pitchPixels = props.pitch > 0 && props.pitch >= width ? props.pitch : width;
     long lumaStride = static_cast<long>(pitchPixels) * m_bytesPerPixel;
+    if (m_bytesPerPixel == 3) lumaStride = (lumaStride + 3) & ~3L;  // 24-bit rows are padded to whole words
     int planes = 1;
     long strides[3] = {lumaStride, 0, 0};
     uint8_t* starts[3] = {base, nullptr, nullptr};

@@ -44,6 +44,17 @@ TEST(ImageConvert, YuvRoundTripsStayCloseToTheOriginal) {
     }
 }
 
+TEST(ImageConvert, PackedRgbRoundTripIsExactAndOpaque) {
+    Picture src = ColourRamp(17, 9), back(17, 9);
+    std::vector<uint8_t> rgb(52 * 9);  // rows of 51 bytes padded to 52
+    tagPicProps sp = src.Props(), rp{PICFMT_RGB24, 17, 9, 0}, bp = back.Props();
+    CImageConverter conv;
+    ASSERT_EQ(conv.Img_Convert2(src.Data(), rgb.data(), &sp, &rp, nullptr, nullptr, 0, nullptr), 0);
+    ASSERT_EQ(conv.Img_Convert2(rgb.data(), back.Data(), &rp, &bp, nullptr, nullptr, 0, nullptr), 0);
+    EXPECT_EQ(MaxDiff(src, back), 0);
+    EXPECT_EQ(rgb[52], uint8_t(src.At(0, 1) & 0xFF)) << "the second row starts on a word";
+}
+
 TEST(ImageConvert, PlanarChromaOrderFollowsTheFormat) {
     // Pure red has a high V (Cr) and a low U (Cb): I420 stores U first, YV12 V first.
     Picture red(16, 16, Argb(255, 255, 0, 0));
