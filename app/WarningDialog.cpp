@@ -8,6 +8,12 @@ BOOL WarningDialog::UpdateData(BOOL saveAndValidate)
     return TRUE;
 }
 
+void WarningDialog::SetMessageText(const char* text)
+{
+    m_Message = text;
+    UpdateData(FALSE);
+}
+
 BOOL WarningDialog::ShowIn(CWnd* parent)
 {
     m_Created = 1;

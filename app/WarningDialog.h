@@ -19,7 +19,10 @@ public:
     virtual ~WarningDialog() = default;
 
     // Moves m_Message into the text control (FALSE) or back (TRUE).
-    virtual BOOL UpdateData(BOOL saveAndValidate = TRUE);
+    BOOL UpdateData(BOOL saveAndValidate = TRUE);
+    // Sets the message and moves it into the text control; the kernel's
+    // command thread calls it before ShowIn.
+    virtual void SetMessageText(const char* text);
     // Creates the dialog on the first call, gives it the parent's window as
     // its parent (none for null) and shows it; answers the result of showing.
     virtual BOOL ShowIn(CWnd* parent);

@@ -113,8 +113,7 @@ void AppPlayKernel::StopFrameLoss()
     Pause();
     KernelTrace(TRACE_WARNING, "%s", (const char*)text);
     if (WarningDialog* dialog = g_pWarningDialog) {
-        dialog->m_Message = text;
-        dialog->UpdateData(FALSE);
+        dialog->SetMessageText(text);
         dialog->ShowIn(dialog->GetOwner());
     }
 }

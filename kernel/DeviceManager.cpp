@@ -1,7 +1,6 @@
 #include "kernel/DeviceManager.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <strings.h>
@@ -51,15 +50,7 @@ DeviceManager::~DeviceManager()
 
 std::string DeviceManager::PluginFolder()
 {
-    std::string folder;
-    if (const char* programDir = std::getenv("TESSARO_PROGRAM_DIR"); programDir && *programDir) {
-        folder = programDir;
-    } else {
-        char path[MAX_PATH] = {};
-        GetModuleFileNameA(nullptr, path, MAX_PATH);
-        folder = std::filesystem::path(path).parent_path().string();
-    }
-    return (std::filesystem::path(folder) / "MixDevices").string();
+    return (std::filesystem::path(GetProgramFolderHostPath()) / "MixDevices").string();
 }
 
 int DeviceManager::Initialize()

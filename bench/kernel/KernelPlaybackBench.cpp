@@ -88,7 +88,8 @@ int main(int argc, char** argv)
     const double ranFrames = clockRun / frameMs;
 
     std::printf("played %d s at %.2f fps on the null output\n", seconds, 1000.0 / frameMs);
-    std::printf("output frames: %zu (expected %.1f)\n", intervals.size() + 1, expectedFrames);
+    std::printf("output frames: %zu, clock frames: %.1f (expected %.1f)\n", intervals.size() + 1, ranFrames,
+                expectedFrames);
     std::printf("interval median %.3f ms, 99th percentile %.3f ms, max %.3f ms\n", Percentile(intervals, 0.5),
                 Percentile(intervals, 0.99), intervals.empty() ? 0.0 : *std::max_element(intervals.begin(), intervals.end()));
     std::printf("lost frames: %d by the late-interval rule, %.1f by the clock\n", lostByRule,
