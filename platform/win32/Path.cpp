@@ -132,7 +132,8 @@ std::string MapToHostPath(const char* storedPath) {
 }
 
 std::string HostToStoredPath(const std::string& hostPath) {
-    std::vector<std::string> target = SplitComponents(hostPath);
+    std::vector<std::string> target =
+        SplitComponents(!hostPath.empty() && hostPath[0] == '/' ? hostPath : CurrentHostDirectory() + "/" + hostPath);
     char bestLetter = 0;
     size_t bestLength = 0;
     bool cMoved = false;

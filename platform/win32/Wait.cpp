@@ -101,6 +101,12 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
 
 void Sleep(DWORD milliseconds) {
     void (*pump)() = t_waitPump;
+    if (milliseconds == 0) {
+        // Sleep(0) gives up the rest of the time slice.
+        if (pump) pump();
+        std::this_thread::yield();
+        return;
+    }
     const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
     if (!pump) {
         std::this_thread::sleep_until(deadline);
