@@ -137,7 +137,7 @@ private:
     REFERENCE_TIME segmentStart_ = 0;  // media time of sample time 0
     REFERENCE_TIME stop_ = 0;          // 0: to the end
     std::atomic<REFERENCE_TIME> lastTime_{0};
-    bool delivered_ = false;
+    std::atomic<bool> delivered_{false};
     double rate_ = 1.0;
     std::string title_;
     BYTE timecode_[4] = {0, 0, 0, 0};
