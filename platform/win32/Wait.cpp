@@ -61,6 +61,15 @@ DWORD WaitOn(const HANDLE* handles, DWORD count, bool waitAll, DWORD millisecond
         polling |= object->NeedsPolling();
         objects.push_back(std::move(object));
     }
+    if (waitAll) {
+        // Taking one object twice would consume two signals of it: Windows refuses that too.
+        for (size_t i = 0; i < objects.size(); ++i)
+            for (size_t j = i + 1; j < objects.size(); ++j)
+                if (objects[i] == objects[j]) {
+                    SetLastError(ERROR_INVALID_PARAMETER);
+                    return WAIT_FAILED;
+                }
+    }
     const DWORD threadId = win32::CurrentThreadId();
     const bool forever = milliseconds == INFINITE;
     const auto deadline = Clock::now() + std::chrono::milliseconds(forever ? 0 : milliseconds);

@@ -113,6 +113,10 @@ TEST(Waits, BadHandlesAndCountsFail) {
     HANDLE many[MAXIMUM_WAIT_OBJECTS + 1];
     for (HANDLE& h : many) h = event;
     EXPECT_EQ(WaitForMultipleObjects(MAXIMUM_WAIT_OBJECTS + 1, many, FALSE, 0), WAIT_FAILED);
+    Handle semaphore(CreateSemaphoreA(nullptr, 1, 1, nullptr));
+    HANDLE twice[] = {semaphore, semaphore};
+    EXPECT_EQ(WaitForMultipleObjects(2, twice, TRUE, 0), WAIT_FAILED) << "one object twice in a wait-all";
+    EXPECT_EQ(WaitForMultipleObjects(2, twice, FALSE, 0), WAIT_OBJECT_0);
     HANDLE closed = CreateEventA(nullptr, TRUE, TRUE, nullptr);
     EXPECT_TRUE(CloseHandle(closed));
     EXPECT_FALSE(CloseHandle(closed));
