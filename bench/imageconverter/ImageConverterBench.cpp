@@ -176,14 +176,14 @@ void SizesAndQualities(benchmark::internal::Benchmark* b) {
 
 }  // namespace
 
-BENCHMARK(BM_Memcpy)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MemcpyTwo)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MixARGB)->Apply(SizesAndThreads)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ConvertYUY2)->Apply(SizesAndThreads)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ConvertI420)->Apply(SizesAndThreads)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Resize)->Apply(SizesAndQualities)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Blur)->Apply(SizesAndThreads)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChromaKey)->Apply(SizesAndThreads)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Perspective)->Apply(SizesAndThreads)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Memcpy)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MemcpyTwo)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MixARGB)->Apply(SizesAndThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ConvertYUY2)->Apply(SizesAndThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ConvertI420)->Apply(SizesAndThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Resize)->Apply(SizesAndQualities)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Blur)->Apply(SizesAndThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ChromaKey)->Apply(SizesAndThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Perspective)->Apply(SizesAndThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();
