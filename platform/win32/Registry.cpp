@@ -55,6 +55,13 @@ void MakeFolders(const std::string& folder) {
 
 bool ReadWholeFile(const std::string& path, std::string& text, bool& tooLarge) {
     tooLarge = false;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return false;
+    if (!S_ISREG(st.st_mode)) {
+        // A device or pipe in the store's place would block or never end.
+        tooLarge = true;
+        return true;
+    }
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
     text.clear();
