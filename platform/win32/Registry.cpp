@@ -53,13 +53,13 @@ void MakeFolders(const std::string& folder) {
         if (p == folder.size() || folder[p] == '/') ::mkdir(folder.substr(0, p).c_str(), 0700);
 }
 
-bool ReadWholeFile(const std::string& path, std::string& text, bool& tooLarge) {
-    tooLarge = false;
+bool ReadWholeFile(const std::string& path, std::string& text, bool& unusable) {
+    unusable = false;
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return false;
     if (!S_ISREG(st.st_mode)) {
         // A device or pipe in the store's place would block or never end.
-        tooLarge = true;
+        unusable = true;
         return true;
     }
     FILE* f = std::fopen(path.c_str(), "rb");
@@ -70,7 +70,7 @@ bool ReadWholeFile(const std::string& path, std::string& text, bool& tooLarge) {
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
         text.append(buffer, n);
         if (text.size() > kMaxStoreBytes) {
-            tooLarge = true;
+            unusable = true;
             break;
         }
     }
@@ -83,9 +83,9 @@ void Load(Store& s) {
     s.root = RegistryKey();
     const std::string path = StorePath();
     std::string text;
-    bool tooLarge = false;
-    if (!ReadWholeFile(path, text, tooLarge)) return;   // no store yet: start empty
-    if (!tooLarge && std::memchr(text.data(), 0, text.size()) == nullptr && win32::ParseRegistry(text, s.root))
+    bool unusable = false;
+    if (!ReadWholeFile(path, text, unusable)) return;   // no store yet: start empty
+    if (!unusable && std::memchr(text.data(), 0, text.size()) == nullptr && win32::ParseRegistry(text, s.root))
         return;
     s.root = RegistryKey();
     const std::string aside = path + ".damaged";
