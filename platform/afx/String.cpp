@@ -40,14 +40,12 @@ void CString::SetAt(int index, char ch) {
 
 LPSTR CString::GetBuffer(int minLength) {
     size_t want = std::max<size_t>(m_text.size(), minLength > 0 ? static_cast<size_t>(minLength) : 0);
-    m_bufferLength = want;
     m_text.resize(want);
     return m_text.data();
 }
 
 LPSTR CString::GetBufferSetLength(int length) {
     m_text.resize(length > 0 ? static_cast<size_t>(length) : 0);
-    m_bufferLength = m_text.size();
     return m_text.data();
 }
 
@@ -55,7 +53,6 @@ void CString::ReleaseBuffer(int newLength) {
     size_t length = newLength < 0 ? strnlen(m_text.c_str(), m_text.size())
                                   : std::min(static_cast<size_t>(newLength), m_text.size());
     m_text.resize(length);
-    m_bufferLength = 0;
 }
 
 void CString::FormatV(LPCSTR format, va_list args) {

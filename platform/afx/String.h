@@ -101,7 +101,6 @@ public:
 
 private:
     std::string m_text;
-    size_t m_bufferLength = 0;   // the length handed out by GetBuffer
 };
 
 // The window layer answers string-table lookups: the text for an id, or null.
