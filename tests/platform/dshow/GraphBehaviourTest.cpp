@@ -16,8 +16,8 @@ std::string Mp4() { return testmedia::Make("avc.mp4", "160x120", "-c:v libx264 -
 
 // Reader, MPEG-4 splitter, H.264 decoder and both tails, as the MP4 builder makes them.
 struct Mp4Graph {
+    Counter video, audio;   // outlive the graph, whose threads call into them
     Graph g;
-    Counter video, audio;
     ComPtr<IBaseFilter> splitter;
     explicit Mp4Graph(bool tails = true) {
         auto reader = g.Add(CLSID_AsyncReader, L"MPG File Source");
@@ -121,6 +121,7 @@ TEST(GraphBehaviour, StopAndReleaseEndStreamingPromptly) {
 }
 
 TEST(GraphBehaviour, AudioGrabberTakesOnlyItsTypeButConnectInsertsAConverter) {
+    Counter audio;
     Graph g;
     auto reader = g.Add(CLSID_AsyncReader, L"Wave Source");
     ASSERT_EQ(g.Load(reader.Get(), testmedia::Audio("tone.wav", "-c:a pcm_s16le")), S_OK);
@@ -128,7 +129,6 @@ TEST(GraphBehaviour, AudioGrabberTakesOnlyItsTypeButConnectInsertsAConverter) {
     ASSERT_EQ(g.Direct(Out(reader.Get()).Get(), In(parser.Get()).Get()), S_OK);
     auto grabber = g.Add(CLSID_QGrabber, L"Audio Sample Grabber");
     auto renderer = g.Add(CLSID_NullRenderer, L"Null Audio Renderer");
-    Counter audio;
     auto iface = QueryAs<IQGrabber>(grabber.Get());
     iface->SetCallback(CountingCallback, &audio);
     AM_MEDIA_TYPE wanted = StereoPcm48k();

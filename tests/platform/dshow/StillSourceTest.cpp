@@ -10,8 +10,8 @@ using namespace harness;
 namespace {
 
 struct StillGraph {
+    Counter video;   // outlives the graph
     Graph g;
-    Counter video;
     ComPtr<IBaseFilter> source;
     HRESULT Build(const GUID& clsid, const std::string& path) {
         source = g.Add(clsid, L"qor IMG Source");
