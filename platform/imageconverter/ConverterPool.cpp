@@ -8,7 +8,7 @@ ConverterPool& ConverterPool::Shared() {
     return pool;
 }
 
-CImageConverter* ConverterPool::Acquire(int gpuRequest, int threads, void* moduleInstance, int width, int height,
+CImageConverter* ConverterPool::Acquire(int gpuRequest, int threads, HINSTANCE moduleInstance, int width, int height,
                                         int option, int fieldMode) {
     CImageConverter* instance = nullptr;
     {
@@ -54,7 +54,7 @@ void ReleaseConverterLib() {
 
 int IsConverterGpuEnabled() { return 1; }
 
-CImageConverter* GetConvInstance(int gpuRequest, int threads, void* moduleInstance, int width, int height,
+CImageConverter* GetConvInstance(int gpuRequest, int threads, HINSTANCE moduleInstance, int width, int height,
                                  int option, int fieldMode) {
     return ConverterPool::Shared().Acquire(gpuRequest, threads, moduleInstance, width, height, option, fieldMode);
 }

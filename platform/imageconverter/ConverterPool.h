@@ -2,6 +2,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/win32/Win32.h"
+
 class CImageConverter;
 
 // Instances handed to the sources. A released instance waits here for the
@@ -11,7 +13,7 @@ class ConverterPool {
 public:
     static ConverterPool& Shared();
 
-    CImageConverter* Acquire(int gpuRequest, int threads, void* moduleInstance, int width, int height, int option,
+    CImageConverter* Acquire(int gpuRequest, int threads, HINSTANCE moduleInstance, int width, int height, int option,
                              int fieldMode);
     void Release(CImageConverter* instance);
     void ReleaseUnused();

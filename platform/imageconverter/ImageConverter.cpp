@@ -12,7 +12,7 @@ CImageConverter::~CImageConverter() {
     for (auto& block : m_scratch) std::free(block.data);
 }
 
-long CImageConverter::Img_InitConverter(int gpuRequest, int threads, void* moduleInstance, int width, int height,
+long CImageConverter::Img_InitConverter(int gpuRequest, int threads, HINSTANCE moduleInstance, int width, int height,
                                         int option, int fieldMode) {
     m_gpu = gpuRequest != -1 && IsConverterGpuEnabled() != 0;
     m_threads = std::clamp(threads, 1, kMaxBands);

@@ -43,7 +43,7 @@ public:
     // asks for the accelerated one (granted when the library offers it);
     // threads > 1 splits work over the shared pool; width and height are the
     // usual picture size; option is reserved.
-    long Img_InitConverter(int gpuRequest, int threads, void* moduleInstance, int width, int height, int option,
+    long Img_InitConverter(int gpuRequest, int threads, HINSTANCE moduleInstance, int width, int height, int option,
                            int fieldMode = 0);
     // A zeroed ARGB block of height rows of pitchBytes (at least width x 4), 32-byte aligned; null on failure.
     uint8_t* AllocBuffersRGBA(int width, int height, int pitchBytes);
@@ -258,7 +258,7 @@ void ReleaseConverterLib();
 // 1: the accelerated path is available (this library computes it on the CPU).
 int IsConverterGpuEnabled();
 // An initialised instance from the pool (arguments as Img_InitConverter); null on failure.
-CImageConverter* GetConvInstance(int gpuRequest, int threads, void* moduleInstance, int width, int height,
+CImageConverter* GetConvInstance(int gpuRequest, int threads, HINSTANCE moduleInstance, int width, int height,
                                  int option, int fieldMode);
 // Returns an instance to the pool; null is ignored.
 void ReleaseConvInstance(CImageConverter* instance);
