@@ -138,4 +138,6 @@ TEST(ImageShadow, TheShapeFallsBehindTheOffsetPicture) {
     EXPECT_EQ(dst.At(6, 4), 0u);
     conv.Img_ShadowARGB32(src.Data(), dst.Data(), scratch.Data(), &p, 25.0f, 2, 1, black, 0);
     EXPECT_NEAR(double(dst.At(4, 4) >> 24), 128.0, 1.0) << "half opacity";
+    conv.Img_ShadowARGB32(src.Data(), dst.Data(), scratch.Data(), &p, 50.0f, 2, 1, 0xFF8000FFu, 0);
+    EXPECT_EQ(dst.At(4, 4), Argb(255, 255, 128, 0)) << "R, G, B, A from the high byte down";
 }
