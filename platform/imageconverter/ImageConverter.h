@@ -25,8 +25,8 @@ class ScalerCache;
 // The picture library. Unless said otherwise pictures are 32-bit (B, G, R, A in
 // memory) and every operation reads the source (first) and writes the target
 // (second), which must be another block; operations "in place" change their
-// first picture. A target whose
-// descriptor has a negative height is top-down, so copying into it flips.
+// first picture. A target whose descriptor has a negative height is top-down,
+// so copying into it flips.
 // Interlaced operations (a field mode other than 0) treat the two fields as
 // separate pictures: vertical neighbours come from the same field. Rectangles
 // index memory rows. Every operation returns 0, or -1 for arguments it cannot
