@@ -208,8 +208,8 @@ public:
                               void* extra);
 
     // Draws the source rectangle placed in space onto the target rectangle:
-    // the picture is scaled, rotated, tilted and moved about the target
-    // centre. interpolation 1 nearest, else bilinear. With fieldOrder and
+    // at zoom 1 it fills the target rectangle; it is scaled, rotated, tilted
+    // and moved about the target centre. interpolation 1 nearest, else bilinear. With fieldOrder and
     // scaleFlag set, each field gets its own values (first field = the field
     // shown first: order 1 the top lines). scratch is not needed.
     long Img_PerspectiveCoeffARGB(const void* src, const tagPicProps* srcProps, const RECT* srcRect, int fieldOrder,

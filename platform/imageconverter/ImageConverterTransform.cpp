@@ -88,6 +88,7 @@ long CImageConverter::Img_PerspectiveCoeffARGB(const void* src, const tagPicProp
         double cosA, sinA, sx, sy, tiltX, tiltY, shiftX, shiftY;
         uint32_t fade;
         bool visible;
+        float pixelsX, pixelsY;  // target pixels per source pixel, for the edge
     } inv[2];
     for (int i = 0; i < 2; ++i) {
         double zoom = Finite(p.zoom[i], 1.0);
@@ -103,9 +104,19 @@ long CImageConverter::Img_PerspectiveCoeffARGB(const void* src, const tagPicProp
                   Finite(p.shiftX[i], 0.0) / 1000.0 * tw * pa,
                   Finite(p.shiftY[i], 0.0) / 1000.0 * th,
                   static_cast<uint32_t>(std::lround((1.0 - transparency) * 256.0)),
-                  std::fabs(sx) > 1e-9 && std::fabs(sy) > 1e-9};
+                  std::fabs(sx) > 1e-9 && std::fabs(sy) > 1e-9,
+                  0.0f,
+                  0.0f};
     }
     double tcx = f.area.left + tw * 0.5, tcy = f.area.top + th * 0.5;
+    // At zoom 1 the source rectangle fills the target rectangle.
+    double toSrcX = f.source.area.Width() / double(tw), toSrcY = f.source.area.Height() / double(th);
+    for (auto& m : inv) {
+        m.pixelsX = static_cast<float>(std::max(1e-6, std::fabs(m.sx) / toSrcX));
+        m.pixelsY = static_cast<float>(std::max(1e-6, std::fabs(m.sy) / toSrcY));
+    }
+    const float areaL = float(f.source.area.left), areaR = float(f.source.area.right);
+    const float areaT = float(f.source.area.top), areaB = float(f.source.area.bottom);
     double scx = f.source.area.left + f.source.area.Width() * 0.5;
     double scy = f.source.area.top + f.source.area.Height() * 0.5;
     // Tiles of 32 x 64 target pixels: a turned picture is read across many
@@ -125,8 +136,8 @@ long CImageConverter::Img_PerspectiveCoeffARGB(const void* src, const tagPicProp
                     const float Y = float(y + 0.5 - tcy - m.shiftY);
                     const float X0 = float((x0 + 0.5 - tcx) * pa - m.shiftX), dX = float(pa);
                     const float d0 = float(1.0 - m.tiltX * X0 - m.tiltY * Y), dd = float(-m.tiltX * pa);
-                    const float ux = float(m.cosA / m.sx / pa), uy = float(m.sinA / m.sx / pa);
-                    const float vx = float(-m.sinA / m.sy), vy = float(m.cosA / m.sy);
+                    const float ux = float(m.cosA / m.sx / pa * toSrcX), uy = float(m.sinA / m.sx / pa * toSrcX);
+                    const float vx = float(-m.sinA / m.sy * toSrcY), vy = float(m.cosA / m.sy * toSrcY);
                     const float cu = float(scx), cv = float(scy);
                     for (int x = x0, i = 0; x < x1; ++x, ++i) {
                         uint32_t layer = 0;
@@ -134,8 +145,17 @@ long CImageConverter::Img_PerspectiveCoeffARGB(const void* src, const tagPicProp
                         if (m.visible && denom > 1e-6f) {
                             float w = 1.0f / denom;
                             float xr = (X0 + dX * i) * w, yr = Y * w;
-                            layer = f.Sample(xr * ux + yr * uy + cu, xr * vx + yr * vy + cv);
-                            if (m.fade != 256) layer = FadeAlpha(layer, m.fade);
+                            float u = xr * ux + yr * uy + cu, v = xr * vx + yr * vy + cv;
+                            // Coverage: the distance to the picture's edge in
+                            // target pixels, so the edge is soft over one pixel
+                            // whatever the scale.
+                            float edge = std::min(std::min(u - areaL, areaR - u) * m.pixelsX,
+                                                  std::min(v - areaT, areaB - v) * m.pixelsY) + 0.5f;
+                            if (edge > 0.0f) {
+                                layer = f.nearest ? f.source.Nearest(u, v) : f.source.BilinearInside(u, v);
+                                uint32_t k = edge >= 1.0f ? m.fade : static_cast<uint32_t>(edge * m.fade);
+                                if (k != 256) layer = FadeAlpha(layer, k);
+                            }
                         }
                         if (f.replace || layer) f.Put(row, x, layer);
                     }

@@ -90,6 +90,17 @@ struct PicSampler {
         return LerpPixel(LerpPixel(p00, p10, wx), LerpPixel(p01, p11, wx), wy);
     }
 
+    // Bilinear with the position held inside the area: the edge pixels repeat,
+    // so an enlarged picture keeps its colour to the border. Callers fade the
+    // border themselves.
+    uint32_t BilinearInside(float u, float v) const {
+        float lo = float(area.left) + 0.5f, hi = float(area.right) - 0.5f;
+        float top = float(area.top) + 0.5f, bottom = float(area.bottom) - 0.5f;
+        u = u < lo ? lo : (u > hi ? hi : u);
+        v = v < top ? top : (v > bottom ? bottom : v);
+        return Bilinear(u, v);
+    }
+
     uint32_t Nearest(float u, float v) const {
         if (!(u > -1.0f && v > -1.0f && u < 1e8f && v < 1e8f)) return 0;
         return At(static_cast<int>(std::floor(u)), static_cast<int>(std::floor(v)));

@@ -63,6 +63,16 @@ TEST(ImageTransform, IdentityParametersCopyThePicture) {
     }
 }
 
+TEST(ImageTransform, ASmallerSourceFillsTheTargetAtZoomOne) {
+    // The file source hands the picture over at its own size, so the transform does the scaling.
+    Picture src(10, 6, Argb(255, 0, 200, 0)), dst(40, 24, 0);
+    tagPicProps sp = src.Props(), dp = dst.Props();
+    PerspectiveParams pp = IdentityPerspective(40, 24);
+    Plain().Img_PerspectiveCoeffARGB(src.Data(), &sp, nullptr, 0, 0, 3, dst.Data(), &dp, nullptr, &pp);
+    for (int y = 1; y < 23; ++y)
+        for (int x = 1; x < 39; ++x) ASSERT_EQ(dst.At(x, y), Argb(255, 0, 200, 0)) << x << "," << y;
+}
+
 TEST(ImageTransform, APicturePlacedSmallerLeavesTheRestToTheTarget) {
     const int w = 32, h = 32;
     Picture src(w, h, Argb(255, 255, 0, 0));
