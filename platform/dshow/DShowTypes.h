@@ -156,6 +156,8 @@ static_assert(offsetof(AM_MEDIA_TYPE, subtype) == 16);
 static_assert(offsetof(AM_MEDIA_TYPE, lSampleSize) == 40);
 static_assert(offsetof(AM_MEDIA_TYPE, formattype) == 44);
 static_assert(offsetof(AM_MEDIA_TYPE, pUnk) == 64);
+static_assert(offsetof(AM_MEDIA_TYPE, pbFormat) == 80);
+static_assert(sizeof(AM_MEDIA_TYPE) == 88);
 typedef AM_MEDIA_TYPE DMO_MEDIA_TYPE;
 
 enum PIN_DIRECTION { PINDIR_INPUT = 0, PINDIR_OUTPUT = 1 };

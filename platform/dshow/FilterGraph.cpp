@@ -386,8 +386,15 @@ HRESULT FilterGraph::ChangeState(FILTER_STATE to) {
         completed_.clear();
         renderersAtRun_ = 0;
         for (auto& e : filters_) {
+            // Only renderers with something connected will ever see an end of stream.
             int inputs = 0, outputs = 0;
-            for (auto& pin : PinsOf(e.filter.Get())) (DirectionOf(pin.Get()) == PINDIR_INPUT ? inputs : outputs)++;
+            for (auto& pin : PinsOf(e.filter.Get())) {
+                if (DirectionOf(pin.Get()) == PINDIR_INPUT) {
+                    if (IsConnected(pin.Get())) ++inputs;
+                } else {
+                    ++outputs;
+                }
+            }
             if (inputs > 0 && outputs == 0) ++renderersAtRun_;
         }
     }

@@ -14,7 +14,8 @@
 // Seeking goes to every filter in the graph that seeks (sources and splitters).
 // Reverse rates are refused (E_INVALIDARG). SetNotifyWindow is stored and never
 // posts: callers poll GetEvent. The graph dump written through IPersistStream is
-// a text description of filters, pins and connections.
+// a text description of filters, pins and connections. EC_COMPLETE is posted
+// once every connected renderer of the running graph has reached its end.
 
 #include "platform/dshow/FilterBase.h"
 
