@@ -12,6 +12,7 @@ AsyncReaderFilter::AsyncReaderFilter() : FilterBase(CLSID_AsyncReader) {}
 
 HRESULT AsyncReaderFilter::QueryExtra(REFIID riid, void** ppv) {
     if (riid == IID_IFileSourceFilter) return ComHandOut<IFileSourceFilter>(this, ppv);
+    if (riid == IID_IQSourceInfo) return ComHandOut<IQSourceInfo>(this, ppv);
     return E_NOINTERFACE;
 }
 
@@ -52,6 +53,32 @@ bool AsyncReaderFilter::GetOutputType(OutputPin*, int index, MediaType& out) {
     out.Get().subtype = MEDIASUBTYPE_NULL;
     out.Get().formattype = FORMAT_None;
     return true;
+}
+
+ComPtr<IQSourceInfo> AsyncReaderFilter::SplitterInfo() {
+    ComPtr<IPin> peer;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (!output_ || FAILED(output_->ConnectedTo(peer.Out())) || !peer) return {};
+    }
+    PIN_INFO info{};
+    if (FAILED(peer->QueryPinInfo(&info)) || !info.pFilter) return {};
+    ComPtr<IBaseFilter> splitter = ComPtr<IBaseFilter>::Adopt(info.pFilter);
+    return QueryAs<IQSourceInfo>(splitter.Get());
+}
+
+HRESULT AsyncReaderFilter::GetSourceText(char* text, int capacity) {
+    if (!text || capacity <= 0) return E_POINTER;
+    if (auto info = SplitterInfo()) return info->GetSourceText(text, capacity);
+    text[0] = 0;
+    return S_OK;
+}
+
+HRESULT AsyncReaderFilter::GetStartTimecode(BYTE* hours, BYTE* minutes, BYTE* seconds, BYTE* frames) {
+    if (auto info = SplitterInfo()) return info->GetStartTimecode(hours, minutes, seconds, frames);
+    for (BYTE* b : {hours, minutes, seconds, frames})
+        if (b) *b = 0;
+    return S_OK;
 }
 
 } // namespace dshow

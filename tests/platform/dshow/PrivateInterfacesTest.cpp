@@ -39,6 +39,7 @@ TEST(PrivateInterfaces, EachFilterAnswersOnlyItsOwnInterfaces) {
         {CLSID_MxfSource, IID_IFileSourceFilter, true},
         {CLSID_QBmpSource, IID_IQImageInfo, true},
         {CLSID_NullRenderer, IID_IQGrabber, false},
+        {CLSID_AsyncReader, IID_IQSourceInfo, true},
     };
     for (const Case& c : cases) {
         ComPtr<IUnknown> object;
@@ -98,4 +99,29 @@ TEST(PrivateInterfaces, DecoderThreadLimitIsClamped) {
     dshow::SetDecoderThreadLimit(2);
     EXPECT_EQ(dshow::DecoderThreadLimit(), 2);
     dshow::SetDecoderThreadLimit(before);
+}
+
+TEST(PrivateInterfaces, ReaderAndSplitterReportTheContainersTitleAndTimecode) {
+    std::string path = testmedia::Make("titled.mov", "160x120",
+                                       "-c:v mjpeg -an -metadata title=Interview -timecode 01:02:03:04", false);
+    Graph g;
+    auto reader = g.Add(CLSID_AsyncReader, L"MPG File Source");
+    ASSERT_EQ(g.Load(reader.Get(), path), S_OK);
+    auto info = QueryAs<IQSourceInfo>(reader.Get());
+    char text[100] = "x";
+    EXPECT_EQ(info->GetSourceText(text, sizeof text), S_OK);
+    EXPECT_STREQ(text, "");   // no splitter yet
+    auto splitter = g.Add(CLSID_MlMpeg4Splitter, L"MLMpeg4Splitter");
+    ASSERT_EQ(g.Direct(Out(reader.Get()).Get(), In(splitter.Get()).Get()), S_OK);
+    EXPECT_EQ(info->GetSourceText(text, sizeof text), S_OK);
+    EXPECT_STREQ(text, "Interview");
+    char small[4];
+    EXPECT_EQ(QueryAs<IQSourceInfo>(splitter.Get())->GetSourceText(small, sizeof small), S_OK);
+    EXPECT_STREQ(small, "Int");
+    BYTE tc[4] = {};
+    EXPECT_EQ(info->GetStartTimecode(&tc[0], &tc[1], &tc[2], &tc[3]), S_OK);
+    EXPECT_EQ(tc[0], 1);
+    EXPECT_EQ(tc[1], 2);
+    EXPECT_EQ(tc[2], 3);
+    EXPECT_EQ(tc[3], 4);
 }
