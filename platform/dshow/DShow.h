@@ -16,6 +16,11 @@
 // - the resampler id: 48000 Hz 16-bit stereo from any audio.
 // - the TGA, BMP and JPG source ids: the FreeImage still and sequence source.
 // - the grabber and field-swap ids.
+//
+// Tests make any class id unavailable with CoMarkClassNotInstalled
+// (ClassRegistry.h). Threads per decoder: SetDecoderThreadLimit or the
+// environment variable TESSARO_DECODER_THREADS (DecoderSettings.h). File names
+// reach the disk through the Win32 layer's MapToHostPath.
 
 #include "platform/com/Com.h"
 #include "platform/dshow/DShowGuids.h"
