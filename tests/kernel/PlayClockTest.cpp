@@ -20,6 +20,7 @@
 #include "kernel/SingleOutPlayer.h"
 #include "model/AppConfig.h"
 #include "model/Project.h"
+#include "monitor/ThumbnailServer.h"
 #include "timeline/EditState.h"
 
 namespace {
@@ -308,15 +309,21 @@ TEST_F(PlayClock, PlayerLayerCountsAndInsertLimitFollowTheOutput)
         const char* name;
         int insertLimit;
     } cases[] = {{800, "", 35}, {800, "HD PROXY", 15}, {1280, "", 25}, {1920, "", 15}};
+    ThumbnailServer thumbnails;
+    g_pThumbnailServer = &thumbnails;
     for (const auto& c : cases) {
         CDeviceMode mode;
         mode.width = c.width;
+        mode.height = c.width / 2;
         std::strncpy(mode.modeName, c.name, sizeof(mode.modeName) - 1);
         kernel_->Init(&mode, nullptr, nullptr, nullptr, nullptr);
         EXPECT_EQ(MAX_ELEM_TOINSERT.load(), c.insertLimit) << c.width << " " << c.name;
         EXPECT_EQ(kernel_->videoLayerCount.load(), 17);
         EXPECT_EQ(kernel_->audioLayerCount.load(), 32);
+        EXPECT_EQ(thumbnails.m_GrabWidth, c.width) << "the thumbnails are grabbed at the output size";
+        EXPECT_EQ(thumbnails.m_GrabHeight, c.width / 2);
     }
+    g_pThumbnailServer = nullptr;
 }
 
 TEST_F(PlayClock, FrameLossStopsPlayWhenTheSettingIsOn)
