@@ -54,7 +54,7 @@ TEST(ComponentList, ExtentAndRange)
     EXPECT_EQ(earliest, 0);
     EXPECT_EQ(latest, 0);
     list.GetTimeRange(&range, 0, 0);
-    EXPECT_EQ(range.from, -1);   // an empty list leaves the record
+    EXPECT_EQ(+(range.from), -1);   // an empty list leaves the record
 
     list.Add(Clip(2000.2, 5000.9));
     list.Add(Clip(1000.7, 3000));
@@ -62,11 +62,11 @@ TEST(ComponentList, ExtentAndRange)
     EXPECT_EQ(earliest, 1000);
     EXPECT_EQ(latest, 5000);
     list.GetTimeRange(&range, 0, 0);
-    EXPECT_EQ(range.from, 1000);
-    EXPECT_EQ(range.to, 5000);
+    EXPECT_EQ(+(range.from), 1000);
+    EXPECT_EQ(+(range.to), 5000);
     list.GetTimeRange(&range, 500, 9000);
-    EXPECT_EQ(range.from, 500);
-    EXPECT_EQ(range.to, 9000);
+    EXPECT_EQ(+(range.from), 500);
+    EXPECT_EQ(+(range.to), 9000);
     EXPECT_EQ(list.GetTimeRange(nullptr, 0, 0), -1);
 }
 
@@ -78,10 +78,10 @@ TEST(ComponentList, SortIsStableAndKeyed)
     list.Add(Clip(0, 1, "a"));
     list.Sort(8, 0);
     EXPECT_EQ(Titles(list), "b A a ");
-    EXPECT_EQ(list.m_SortKey, 8);
+    EXPECT_EQ(+(list.m_SortKey), 8);
     list.Sort(1, 3);
     EXPECT_EQ(Titles(list), "A a b ");
-    EXPECT_EQ(list.m_SortParam, 3);
+    EXPECT_EQ(+(list.m_SortParam), 3);
     list.GetAt(0)->type = 9;
     list.Sort(2, 0);
     EXPECT_EQ(Titles(list), "a b A ");
@@ -125,7 +125,7 @@ TEST(ComponentList, DetachHandsOverAndCopyIsDeep)
         copy = list;
         ASSERT_EQ(copy.GetCount(), 1);
         EXPECT_NE(copy.GetAt(0), list.GetAt(0));
-        EXPECT_EQ(copy.GetAt(0)->id, list.GetAt(0)->id);
+        EXPECT_EQ(+(copy.GetAt(0)->id), +(list.GetAt(0)->id));
     }
     EXPECT_EQ(RECORD_TEXT(kept->title), "x");   // the list did not delete it
     delete kept;
@@ -141,8 +141,8 @@ TEST(ComponentList, EffectRemoveAllCanKeepTypes12And13)
     }
     effects.RemoveAll(1);
     ASSERT_EQ(effects.GetCount(), 2);
-    EXPECT_EQ(effects.GetAt(0)->type, 12);
-    EXPECT_EQ(effects.GetAt(1)->type, 13);
+    EXPECT_EQ(+(effects.GetAt(0)->type), 12);
+    EXPECT_EQ(+(effects.GetAt(1)->type), 13);
     effects.RemoveAll(0);
     EXPECT_EQ(effects.GetCount(), 0);
 }

@@ -53,11 +53,11 @@ TEST(Component, NewClipHasTheDefaultRecord)
     expected.insert(expected.end(), golden.begin(), golden.end());
     EXPECT_EQ(out.Bytes(), expected);
 
-    EXPECT_EQ(clip.m_ItemFlags[0], 1);
-    EXPECT_EQ(clip.m_ItemFlags[2], 1);
-    EXPECT_EQ(clip.m_TrackIndex, 0);
+    EXPECT_EQ(+(clip.m_ItemFlags[0]), 1);
+    EXPECT_EQ(+(clip.m_ItemFlags[2]), 1);
+    EXPECT_EQ(+(clip.m_TrackIndex), 0);
     CComponent other;
-    EXPECT_NE(other.id, clip.id);
+    EXPECT_NE(+(other.id), +(clip.id));
 }
 
 TEST(Component, DeepCopyOwnsItsChildren)
@@ -66,9 +66,9 @@ TEST(Component, DeepCopyOwnsItsChildren)
     source->m_WorkValues[5] = 9;
     CComponent copy;
     copy = *source;
-    EXPECT_EQ(copy.id, source->id);
+    EXPECT_EQ(+(copy.id), +(source->id));
     EXPECT_EQ(RecordBytes(copy), RecordBytes(*source));
-    EXPECT_EQ(copy.m_WorkValues[5], 9);
+    EXPECT_EQ(+(copy.m_WorkValues[5]), 9);
     ASSERT_EQ(copy.m_LevelPoints.GetCount(), 3);
     ASSERT_EQ(copy.m_Effects.GetCount(), 1);
     ASSERT_EQ(copy.m_Markers.GetCount(), 2);
@@ -77,28 +77,28 @@ TEST(Component, DeepCopyOwnsItsChildren)
     const CEffect* effect = copy.m_Effects.GetAt(0);
     ASSERT_EQ(effect->m_KeyGroups.GetCount(), 2);
     EXPECT_EQ(effect->m_KeyGroups.GetAt(0)->m_Points.GetCount(), 2);
-    EXPECT_EQ(effect->m_Block.bytes[499], 7);
+    EXPECT_EQ(+(effect->m_Block.bytes[499]), 7);
     delete source;
-    EXPECT_EQ(copy.m_Effects.GetAt(0)->m_KeyGroups.GetAt(0)->m_Points.GetAt(1)->time, 2000);
+    EXPECT_EQ(+(copy.m_Effects.GetAt(0)->m_KeyGroups.GetAt(0)->m_Points.GetAt(1)->time), 2000);
 }
 
 TEST(Component, DissolveMakesItsKeyGroupOnSetDuration)
 {
     CEffectDissolve dissolve;
-    EXPECT_EQ(dissolve.type, 1);
+    EXPECT_EQ(+(dissolve.type), 1);
     EXPECT_EQ(RECORD_TEXT(dissolve.name), "Dissolve");
     EXPECT_EQ(static_cast<int64_t>(dissolve.duration), 10000);
-    EXPECT_EQ(dissolve.paramBytes[1], 232);
+    EXPECT_EQ(+(dissolve.paramBytes[1]), 232);
     EXPECT_EQ(dissolve.m_KeyGroups.GetCount(), 0);
     dissolve.SetDuration(2000);
     ASSERT_EQ(dissolve.m_KeyGroups.GetCount(), 1);
     const CKeyGroup* group = dissolve.m_KeyGroups.GetAt(0);
     EXPECT_EQ(RECORD_TEXT(group->name), "DISSOLVE");
     ASSERT_EQ(group->m_Points.GetCount(), 2);
-    EXPECT_EQ(group->m_Points.GetAt(0)->time, 0);
-    EXPECT_EQ(group->m_Points.GetAt(0)->value, 0.0f);
-    EXPECT_EQ(group->m_Points.GetAt(1)->time, 2000);
-    EXPECT_EQ(group->m_Points.GetAt(1)->value, 100.0f);
+    EXPECT_EQ(+(group->m_Points.GetAt(0)->time), 0);
+    EXPECT_EQ(+(group->m_Points.GetAt(0)->value), 0.0f);
+    EXPECT_EQ(+(group->m_Points.GetAt(1)->time), 2000);
+    EXPECT_EQ(+(group->m_Points.GetAt(1)->value), 100.0f);
     EXPECT_EQ(dissolve.AddKeyGroup(nullptr, 0, 1, 0, 1), -1);
     EXPECT_EQ(dissolve.m_KeyGroups.GetCount(), 1);
 }
@@ -108,9 +108,9 @@ TEST(Component, RichClipRoundTripsByteForByte)
     CComponent* source = MakeRichClip(COMPONENT_VIDEO, 1000, 5000);
     ByteStream first;
     ASSERT_EQ(source->Write(first.get()), 0);
-    EXPECT_EQ(source->levelPointCount, 3);
-    EXPECT_EQ(source->effectCount, 1);
-    EXPECT_EQ(source->markerCount, 2);
+    EXPECT_EQ(+(source->levelPointCount), 3);
+    EXPECT_EQ(+(source->effectCount), 1);
+    EXPECT_EQ(+(source->markerCount), 2);
 
     rewind(first.get());
     CComponent read;
@@ -167,7 +167,7 @@ TEST(Component, ReaderRefusesBadRecordsAndKeepsItsValues)
         clip.m_LevelPoints.Add(MakePoint(5, 5));
         const int64_t id = clip.id;
         EXPECT_EQ(clip.Read(in.get()), -1) << c.what;
-        EXPECT_EQ(clip.id, id) << c.what;
+        EXPECT_EQ(+(clip.id), id) << c.what;
         EXPECT_EQ(clip.m_LevelPoints.GetCount(), 1) << c.what;   // no phantom members
         EXPECT_EQ(static_cast<double>(clip.trimIn), 0.0) << c.what;
     }
@@ -187,8 +187,8 @@ TEST(Component, OlderAndShorterRecordsRead)
     ASSERT_EQ(converted.Read(oldIn.get()), 0);
     EXPECT_EQ(static_cast<double>(converted.trimIn), 1500.0);
     EXPECT_EQ(static_cast<double>(converted.stop), 9000.0);
-    EXPECT_EQ(converted.timesAreDoubles, 1);
-    EXPECT_EQ(converted.id, old.id);
+    EXPECT_EQ(+(converted.timesAreDoubles), 1);
+    EXPECT_EQ(+(converted.id), +(old.id));
 
     // A short record keeps the defaults of its missing tail.
     CComponentData shortRecord;
@@ -196,9 +196,9 @@ TEST(Component, OlderAndShorterRecordsRead)
     ByteStream shortIn(ClipStream(shortRecord, 0x300));
     CComponent shortClip;
     ASSERT_EQ(shortClip.Read(shortIn.get()), 0);
-    EXPECT_EQ(shortClip.pan, 50.0f);
-    EXPECT_EQ(shortClip.levelScale, 100.0f);
-    EXPECT_EQ(shortClip.id, shortRecord.id);
+    EXPECT_EQ(+(shortClip.pan), 50.0f);
+    EXPECT_EQ(+(shortClip.levelScale), 100.0f);
+    EXPECT_EQ(+(shortClip.id), +(shortRecord.id));
 }
 
 TEST(Component, ChildRecordsFollowTheirStoredSizes)
@@ -216,9 +216,9 @@ TEST(Component, ChildRecordsFollowTheirStoredSizes)
     ByteStream in(bytes);
     CMarkerPointList list;
     ASSERT_EQ(list.Read(in.get(), 2), 0);
-    EXPECT_EQ(list.GetAt(0)->time, 77);
-    EXPECT_EQ(list.GetAt(0)->chapter, 0);
-    EXPECT_EQ(list.GetAt(1)->time, 88);
+    EXPECT_EQ(+(list.GetAt(0)->time), 77);
+    EXPECT_EQ(+(list.GetAt(0)->chapter), 0);
+    EXPECT_EQ(+(list.GetAt(1)->time), 88);
 
     // An effect whose block flag is 0 has its key groups right after it.
     CEffect effect;
@@ -236,7 +236,7 @@ TEST(Component, ChildRecordsFollowTheirStoredSizes)
     ASSERT_EQ(read.Read(effectIn.get()), 0);
     ASSERT_EQ(read.m_KeyGroups.GetCount(), 1);
     EXPECT_EQ(RECORD_TEXT(read.m_KeyGroups.GetAt(0)->name), "G");
-    EXPECT_EQ(read.m_Block.text[0], 0);
+    EXPECT_EQ(+(read.m_Block.text[0]), 0);
 }
 
 TEST(Component, WriterReportsAFailedWrite)

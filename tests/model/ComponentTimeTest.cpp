@@ -52,11 +52,11 @@ TEST(ComponentTime, TrimsSnapToFramesAndStopAtTheMedia)
         CComponent clip;
         Apply(clip, c.clip);
         const int64_t answer = c.op == Out ? clip.SetTimelineOut(c.to) : clip.SetTimelineIn(c.to);
-        EXPECT_EQ(answer, c.answer) << c.what;
-        EXPECT_EQ(static_cast<double>(clip.start), c.start) << c.what;
-        EXPECT_EQ(static_cast<double>(clip.stop), c.stop) << c.what;
-        EXPECT_EQ(static_cast<double>(clip.trimIn), c.trimIn) << c.what;
-        EXPECT_EQ(static_cast<double>(clip.duration), c.duration) << c.what;
+        EXPECT_EQ(answer, +(c.answer)) << c.what;
+        EXPECT_EQ(static_cast<double>(clip.start), +(c.start)) << c.what;
+        EXPECT_EQ(static_cast<double>(clip.stop), +(c.stop)) << c.what;
+        EXPECT_EQ(static_cast<double>(clip.trimIn), +(c.trimIn)) << c.what;
+        EXPECT_EQ(static_cast<double>(clip.duration), +(c.duration)) << c.what;
     }
 }
 
@@ -71,7 +71,7 @@ TEST(ComponentTime, ImageTrimStretchesItsEffectKeys)
     clip.SetTimelineOut(3000);
     EXPECT_EQ(static_cast<double>(clip.sourceDuration), 3000.0);
     const CLevelPointList& keys = clip.m_Effects.GetAt(0)->m_KeyGroups.GetAt(0)->m_Points;
-    EXPECT_EQ(keys.GetAt(1)->time, 3000);
+    EXPECT_EQ(+(keys.GetAt(1)->time), 3000);
 }
 
 TEST(ComponentTime, VariableSpeedKeepsTheMedia)
@@ -79,17 +79,17 @@ TEST(ComponentTime, VariableSpeedKeepsTheMedia)
     CComponent clip;
     Apply(clip, {1, 0, 4000, 0, 4000, 10000, 1, 0});
     EXPECT_EQ(clip.SetVarSpeedOut(8000), 8000);
-    EXPECT_EQ(clip.speed, 0.5f);
+    EXPECT_EQ(+(clip.speed), 0.5f);
     EXPECT_EQ(static_cast<double>(clip.duration), 4000.0);
     EXPECT_EQ(clip.SetVarSpeedIn(6000), 6000);
-    EXPECT_EQ(clip.speed, 2.0f);
+    EXPECT_EQ(+(clip.speed), 2.0f);
 
     CComponent title;
     Apply(title, {5, 0, 4000, 100, 4000, 4000, 1, 0});
     title.SetVarSpeedOut(1000);
     EXPECT_EQ(static_cast<double>(title.duration), 1000.0);
     EXPECT_EQ(static_cast<double>(title.trimIn), 0.0);
-    EXPECT_EQ(title.speed, 1.0f);
+    EXPECT_EQ(+(title.speed), 1.0f);
 }
 
 TEST(ComponentTime, FramesShownAtATime)
@@ -124,7 +124,7 @@ TEST(ComponentTime, ResetLevelEnvelopeDropsFadesAndAnchorsToTheMedia)
     clip.m_LevelPoints.Add(MakePoint(3000, 80, LEVEL_POINT_END_ANCHOR));
     clip.ResetLevelEnvelope();
     ASSERT_EQ(clip.m_LevelPoints.GetCount(), 2);
-    EXPECT_EQ(clip.m_LevelPoints.GetAt(0)->time, 0);
-    EXPECT_EQ(clip.m_LevelPoints.GetAt(0)->value, 80.0f);
-    EXPECT_EQ(clip.m_LevelPoints.GetAt(1)->time, 7000);
+    EXPECT_EQ(+(clip.m_LevelPoints.GetAt(0)->time), 0);
+    EXPECT_EQ(+(clip.m_LevelPoints.GetAt(0)->value), 80.0f);
+    EXPECT_EQ(+(clip.m_LevelPoints.GetAt(1)->time), 7000);
 }

@@ -11,13 +11,13 @@ using namespace modeltest;
 TEST(DeviceMode, DefaultsAndRoundTrip)
 {
     CDeviceMode mode;
-    EXPECT_EQ(mode.width, 720);
-    EXPECT_EQ(mode.height, 576);
-    EXPECT_EQ(mode.aspectX, 16);
-    EXPECT_EQ(mode.aspectY, 9);
+    EXPECT_EQ(+(mode.width), 720);
+    EXPECT_EQ(+(mode.height), 576);
+    EXPECT_EQ(+(mode.aspectX), 16);
+    EXPECT_EQ(+(mode.aspectY), 9);
     EXPECT_EQ(static_cast<double>(mode.frameDuration), 400000.0);
-    EXPECT_EQ(mode.modeByte, 1);
-    EXPECT_EQ(mode.liveEnabled, 0);
+    EXPECT_EQ(+(mode.modeByte), 1);
+    EXPECT_EQ(+(mode.liveEnabled), 0);
 
     SetRecordText(mode.modeName, sizeof mode.modeName, "PAL PROX");
     mode.reserved690[3] = 0x77;
@@ -59,9 +59,9 @@ TEST(DeviceMode, ReaderRepairsFrameDurationsAndShortRecords)
     ByteStream in(bytes);
     CDeviceMode mode;
     ASSERT_EQ(mode.Read(in.get()), 0);
-    EXPECT_EQ(mode.deviceId, 5);
-    EXPECT_EQ(mode.width, 720);
-    EXPECT_EQ(mode.aspectY, 9);
+    EXPECT_EQ(+(mode.deviceId), 5);
+    EXPECT_EQ(+(mode.width), 720);
+    EXPECT_EQ(+(mode.aspectY), 9);
     EXPECT_EQ(static_cast<double>(mode.frameDuration), 400000.0);
 
     std::vector<unsigned char> tooLong;

@@ -44,13 +44,13 @@ TEST(FileEntryObjList, ScansFilesOrFolders)
         FileEntryObjList list;
         ASSERT_EQ(list.ScanFolder(base.c_str(), c.pattern, c.mode, 0), 0) << (c.pattern ? c.pattern : "null");
         list.SortByName();
-        EXPECT_EQ(Names(list), c.names) << (c.pattern ? c.pattern : "null") << " mode " << int(c.mode);
+        EXPECT_EQ(Names(list), +(c.names)) << (c.pattern ? c.pattern : "null") << " mode " << int(c.mode);
     }
 
     FileEntryObjList files;
     ASSERT_EQ(files.ScanFiles(base.c_str(), "a.txt", 1), 0);
     ASSERT_EQ(files.GetCount(), 1);
-    EXPECT_EQ(files.GetAt(0)->m_Index, 0);
+    EXPECT_EQ(+(files.GetAt(0)->m_Index), 0);
     EXPECT_EQ(std::string(files.GetAt(0)->m_FullPath), base + "\\a.txt");
     EXPECT_EQ(files.GetAt(1), nullptr);
     EXPECT_EQ(files.GetAt(-1), nullptr);

@@ -31,7 +31,7 @@ TEST(FileUtils, PathStrings)
         {"/host/dir/a.Qdt", "/host/dir/", 9, "a.Qdt", ".Qdt"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ExtractFolder(c.path, out), c.index) << c.path;
+        EXPECT_EQ(ExtractFolder(c.path, out), +(c.index)) << c.path;
         EXPECT_STREQ(out, c.folder) << c.path;
         ExtractFileName(c.path, out);
         EXPECT_STREQ(out, c.name) << c.path;
@@ -109,7 +109,7 @@ TEST(FileUtils, FileBaseNamesThatStayInTheirFolder)
         {"a\\b", false}, {"a/b", false}, {"C:x", false}, {"..\\up", false}, {nullptr, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(IsSafeFileBaseName(c.name), c.safe) << (c.name ? c.name : "null");
+        EXPECT_EQ(IsSafeFileBaseName(c.name), +(c.safe)) << (c.name ? c.name : "null");
 }
 
 TEST(FileUtils, ProgramFoldersBesideTheExecutable)

@@ -26,7 +26,7 @@ std::vector<int64_t> Times(const CLevelPointList& list)
 {
     std::vector<int64_t> times;
     for (int32_t i = 0; i < list.GetCount(); ++i)
-        times.push_back(list.GetAt(i)->time);
+        times.push_back(+list.GetAt(i)->time);
     return times;
 }
 
@@ -51,7 +51,7 @@ TEST(LevelPointList, LevelFollowsTheSineOfTheSlope)
     for (const auto& c : cases) {
         CLevelPointList list;
         Fill(list, c.points);
-        EXPECT_NEAR(list.GetLevelAt(c.t), c.level, 0.001f) << "at " << c.t;
+        EXPECT_NEAR(list.GetLevelAt(c.t), +(c.level), 0.001f) << "at " << c.t;
     }
 }
 
@@ -60,8 +60,8 @@ TEST(LevelPointList, AnchoredLevelMovesTheAnchors)
     CLevelPointList list;
     Fill(list, {{0, 80, S, 0, 0}, {2000, 80, E, 0, 0}});
     EXPECT_EQ(list.GetLevelAtAnchored(1000, 100, 3000), 80.0f);
-    EXPECT_EQ(list.GetAt(0)->time, 100);
-    EXPECT_EQ(list.GetAt(1)->time, 3000);
+    EXPECT_EQ(+(list.GetAt(0)->time), 100);
+    EXPECT_EQ(+(list.GetAt(1)->time), 3000);
     // Before the first point the curve rises from 0 at the asked time.
     EXPECT_EQ(list.GetLevelAtAnchored(50, 100, 3000), 0.0f);
     EXPECT_EQ(list.GetLevelAtAnchored(5000, 100, 3000), 80.0f);
@@ -81,11 +81,11 @@ TEST(LevelPointList, PointQueries)
     };
     for (const auto& c : cases) {
         list.GetPointAfter(c.t, &index, &value);
-        EXPECT_EQ(index, c.after) << c.t;
-        EXPECT_EQ(value, c.afterValue) << c.t;
+        EXPECT_EQ(index, +(c.after)) << c.t;
+        EXPECT_EQ(value, +(c.afterValue)) << c.t;
         list.GetPointBefore(c.t, &index, &value);
-        EXPECT_EQ(index, c.before) << c.t;
-        EXPECT_EQ(value, c.beforeValue) << c.t;
+        EXPECT_EQ(index, +(c.before)) << c.t;
+        EXPECT_EQ(value, +(c.beforeValue)) << c.t;
     }
     EXPECT_EQ(list.FindNear(1019), list.GetAt(1));   // within half a frame (20 ms)
     EXPECT_EQ(list.FindNear(1020), nullptr);
@@ -125,14 +125,14 @@ TEST(LevelPointList, FadesInAndOut)
     Fill(list, {{0, 80, S, 0, 0}, {4000, 80, E, 0, 0}});
     EXPECT_EQ(list.SetFadeIn(500, 0, 1, 0), 0);
     EXPECT_EQ(Times(list), (std::vector<int64_t>{0, 500, 4000}));
-    EXPECT_EQ(list.GetAt(0)->value, 0.0f);
-    EXPECT_EQ(list.GetAt(1)->value, 80.0f);
-    EXPECT_EQ(list.GetAt(1)->pin, LEVEL_PIN_FADE_IN);
+    EXPECT_EQ(+(list.GetAt(0)->value), 0.0f);
+    EXPECT_EQ(+(list.GetAt(1)->value), 80.0f);
+    EXPECT_EQ(+(list.GetAt(1)->pin), LEVEL_PIN_FADE_IN);
 
     EXPECT_EQ(list.SetFadeOut(1000, 200, 1, 0), 0);
     EXPECT_EQ(Times(list), (std::vector<int64_t>{0, 500, 2800, 3800, 4000}));
-    EXPECT_EQ(list.GetAt(3)->value, 0.0f);
-    EXPECT_EQ(list.GetAt(4)->value, 0.0f);
+    EXPECT_EQ(+(list.GetAt(3)->value), 0.0f);
+    EXPECT_EQ(+(list.GetAt(4)->value), 0.0f);
 
     // A fade longer than the curve changes nothing.
     EXPECT_EQ(list.SetFadeIn(5000, 0, 1, 0), -1);
@@ -148,8 +148,8 @@ TEST(LevelPointList, RemoveFadesKeepsTheEditorsFades)
                 {3000, 50, P, LEVEL_PIN_FADE_OUT, 0}, {4000, 0, E, 0, 0}});
     EXPECT_EQ(list.RemoveFades(nullptr), 0);
     EXPECT_EQ(Times(list), (std::vector<int64_t>{0, 600, 4000}));
-    EXPECT_EQ(list.GetAt(0)->value, 60.0f);
-    EXPECT_EQ(list.GetAt(2)->value, 50.0f);
+    EXPECT_EQ(+(list.GetAt(0)->value), 60.0f);
+    EXPECT_EQ(+(list.GetAt(2)->value), 50.0f);
 }
 
 TEST(LevelPointList, ExtractRangeRemapsPartOfTheCurve)
@@ -159,9 +159,9 @@ TEST(LevelPointList, ExtractRangeRemapsPartOfTheCurve)
     // [1000, 3000] of the old curve onto [500, 1500] of a curve ending at 2000.
     list.ExtractRange(1000, 2000, 500, 1000, 2000);
     EXPECT_EQ(Times(list), (std::vector<int64_t>{0, 500, 1500, 2000}));
-    EXPECT_EQ(list.GetAt(0)->kind, S);
-    EXPECT_EQ(list.GetAt(0)->value, 50.0f);
-    EXPECT_EQ(list.GetAt(1)->kind, P);
-    EXPECT_EQ(list.GetAt(3)->kind, E);
-    EXPECT_EQ(list.GetAt(3)->value, 50.0f);
+    EXPECT_EQ(+(list.GetAt(0)->kind), S);
+    EXPECT_EQ(+(list.GetAt(0)->value), 50.0f);
+    EXPECT_EQ(+(list.GetAt(1)->kind), P);
+    EXPECT_EQ(+(list.GetAt(3)->kind), E);
+    EXPECT_EQ(+(list.GetAt(3)->value), 50.0f);
 }

@@ -13,7 +13,7 @@ TEST(LightLock, UncontendedUseMakesNoSemaphore)
     CLightLock lock;
     for (int i = 0; i < 100; ++i) {
         EXPECT_EQ(lock.Lock(7), 1);
-        EXPECT_EQ(lock.m_OwnerTag, 7);
+        EXPECT_EQ(+(lock.m_OwnerTag), 7);
         EXPECT_EQ(lock.Unlock(), 1);
     }
     EXPECT_FALSE(lock.HasSemaphore());

@@ -38,9 +38,9 @@ TEST(MarkerPointList, JumpsBetweenMarkers)
     };
     for (const auto& c : cases) {
         list.GetNextTime(c.at, &t);
-        EXPECT_EQ(t, c.next) << c.at;
+        EXPECT_EQ(t, +(c.next)) << c.at;
         list.GetPrevTime(c.at, &t);
-        EXPECT_EQ(t, c.prev) << c.at;
+        EXPECT_EQ(t, +(c.prev)) << c.at;
     }
     EXPECT_EQ(list.GetMaxNumber(), 4);
     EXPECT_EQ(list.FindAtTime(1010), list.GetAt(0));   // same frame at 25 fps
@@ -96,7 +96,7 @@ TEST(MarkerPointList, ImportsExportedAndDetectorFiles)
         ASSERT_EQ(list.GetCount(), static_cast<int32_t>(c.names.size())) << c.text;
         for (int32_t i = 0; i < list.GetCount(); ++i) {
             EXPECT_EQ(RECORD_TEXT(list.GetAt(i)->name), c.names[static_cast<size_t>(i)]) << c.text;
-            EXPECT_EQ(list.GetAt(i)->time, c.times[static_cast<size_t>(i)]) << c.text;
+            EXPECT_EQ(+(list.GetAt(i)->time), +(c.times[static_cast<size_t>(i)])) << c.text;
         }
     }
 }

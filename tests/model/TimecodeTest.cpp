@@ -44,7 +44,7 @@ TEST(Timecode, RoundsWith0499)
         {2.5, 2}, {2.501, 3}, {-2.5, -2}, {-2.501, -3}, {0.0, 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CTimecode::Round499(c.x), c.rounded) << c.x;
+        EXPECT_EQ(CTimecode::Round499(c.x), +(c.rounded)) << c.x;
 }
 
 TEST(Timecode, ConvertsMillisecondsAndFrames)
@@ -75,8 +75,8 @@ TEST(Timecode, FormatsAtCommonRates)
     for (const auto& c : cases) {
         CTimecode tc = At(c.fps);
         tc.SetMilliseconds(c.ms);
-        EXPECT_EQ(FormatText(tc), c.frameCode) << c.ms << " ms at " << c.fps;
-        EXPECT_EQ(FormatClockText(tc), c.clock) << c.ms << " ms at " << c.fps;
+        EXPECT_EQ(FormatText(tc), +(c.frameCode)) << c.ms << " ms at " << c.fps;
+        EXPECT_EQ(FormatClockText(tc), +(c.clock)) << c.ms << " ms at " << c.fps;
     }
     CTimecode tc = At(25);
     EXPECT_EQ(tc.FormatText(nullptr), -1);
@@ -99,8 +99,8 @@ TEST(Timecode, SetHMSFChecksItsFields)
     };
     for (const auto& c : cases) {
         CTimecode tc = At(25);
-        EXPECT_EQ(tc.SetHMSF(c.h, c.m, c.s, c.f), c.result) << c.h << ":" << c.m << ":" << c.s << ":" << c.f;
-        EXPECT_EQ(tc.GetMilliseconds(), c.ms) << c.h << ":" << c.m << ":" << c.s << ":" << c.f;
+        EXPECT_EQ(tc.SetHMSF(c.h, c.m, c.s, c.f), +(c.result)) << c.h << ":" << c.m << ":" << c.s << ":" << c.f;
+        EXPECT_EQ(tc.GetMilliseconds(), +(c.ms)) << c.h << ":" << c.m << ":" << c.s << ":" << c.f;
     }
 }
 
@@ -117,7 +117,7 @@ TEST(Timecode, ParsesTextForms)
     for (const auto& c : cases) {
         CTimecode tc = At(25);
         tc.Parse(c.text);
-        EXPECT_EQ(tc.GetMilliseconds(), c.ms) << '"' << c.text << '"';
+        EXPECT_EQ(tc.GetMilliseconds(), +(c.ms)) << '"' << c.text << '"';
     }
 }
 

@@ -78,8 +78,8 @@ TEST(TimelineFile, RoundTripIsEqualAndByteIdentical)
     FillTimeline(timeline, "Cut");
     const std::string path = folder + "Cut.Qdt";
     ASSERT_EQ(timeline.WriteFile(path.c_str()), 0);
-    EXPECT_EQ(timeline.trackCount, 2);
-    EXPECT_EQ(timeline.markerCount, 1);
+    EXPECT_EQ(+(timeline.trackCount), 2);
+    EXPECT_EQ(+(timeline.markerCount), 1);
 
     CTimeline read;
     ASSERT_EQ(read.ReadFile(path.c_str()), 0);
@@ -103,7 +103,7 @@ TEST(TimelineFile, RepositoryRoundTripCarriesItsBlock)
     CRepository read;
     ASSERT_EQ(read.ReadFile(path.c_str()), 0);
     EXPECT_EQ(Bytes<CRepositoryData>(read), Bytes<CRepositoryData>(repository));
-    EXPECT_EQ(read.m_Block[kRepositoryBlockSize - 1], 0xEE);
+    EXPECT_EQ(+(read.m_Block[kRepositoryBlockSize - 1]), 0xEE);
     EXPECT_EQ(read.m_Components.GetCount(), 1);
 
     // Without the block the clips follow the record directly.
@@ -118,9 +118,9 @@ TEST(TimelineFile, RepositoryRoundTripCarriesItsBlock)
     CRepository noBlock;
     noBlock.m_Block[5] = 9;
     ASSERT_EQ(noBlock.Read(in.get()), 0);
-    EXPECT_EQ(noBlock.m_Block[5], 0);
+    EXPECT_EQ(+(noBlock.m_Block[5]), 0);
     ASSERT_EQ(noBlock.m_Components.GetCount(), 1);
-    EXPECT_EQ(noBlock.m_Components.GetAt(0)->id, clip.id);
+    EXPECT_EQ(+(noBlock.m_Components.GetAt(0)->id), +(clip.id));
 }
 
 TEST(TimelineFile, OlderAndDamagedRecords)
@@ -139,8 +139,8 @@ TEST(TimelineFile, OlderAndDamagedRecords)
     ASSERT_EQ(readTrack.Read(trackIn.get()), 0);
     EXPECT_EQ(static_cast<double>(readTrack.rangeStart), 1000.0);
     EXPECT_EQ(static_cast<double>(readTrack.rangeLength), 5000.0);
-    EXPECT_EQ(readTrack.timesAreDoubles, 1);
-    EXPECT_EQ(readTrack.reserved10D[0], 0x33);
+    EXPECT_EQ(+(readTrack.timesAreDoubles), 1);
+    EXPECT_EQ(+(readTrack.reserved10D[0]), 0x33);
 
     // A short timeline record keeps the defaults behind it.
     CTimelineData shortTimeline;
@@ -152,9 +152,9 @@ TEST(TimelineFile, OlderAndDamagedRecords)
     CTimeline readShort;
     ASSERT_EQ(readShort.Read(shortIn.get()), 0);
     EXPECT_EQ(static_cast<double>(readShort.length), 1234.0);
-    EXPECT_EQ(readShort.zoomLevel, 2);
-    EXPECT_EQ(readShort.zoomFine, 50);
-    EXPECT_EQ(readShort.timesAreDoubles, 1);
+    EXPECT_EQ(+(readShort.zoomLevel), 2);
+    EXPECT_EQ(+(readShort.zoomFine), 50);
+    EXPECT_EQ(+(readShort.timesAreDoubles), 1);
 
     // Counts beyond what the file holds, and a file cut inside a clip.
     CTimelineData hugeTracks;
@@ -261,7 +261,7 @@ TEST(TimelineFile, LoadsNamedFilesAndReportsMissingOnes)
     EXPECT_EQ(g_MessageBoxes, 1);
     EXPECT_NE(g_LastMessage.find("Missing.Qdt Not Found!"), std::string::npos);
     ASSERT_EQ(list.GetCount(), 1);
-    EXPECT_EQ(list.GetAt(0)->id, one.id);
+    EXPECT_EQ(+(list.GetAt(0)->id), +(one.id));
     EXPECT_TRUE(TimelineNameExists(&list, "X:\\any\\one.qdt"));
     EXPECT_FALSE(TimelineNameExists(&list, "X:\\any\\two.qdt"));
     EXPECT_EQ(LoadTimelineFiles(nullptr, {}, folder.c_str(), nullptr), -1);

@@ -36,8 +36,8 @@ TEST(Track, TypeRules)
     for (const auto& c : cases) {
         CTrack track;
         track.type = c.track;
-        EXPECT_EQ(track.CanHold(c.clip), c.allowed) << c.track << "/" << c.clip;
-        EXPECT_EQ(IsComponentAllowedOnTrack(c.track, c.clip), c.allowed) << c.track << "/" << c.clip;
+        EXPECT_EQ(track.CanHold(c.clip), +(c.allowed)) << c.track << "/" << c.clip;
+        EXPECT_EQ(IsComponentAllowedOnTrack(c.track, c.clip), +(c.allowed)) << c.track << "/" << c.clip;
     }
     EXPECT_TRUE(AreComponentTypesCompatible(COMPONENT_VIDEO, COMPONENT_TITLE));
     EXPECT_FALSE(AreComponentTypesCompatible(COMPONENT_VIDEO, COMPONENT_AUDIO));
@@ -63,18 +63,18 @@ TEST(Track, ClipOrGapAtAFrame)
     EXPECT_FALSE(track.GetClipOrGapAt(50, &start, &stop, &prev, &next));   // ends exactly here
     EXPECT_EQ(start, 50);
     EXPECT_EQ(stop, 100);
-    EXPECT_EQ(prev, first->id);
-    EXPECT_EQ(next, second->id);
+    EXPECT_EQ(prev, +(first->id));
+    EXPECT_EQ(next, +(second->id));
     EXPECT_TRUE(track.GetClipOrGapAt(100, &start, &stop, nullptr, nullptr));   // starts here
     EXPECT_EQ(start, 100);
     EXPECT_EQ(stop, 150);
 
     CTrackClipInfo info{};
     EXPECT_TRUE(track.GetClipInfoAt(1500, &info));
-    EXPECT_EQ(info.found, 1);
-    EXPECT_EQ(info.clipType, COMPONENT_VIDEO);
+    EXPECT_EQ(+(info.found), 1);
+    EXPECT_EQ(+(info.clipType), COMPONENT_VIDEO);
     EXPECT_FALSE(track.GetClipInfoAt(3000, &info));
-    EXPECT_EQ(info.found, 0);
+    EXPECT_EQ(+(info.found), 0);
 }
 
 TEST(Track, CopyComponentsByRange)
@@ -129,24 +129,24 @@ TEST(Timeline, CopiesAndNewIdsKeepLinks)
     FillTimeline(source, "T");
     CTimeline copy;
     copy = source;
-    std::set<int64_t> sourceIds{source.id};
+    std::set<int64_t> sourceIds{+source.id};
     for (int32_t t = 0; t < source.m_Tracks.GetCount(); ++t) {
-        sourceIds.insert(source.m_Tracks.GetAt(t)->id);
+        sourceIds.insert(+source.m_Tracks.GetAt(t)->id);
         for (int32_t c = 0; c < source.m_Tracks.GetAt(t)->m_Components.GetCount(); ++c)
-            sourceIds.insert(source.m_Tracks.GetAt(t)->m_Components.GetAt(c)->id);
+            sourceIds.insert(+source.m_Tracks.GetAt(t)->m_Components.GetAt(c)->id);
     }
-    EXPECT_EQ(copy.id, source.id);
+    EXPECT_EQ(+(copy.id), +(source.id));
     EXPECT_EQ(copy.m_Markers.GetCount(), 1);
 
     copy.AssignNewIds();
-    EXPECT_EQ(sourceIds.count(copy.id), 0u);
+    EXPECT_EQ(sourceIds.count(+copy.id), 0u);
     CComponent* video = copy.m_Tracks.GetAt(0)->m_Components.GetAt(0);
     CComponent* audio = copy.m_Tracks.GetAt(1)->m_Components.GetAt(0);
-    EXPECT_EQ(sourceIds.count(copy.m_Tracks.GetAt(0)->id), 0u);
-    EXPECT_EQ(sourceIds.count(video->id), 0u);
-    EXPECT_EQ(sourceIds.count(audio->id), 0u);
-    EXPECT_EQ(audio->linkedId, video->id);
-    EXPECT_EQ(video->linkedId, audio->id);
+    EXPECT_EQ(sourceIds.count(+copy.m_Tracks.GetAt(0)->id), 0u);
+    EXPECT_EQ(sourceIds.count(+video->id), 0u);
+    EXPECT_EQ(sourceIds.count(+audio->id), 0u);
+    EXPECT_EQ(+(audio->linkedId), +(video->id));
+    EXPECT_EQ(+(video->linkedId), +(audio->id));
 }
 
 TEST(Timeline, RetargetForRecaptureKeepsTheOldExtension)
@@ -161,8 +161,8 @@ TEST(Timeline, RetargetForRecaptureKeepsTheOldExtension)
     EXPECT_EQ(timeline.RetargetForRecapture(&entry), 0);
     EXPECT_EQ(RECORD_TEXT(video->mediaPath), "D:\\New\\take2.avi");
     EXPECT_EQ(RECORD_TEXT(audio->mediaPath), "D:\\New\\take2.wav");
-    EXPECT_EQ(video->offline, 1);
-    EXPECT_EQ(audio->recaptureState, 2);
+    EXPECT_EQ(+(video->offline), 1);
+    EXPECT_EQ(+(audio->recaptureState), 2);
     EXPECT_EQ(RECORD_TEXT(timeline.m_Tracks.GetAt(0)->m_Components.GetAt(1)->mediaPath), "C:\\Media\\a.avi");
     EXPECT_EQ(timeline.RetargetForRecapture(nullptr), -1);
 }
