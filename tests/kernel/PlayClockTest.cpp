@@ -102,6 +102,8 @@ protected:
 TEST_F(PlayClock, AdvancesOneFramePerOutputFrame)
 {
     ASSERT_TRUE(kernel_->HasPlayer());
+    ASSERT_NE(kernel_->GetVideoOutputDevice(), nullptr);
+    EXPECT_EQ(kernel_->GetAudioOutputDevice(), kernel_->GetVideoOutputDevice()) << "the null output is its own audio partner";
     kernel_->Play(1000, 20000, PLAYEND_NONE, 1.0f);
     EXPECT_EQ(Status().state, KERNEL_PLAYING);
     Step(1);

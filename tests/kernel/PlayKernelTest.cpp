@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "kernel/AppPlayKernel.h"
+#include "kernel/DeviceManager.h"
 #include "timeline/ShuttleRate.h"
 
 TEST(PlayKernel, FreshKernelReportsTheDefaults)
@@ -149,4 +150,20 @@ TEST(ShuttleRate, DoublesUpToSixteenThenTwentyFourAndThirtyTwo)
                  {7, 8},     {8, 16},    {9, 24},   {10, 32},   {40, 32},  {-1, -0.125}, {-4, -1},
                  {-9, -24},  {-10, -32}, {-99, -32}};
     for (const auto& c : cases) EXPECT_EQ(ShuttleStepToRate(c.step), c.rate) << "step " << c.step;
+}
+
+TEST(PlayKernel, AWideOutputLowersTheVideoLayersForTheRestOfTheRun)
+{
+    // The only test of this program that makes players: the lowered base stays for the run.
+    for (int width : {2200, 720}) {
+        AppPlayKernel kernel;
+        CDeviceMode mode;
+        mode.width = width;
+        kernel.Init(&mode, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_TRUE(kernel.HasPlayer()) << "no output device is no failure";
+        EXPECT_EQ(kernel.videoLayerCount.load(), 7) << width;
+        EXPECT_EQ(kernel.audioLayerCount.load(), 32);
+    }
+    delete g_pDeviceManager;  // made by the first player, as no main window made one
+    g_pDeviceManager = nullptr;
 }
