@@ -211,7 +211,8 @@ DeviceManager* AppPlayKernel::GetDeviceManager()
     return player ? g_pDeviceManager : nullptr;
 }
 
-// The master levels and meters belong to the audio mixer, which mixes no sound yet.
+// The master levels and meters are the audio mixer's; the player builds no audio
+// mixer, so a level is accepted and the meters read 0.
 int AppPlayKernel::SetMasterAudioLevels(int left, int right)
 {
     return player ? 0 : -1;
@@ -344,6 +345,6 @@ int AppPlayKernel::GetLostFrameCount()
 }
 
 // The pause hold and the still-field mode are words of the mixers; the player
-// composes no layers yet, so there is nothing to hold or release.
+// builds no mixers, so there is nothing to hold or release.
 void AppPlayKernel::HoldMixers() {}
 void AppPlayKernel::ReleaseMixers() {}

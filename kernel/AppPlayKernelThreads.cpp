@@ -162,9 +162,8 @@ void AppPlayKernel::TickLoop()
         if (woke == WAIT_OBJECT_0 + 1) {
             ResetEvent(tick_);
             // While clips are dragged only every 9th tick works, so the editor stays responsive.
-            if (g_EditState == EDIT_STATE_DRAGGING && ++skipped <= kDragTickSkip) {
-                // skipped
-            } else {
+            const bool skip = g_EditState == EDIT_STATE_DRAGGING && ++skipped <= kDragTickSkip;
+            if (!skip) {
                 if (GetState() == KERNEL_PLAYING) {
                     TickPlay();
                     ApplyAudioLevels();
@@ -277,7 +276,8 @@ void AppPlayKernel::PlayUpdate()
     RefreshTimelineFromProject(&timelineCopy);
 }
 
-// Bindings of clips that left the play window age and go; none are made yet.
+// Bindings of clips that left the play window age and go; the update pass
+// makes no bindings, so none age.
 void AppPlayKernel::ReleaseIdleBindings() {}
 
 // The audio peaks are read from the bound sources for the meters.
