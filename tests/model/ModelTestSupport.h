@@ -76,8 +76,9 @@ public:
         const long end = (fseek(m_File, 0, SEEK_END), ftell(m_File));
         std::vector<unsigned char> bytes(static_cast<size_t>(end));
         rewind(m_File);
-        if (end > 0)
+        if (end > 0) {
             EXPECT_EQ(fread(bytes.data(), 1, bytes.size(), m_File), bytes.size());
+        }
         return bytes;
     }
 private:
