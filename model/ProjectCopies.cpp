@@ -456,8 +456,10 @@ int32_t CProject::GetMaxGroupId() const
     CLightLockHolder hold(m_Timelines.m_OuterLock);
     ForEachTrack(m_Timelines, [&](CTimeline*, int32_t, CTrack* track) {
         const CComponentList& clips = track->m_Components;
-        for (int32_t j = 0; j < clips.GetCount(); ++j)
-            highest = std::max<int32_t>(highest, clips.GetAt(j)->groupNumber);
+        for (int32_t j = 0; j < clips.GetCount(); ++j) {
+            int32_t group = clips.GetAt(j)->groupNumber;   // packed: copied out, never bound
+            highest = std::max(highest, group);
+        }
         return true;
     });
     return highest;

@@ -105,8 +105,8 @@ TEST_F(MulticamExchange, ExchangeFileHoldsOneTimelineAndTheOutputMode)
     ASSERT_EQ(bytes.size(), 1873u + 268 + 705);
     CProjectHeader header;
     memcpy(&header, bytes.data(), sizeof header);
-    EXPECT_EQ(header.timelineCount, 1u);
-    EXPECT_EQ(header.repositoryCount, 0u);
+    EXPECT_EQ(+(header.timelineCount), 1u);
+    EXPECT_EQ(+(header.repositoryCount), 0u);
     EXPECT_STREQ(reinterpret_cast<const char*>(bytes.data() + 1873 + 8), "QorCaptureZub");
     // The project's own file stays recoverable beside it.
     EXPECT_EQ(ReadBytes(m_Root + "Demo/Demo.Bk1"), before);
@@ -115,8 +115,8 @@ TEST_F(MulticamExchange, ExchangeFileHoldsOneTimelineAndTheOutputMode)
     ASSERT_EQ(opened.LoadProject(m_Path.c_str(), 1), 0);
     EXPECT_EQ(opened.m_Timelines.GetCount(), 1);
     EXPECT_EQ(opened.m_Repositories.GetCount(), 0);
-    EXPECT_EQ(opened.m_DeviceModes[0].width, 1280);
-    EXPECT_EQ(opened.m_DeviceModes[1].width, CDeviceModeData().width);
+    EXPECT_EQ(+(opened.m_DeviceModes[0].width), 1280);
+    EXPECT_EQ(+(opened.m_DeviceModes[1].width), +(CDeviceModeData().width));
 }
 
 TEST_F(MulticamExchange, CaptureTimelineHoldsTheSelectionWithTheLaterAngleOff)
@@ -124,13 +124,13 @@ TEST_F(MulticamExchange, CaptureTimelineHoldsTheSelectionWithTheLaterAngleOff)
     ASSERT_EQ(m_Project.WriteExternalEditorFile(m_Timeline, &m_Selection), 0);
     CTimeline capture;
     ASSERT_EQ(capture.ReadFile(m_CaptureHost.c_str()), 0);
-    EXPECT_EQ(capture.id, m_Timeline->id);
+    EXPECT_EQ(+(capture.id), +(m_Timeline->id));
     EXPECT_EQ(RECORD_TEXT(capture.name), "QorCaptureZub");
     EXPECT_EQ(RECORD_TEXT(capture.description), "QorCaptureZub Lines");
     EXPECT_EQ(capture.m_Markers.GetCount(), 0);
     ASSERT_EQ(capture.m_Tracks.GetCount(), 3);   // no effect track, no untouched angle
-    EXPECT_EQ(capture.movieStart, 0);
-    EXPECT_EQ(capture.movieLength, 20000);
+    EXPECT_EQ(+(capture.movieStart), 0);
+    EXPECT_EQ(+(capture.movieLength), 20000);
     EXPECT_EQ(FindIn(capture, m_C->id), nullptr);
     EXPECT_EQ(ClipCount(1), 1);   // the project itself is untouched
 }
@@ -152,10 +152,10 @@ TEST_F(MulticamExchange, OverlapSwitchesOffTheLaterAngleAndItsSyncedSound)
         const CComponent* b = FindIn(capture, m_B->id);
         const CComponent* soundB = FindIn(capture, m_SoundB->id);
         ASSERT_TRUE(a && b && soundB) << c.name;
-        EXPECT_EQ(a->videoDisabled, c.earlier) << c.name;
-        EXPECT_EQ(b->videoDisabled, c.later) << c.name;
-        EXPECT_EQ(b->audioDisabled, c.later) << c.name;
-        EXPECT_EQ(soundB->audioDisabled, c.laterSound) << c.name;
+        EXPECT_EQ(+(a->videoDisabled), c.earlier) << c.name;
+        EXPECT_EQ(+(b->videoDisabled), c.later) << c.name;
+        EXPECT_EQ(+(b->audioDisabled), c.later) << c.name;
+        EXPECT_EQ(+(soundB->audioDisabled), c.laterSound) << c.name;
     }
 }
 
@@ -183,8 +183,8 @@ TEST_F(MulticamExchange, Result128PutsTheAnglesBackTrackByTrack)
     const int32_t expected[] = {1, 1, 2, 1, 1};   // the transition stays on its effect track
     for (int32_t t = 0; t < 5; ++t)
         EXPECT_EQ(ClipCount(t), expected[t]) << "track " << t;
-    EXPECT_EQ(Track(0)->m_Components.GetAt(0)->stop, 9000);
-    EXPECT_EQ(Track(1)->m_Components.GetAt(0)->videoDisabled, 1);
+    EXPECT_EQ(+(Track(0)->m_Components.GetAt(0)->stop), 9000);
+    EXPECT_EQ(+(Track(1)->m_Components.GetAt(0)->videoDisabled), 1);
     EXPECT_GT(m_Project.m_Modified, 0);
 }
 
@@ -210,7 +210,7 @@ TEST_F(MulticamExchange, Result129MergesTheEnabledAnglesOntoOneTrack)
     const int32_t expected[] = {2, 0, 2, 0, 1};
     for (int32_t t = 0; t < 5; ++t)
         EXPECT_EQ(ClipCount(t), expected[t]) << "track " << t;
-    EXPECT_EQ(Track(0)->m_Components.GetAt(1)->id, b);
+    EXPECT_EQ(+(Track(0)->m_Components.GetAt(1)->id), b);
 }
 
 TEST_F(MulticamExchange, ResultWithoutItsFilesFails)

@@ -71,7 +71,7 @@ TEST_F(WorkingCopies, CopyOutAndWriteBackByIdRaisesTheCounter)
 
     copy.m_Tracks.GetAt(0)->m_Components.GetAt(0)->start = 42;
     ASSERT_EQ(m_Project.SetTimeline(&copy), 0);
-    EXPECT_EQ(Clip(0, 0)->start, 42);
+    EXPECT_EQ(+(Clip(0, 0)->start), 42);
     EXPECT_GT(m_Project.m_Modified, 0);   // an undo writes back this way and must be saved
     EXPECT_NE(m_Project.m_Timelines.GetAt(0), &copy);
 }
@@ -96,7 +96,7 @@ TEST_F(WorkingCopies, UpdateComponentsMovesClipsBetweenTracks)
             *copy = *Clip(0, index);
             copy->m_TrackIndex = c.target;
             copy->volume = 0.5f;
-            ids.push_back(copy->id);
+            ids.push_back(+(copy->id));
             edited.Add(copy);
         }
         ASSERT_EQ(m_Project.UpdateComponents(&edited, 1), 0) << c.name;
@@ -107,7 +107,7 @@ TEST_F(WorkingCopies, UpdateComponentsMovesClipsBetweenTracks)
         for (int64_t id : ids) {
             found.id = id;
             m_Project.GetComponent(&found);
-            EXPECT_EQ(found.volume, 0.5f) << c.name;
+            EXPECT_EQ(+(found.volume), 0.5f) << c.name;
             int32_t holder = m_Project.FindComponentTrack(&found);
             bool moves = c.target >= 0 && c.target < 3;
             EXPECT_EQ(holder, moves ? c.target : 0) << c.name;
@@ -125,7 +125,7 @@ TEST_F(WorkingCopies, ReplaceComponentsNeverMoves)
     edited.Add(copy);
     ASSERT_EQ(m_Project.ReplaceComponents(&edited), 0);
     EXPECT_EQ(Track(0)->m_Components.GetCount(), 4);
-    EXPECT_EQ(Clip(0, 0)->stop, 999);
+    EXPECT_EQ(+(Clip(0, 0)->stop), 999);
     EXPECT_EQ(m_Project.UpdateComponents(nullptr, 1), -1);
 }
 
@@ -154,13 +154,13 @@ TEST_F(WorkingCopies, TrackLevelsOnlyBetweenEqualShapes)
     copy.m_Tracks.Add(MakeTrack(TRACK_VIDEO));
     const float untouched = copy.m_Tracks.GetAt(0)->fader1;
     ASSERT_EQ(m_Project.GetTrackLevels(&copy), 0);
-    EXPECT_EQ(copy.m_Tracks.GetAt(0)->fader1, untouched);
+    EXPECT_EQ(+(copy.m_Tracks.GetAt(0)->fader1), untouched);
 
     m_Project.GetTimeline(&copy);
     Track(1)->fader1 = 55;
     ASSERT_EQ(m_Project.GetTrackLevels(&copy), 0);
-    EXPECT_EQ(copy.m_Tracks.GetAt(1)->fader1, 55);
-    EXPECT_EQ(copy.m_Tracks.GetAt(1)->faderLink, 1);
+    EXPECT_EQ(+(copy.m_Tracks.GetAt(1)->fader1), 55);
+    EXPECT_EQ(+(copy.m_Tracks.GetAt(1)->faderLink), 1);
 }
 
 TEST_F(WorkingCopies, TrackStateAndQueries)
@@ -203,8 +203,8 @@ TEST_F(WorkingCopies, RepositoryClipsInUseMatchPathsWithoutCase)
     bin.m_Components.Add(used);
     bin.m_Components.Add(unused);
     ASSERT_EQ(m_Project.MarkRepositoryClipsInUse(&bin), 0);
-    EXPECT_EQ(used->inUse, 1);
-    EXPECT_EQ(unused->inUse, 0);
+    EXPECT_EQ(+(used->inUse), 1);
+    EXPECT_EQ(+(unused->inUse), 0);
 }
 
 // The kernel's prepare thread copies the timeline while the main thread

@@ -55,8 +55,8 @@ TEST_F(ProjectFiles, SavedProjectOpensAgainEqual)
     CProject opened;
     ASSERT_EQ(opened.LoadProject(m_Path.c_str(), 1), 0);
     EXPECT_EQ(memcmp(&opened.m_Header, &m_Project.m_Header, sizeof(CProjectHeader)), 0);
-    EXPECT_EQ(opened.m_Header.timelineCount, 3u);
-    EXPECT_EQ(opened.m_Header.repositoryCount, 2u);
+    EXPECT_EQ(+(opened.m_Header.timelineCount), 3u);
+    EXPECT_EQ(+(opened.m_Header.repositoryCount), 2u);
     ExpectSameContents(m_Project, opened);
 }
 
@@ -233,7 +233,7 @@ TEST_F(ProjectFiles, ExchangeFileLoadsWithDefaultLiveInputs)
     modeltest::WriteBytes(m_HostPath, bytes);
     CProject opened;
     ASSERT_EQ(opened.LoadProject(m_Path.c_str(), 1), 0);
-    EXPECT_EQ(opened.m_DeviceModes[0].width, 1920);
+    EXPECT_EQ(+(opened.m_DeviceModes[0].width), 1920);
     CDeviceModeData defaults;
     for (int32_t i = 1; i < kProjectDeviceModeCount; ++i)
         EXPECT_EQ(memcmp(static_cast<const CDeviceModeData*>(&opened.m_DeviceModes[i]), &defaults, sizeof defaults),
@@ -285,7 +285,7 @@ TEST_F(ProjectFiles, RemovingTheProjectsOwnTimelineDeletesItsFiles)
     ASSERT_TRUE(Exists(base + ".Bk1"));
     ASSERT_EQ(m_Project.RemoveTimeline(m_Project.m_Timelines.GetAt(0), 1), 0);
     EXPECT_EQ(m_Project.m_Timelines.GetCount(), 2);
-    EXPECT_EQ(m_Project.m_Header.timelineCount, 2u);
+    EXPECT_EQ(+(m_Project.m_Header.timelineCount), 2u);
     EXPECT_FALSE(Exists(base + ".Qdt"));
     EXPECT_FALSE(Exists(base + ".Bk1"));
     EXPECT_EQ(m_Project.RemoveTimeline(nullptr, 1), -1);
@@ -302,8 +302,8 @@ TEST(ProjectHeader, DefaultsAndFolders)
     ASSERT_EQ(project.GetTimelineFolder(path), 0);
     EXPECT_STREQ(path, "C:\\Noname\\Database\\Timeline\\");
     EXPECT_EQ(project.GetTmpFolder(nullptr), -1);
-    EXPECT_EQ(project.m_Header.size, 1873u);
-    EXPECT_EQ(project.m_Header.intSetting, 1);
+    EXPECT_EQ(+(project.m_Header.size), 1873u);
+    EXPECT_EQ(+(project.m_Header.intSetting), 1);
 }
 
 TEST(ProjectHeader, WindowPlacements)
@@ -312,8 +312,8 @@ TEST(ProjectHeader, WindowPlacements)
     const int32_t leftRight[2] = {10, 810};
     const int32_t topBottom[2] = {20, 620};
     EXPECT_EQ(project.SetWindowPlacement(6, leftRight, topBottom, 0), 0);
-    EXPECT_EQ(project.m_Header.placements[6].right, 810);
-    EXPECT_EQ(project.m_Header.placements[6].bottom, 620);
+    EXPECT_EQ(+(project.m_Header.placements[6].right), 810);
+    EXPECT_EQ(+(project.m_Header.placements[6].bottom), 620);
     EXPECT_EQ(project.SetWindowPlacement(10, leftRight, topBottom, 0), -1);
     EXPECT_EQ(project.SetWindowPlacement(-1, leftRight, topBottom, 0), -1);
 
@@ -325,6 +325,6 @@ TEST(ProjectHeader, WindowPlacements)
     rewind(stream.get());
     CWinPlacementFile read{};
     ASSERT_EQ(read.Read(stream.get()), 0);
-    EXPECT_EQ(read.placements[6].right, 810);
+    EXPECT_EQ(+(read.placements[6].right), 810);
     EXPECT_EQ(read.Read(nullptr), -1);
 }

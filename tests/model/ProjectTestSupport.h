@@ -93,7 +93,7 @@ inline void ExpectSameContents(CProject& expected, CProject& actual)
     for (int32_t i = 0; i < expected.m_Timelines.GetCount(); ++i) {
         CTimeline* want = expected.m_Timelines.GetAt(i);
         CTimeline* got = actual.m_Timelines.GetAt(i);
-        EXPECT_EQ(got->id, want->id) << "timeline " << i;
+        EXPECT_EQ(+(got->id), +(want->id)) << "timeline " << i;
         EXPECT_EQ(got->m_Tracks.GetCount(), want->m_Tracks.GetCount());
         EXPECT_EQ(Serialized(*got), Serialized(*want)) << "timeline " << i;
     }

@@ -133,12 +133,12 @@ TEST(ProjectUndo, UndoneEditIsSavedOnClose)
     project.GetTimeline(&current);
     project.PushRedo(&current, undo.GetLabel().c_str());
     project.SetTimeline(&undo.m_Timeline);
-    EXPECT_EQ(project.m_Timelines.GetAt(0)->length, 1000);
+    EXPECT_EQ(+(project.m_Timelines.GetAt(0)->length), 1000);
     EXPECT_GT(project.m_Modified, 0);
 
     CUndoData redo;
     ASSERT_TRUE(project.PopRedo(&redo));
-    EXPECT_EQ(redo.m_Timeline.length, 2000);
+    EXPECT_EQ(+(redo.m_Timeline.length), 2000);
     EXPECT_EQ(redo.GetLabel(), "Length");
 }
 
