@@ -229,6 +229,9 @@ public:
 
 private:
     int Bands() const { return m_threads; }
+    // Bands for operations that only stream memory: below about a million
+    // pixels waking the workers costs more than it saves.
+    int StreamBands(long pixels) const { return pixels >= (1L << 20) ? m_threads : 1; }
     // Scales or converts: 32-bit pictures through our resampler when ownFilter
     // names one of its filters (else -1), everything else through the scaler.
     long ScalePicture(const void* src, void* dst, const tagPicProps* srcProps, const tagPicProps* dstProps,

@@ -85,7 +85,8 @@ long CImageConverter::ScalePicture(const void* src, void* dst, const tagPicProps
         PicView d = PicView::Of(dst, dstProps);
         int w = sr.Width(), h = sr.Height();
         bool opaque = !ls.HasAlpha();
-        ParallelRows(h, Bands(), [&](int first, int last) { CopyRows32(s, d, sr, dr, w, h, flip, opaque, first, last); });
+        ParallelRows(h, StreamBands(long(w) * h),
+                     [&](int first, int last) { CopyRows32(s, d, sr, dr, w, h, flip, opaque, first, last); });
         return 0;
     }
 
@@ -179,7 +180,8 @@ long CImageConverter::Img_CopyARGB(const void* src, void* dst, const tagPicProps
     int w = std::min(sr.Width(), dr.Width()), h = std::min(sr.Height(), dr.Height());
     if (w <= 0 || h <= 0) return -1;
     bool flip = s.topDown != d.topDown;
-    ParallelRows(h, Bands(), [&](int first, int last) { CopyRows32(s, d, sr, dr, w, h, flip, false, first, last); });
+    ParallelRows(h, StreamBands(long(w) * h),
+                 [&](int first, int last) { CopyRows32(s, d, sr, dr, w, h, flip, false, first, last); });
     return 0;
 }
 
@@ -203,7 +205,7 @@ long CImageConverter::Img_SetAlphaARGB(void* picture, const tagPicProps* props, 
     PicView p = PicView::Of(picture, props);
     if (!p.Valid()) return -1;
     const uint32_t a = uint32_t(alpha) << 24;
-    ParallelRows(p.height, Bands(), [&](int first, int last) {
+    ParallelRows(p.height, StreamBands(long(p.width) * p.height), [&](int first, int last) {
         for (int y = first; y < last; ++y) {
             uint32_t* row = p.Row(y);
             for (int x = 0; x < p.width; ++x) row[x] = (row[x] & 0x00FFFFFFu) | a;
@@ -230,7 +232,7 @@ long CImageConverter::Img_Invert(const void* src, void* dst, const tagPicProps* 
     PicView d = PicView::Of(dst, dstProps);
     if (!s.Valid() || !d.Valid()) return -1;
     int w = std::min(s.width, d.width), h = std::min(s.height, d.height);
-    ParallelRows(h, Bands(), [&](int first, int last) {
+    ParallelRows(h, StreamBands(long(w) * h), [&](int first, int last) {
         for (int y = first; y < last; ++y) {
             const uint32_t* in = s.Row(y);
             uint32_t* out = d.Row(y);
@@ -248,7 +250,7 @@ long CImageConverter::Img_SwapXY(const void* src, void* dst, const tagPicProps* 
     int w = std::min(s.width, d.width), h = std::min(s.height, d.height);
     // Interlaced pictures flip within each field so the field order survives.
     bool keepFields = fieldMode != 0 && (h % 2) == 0;
-    ParallelRows(h, Bands(), [&](int first, int last) {
+    ParallelRows(h, StreamBands(long(w) * h), [&](int first, int last) {
         for (int y = first; y < last; ++y) {
             int sy = y;
             if (flipVertical) sy = keepFields ? (h - 2 - (y & ~1)) + (y & 1) : h - 1 - y;

@@ -109,11 +109,12 @@ long CImageConverter::Img_MixARGB(const void* top, const void* bottom, void* dst
     PicView t = PicView::Of(top, topProps), b = PicView::Of(bottom, bottomProps), d = PicView::Of(dst, dstProps);
     BlendGeometry g;
     if (!g.Set(t, b, d, srcRect, dstRect)) return -1;
-    ParallelRows(g.h, Bands(), [&](int first, int last) {
+    int bands = StreamBands(long(d.width) * d.height);
+    ParallelRows(g.h, bands, [&](int first, int last) {
         for (int y = first; y < last; ++y)
             BlendRow(g.TopRow(t, y), g.BottomRow(b, y), d.Row(g.TargetRow(y)) + g.dr.left, g.w, 256);
     });
-    CopyOutside(b, d, g, Bands());
+    CopyOutside(b, d, g, bands);
     return 0;
 }
 
@@ -126,11 +127,12 @@ long CImageConverter::Img_ConstMixARGB(const void* top, const void* bottom, void
     if (!g.Set(t, b, d, srcRect, dstRect)) return -1;
     float level = std::isfinite(bottomLevel) ? std::clamp(bottomLevel, 0.0f, 1.0f) : 1.0f;
     uint32_t scale = static_cast<uint32_t>(std::lround((1.0f - level) * 256.0f));
-    ParallelRows(g.h, Bands(), [&](int first, int last) {
+    int bands = StreamBands(long(d.width) * d.height);
+    ParallelRows(g.h, bands, [&](int first, int last) {
         for (int y = first; y < last; ++y)
             BlendRow(g.TopRow(t, y), g.BottomRow(b, y), d.Row(g.TargetRow(y)) + g.dr.left, g.w, scale);
     });
-    CopyOutside(b, d, g, Bands());
+    CopyOutside(b, d, g, bands);
     return 0;
 }
 

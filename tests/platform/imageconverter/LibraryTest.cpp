@@ -81,8 +81,9 @@ TEST(ImageLibrary, ThreadedInstancesComputeWhatOneThreadDoes) {
 }
 
 TEST(ImageLibrary, InstancesRunSideBySide) {
-    // Several sources mix on their own threads through the one worker pool.
-    const int w = 320, h = 180;
+    // Several sources mix on their own threads through the one worker pool
+    // (a picture large enough for the mix to split into bands).
+    const int w = 1024, h = 1024;
     Picture a = TestCard(w, h), b = ColourRamp(w, h), want(w, h);
     tagPicProps p = a.Props();
     CImageConverter reference;
@@ -95,7 +96,7 @@ TEST(ImageLibrary, InstancesRunSideBySide) {
             conv.Img_InitConverter(-1, 4, nullptr, w, h, 0);
             Picture out(w, h);
             int worst = 0;
-            for (int i = 0; i < 50; ++i) {
+            for (int i = 0; i < 8; ++i) {
                 conv.Img_MixARGB(a.Data(), b.Data(), out.Data(), &p, &p, &p, nullptr, nullptr);
                 worst = std::max(worst, MaxDiff(out, want));
             }
