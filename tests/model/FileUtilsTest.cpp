@@ -1,4 +1,5 @@
 #include "model/FileUtils.h"
+#include "model/FolderPicker.h"
 #include "model/FolderTree.h"
 #include "model/SystemUtils.h"
 
@@ -201,4 +202,23 @@ TEST(SystemUtils, KeysAndScreen)
     EXPECT_EQ(IsScreenSaverActive(), 1);
     DisableScreenSaver();
     EXPECT_EQ(IsScreenSaverActive(), 0);
+}
+
+namespace {
+int PickMedia(CString* result, const char*, HWND, const char* root, const char* initial, UINT flags)
+{
+    *result = CString(root) + initial;
+    return flags == 69 ? 1 : 0;
+}
+}
+
+TEST(FolderPicker, AnswersThroughTheInstalledPicker)
+{
+    CString chosen("stale");
+    EXPECT_EQ(BrowseForFolder(&chosen, "Object Directory", nullptr, "\\", "Media", 69), 0);
+    EXPECT_TRUE(chosen.IsEmpty());
+    FolderPickerHook previous = SetFolderPickerHook(PickMedia);
+    EXPECT_EQ(BrowseForFolder(&chosen, "Object Directory", nullptr, "\\", "Media", 69), 1);
+    EXPECT_STREQ(static_cast<const char*>(chosen), "\\Media");
+    SetFolderPickerHook(previous);
 }

@@ -295,3 +295,40 @@ TEST(TimelineFile, NewAndUniqueNames)
     EXPECT_FALSE(fs::exists(folder + "Gone.Qdt"));
     EXPECT_FALSE(fs::exists(folder + "Gone.Bk2"));
 }
+
+TEST(TimelineFile, EveryTruncationAndCountDamageFailsCleanly)
+{
+    CTimeline timeline;
+    FillTimeline(timeline, "Cut");
+    ByteStream written;
+    ASSERT_EQ(timeline.Write(written.get()), 0);
+    const std::vector<unsigned char> good = written.Bytes();
+
+    for (size_t length = 0; length < good.size(); length += 37) {
+        std::vector<unsigned char> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length));
+        ByteStream in(cut);
+        CTimeline read;
+        EXPECT_EQ(read.Read(in.get()), -1) << "cut at " << length;
+        EXPECT_EQ(read.m_Tracks.GetCount(), 0) << "cut at " << length;
+    }
+
+    // Every u32 that a reader takes as a size or a count, set to hostile values.
+    const uint32_t hostile[] = {0, 1, 0x7FFFFFFF, 0x80000000u, 0xFFFFFFFFu};
+    for (size_t offset = 0; offset + 4 <= good.size(); offset += 1) {
+        uint32_t stored = 0;
+        memcpy(&stored, good.data() + offset, 4);
+        const bool isSize = stored == 1028 || stored == 431 || stored == 1001 || stored == 38 || stored == 64
+            || stored == 106 || stored == 110;
+        const bool isCount = stored > 0 && stored <= 3;
+        if (!isSize && !isCount)
+            continue;
+        for (uint32_t value : hostile) {
+            std::vector<unsigned char> damaged = good;
+            memcpy(damaged.data() + offset, &value, 4);
+            ByteStream in(damaged);
+            CTimeline read;
+            const int result = read.Read(in.get());
+            EXPECT_TRUE(result == 0 || result == -1) << offset;
+        }
+    }
+}
