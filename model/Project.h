@@ -126,6 +126,11 @@ public:
     // The round trip with the external multicam editor.
     int WriteExternalEditorFile(const CTimeline* timeline, const CComponentList* selection);
     int ApplyExternalEditorResult(const CComponentList* selection, int32_t code);
+    // The editor view's form: its working copy is reloaded afterwards, not read.
+    int ApplyExternalEditorResult(const CTimeline* /*view*/, const CComponentList* selection, int32_t code)
+    {
+        return ApplyExternalEditorResult(selection, code);
+    }
 
     CDeviceMode* GetDeviceMode(int32_t index);
 

@@ -328,3 +328,21 @@ TEST(ProjectHeader, WindowPlacements)
     EXPECT_EQ(+(read.placements[6].right), 810);
     EXPECT_EQ(read.Read(nullptr), -1);
 }
+
+TEST_F(ProjectFiles, TimelineNamesFollowTheFilesOfTheTimelineFolder)
+{
+    ASSERT_EQ(m_Project.SaveProject(m_Path.c_str()), 0);
+    const std::string folder = m_Root + "Demo/Database/Timeline/";
+    modeltest::WriteBytes(folder + "Timeline3.Qdt", {1});
+    char name[MAX_PATH];
+    ASSERT_EQ(m_Project.MakeNewTimelineName(name, 0), 0);
+    EXPECT_STREQ(name, "Timeline4");
+    ASSERT_EQ(m_Project.MakeNewTimelineName(name, TIMELINE_REPLAY), 0);
+    EXPECT_STREQ(name, "Replay2");
+
+    char path[MAX_PATH] = "D:\\Import\\Timeline1.Qdt";
+    EXPECT_EQ(m_Project.MakeUniqueTimelineFileName(path), 1);
+    EXPECT_EQ(MapToHostPath(path), folder + "Timeline1_1.Qdt");
+    EXPECT_TRUE(m_Project.TimelineNameExists("D:\\Import\\timeline2.qdt"));
+    EXPECT_FALSE(m_Project.TimelineNameExists("D:\\Import\\Timeline9.Qdt"));
+}
