@@ -44,6 +44,7 @@ TEST(ComponentTime, TrimsSnapToFramesAndStopAtTheMedia)
         {"in to the media start", {1, 2000, 6000, 1000, 4000, 10000, 1, 0}, In, 0, 1000, 1000, 6000, 0, 5000},
         {"in a frame before the stop", {1, 2000, 6000, 1000, 4000, 10000, 1, 0}, In, 5990, 5960, 5960, 6000, 4960, 40},
         {"reversed out reaches the media start", {1, 0, 4000, 1000, 4000, 10000, 1, 1}, Out, 7000, 5000, 0, 5000, 0, 5000},
+        {"reversed in reaches the media end", {1, 2000, 6000, 1000, 4000, 10000, 1, 1}, In, 0, 0, 0, 6000, 1000, 6000},
         {"out at half speed", {2, 0, 4000, 0, 2000, 10000, 0.5f, 0}, Out, 6000, 6000, 0, 6000, 0, 3000},
         {"image out takes its length", {4, 1000, 3000, 500, 2000, 2000, 1, 0}, Out, 5000, 5000, 1000, 5000, 0, 4000},
         {"title in takes its length", {5, 1000, 3000, 500, 2000, 2000, 1, 0}, In, 0, 0, 0, 3000, 0, 3000},

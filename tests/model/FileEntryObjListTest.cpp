@@ -28,6 +28,7 @@ TEST(FileEntryObjList, ScansFilesOrFolders)
     WriteBytes(folder + "a.txt", {1});
     WriteBytes(folder + "b.prst", {1});
     WriteBytes(folder + "Noext", {1});
+    WriteBytes(folder + ".hidden.txt", {1});   // dot files are the host's hidden files
     fs::create_directories(folder + "sub");
     fs::create_directories(folder + ".hiddenfolder");
     const std::string base = folder.substr(0, folder.size() - 1);   // no trailing separator
