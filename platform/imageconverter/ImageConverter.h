@@ -114,8 +114,9 @@ public:
                                int border, int mode, const RECT* srcRect, const RECT* dstRect, int fieldMode);
 
     // Convolution: target := clamp(sum(k x p) / divisor + bias) per colour
-    // channel, alpha copied; edges repeat the border pixel; a zero divisor
-    // counts as 1.
+    // channel (the division truncates), alpha copied from the anchor pixel;
+    // edges repeat the border pixel; a zero divisor counts as 1. Interlaced,
+    // the rows of the window come from the pixel's own field.
     long Img_ApplyEffectRGB32(const void* src, void* dst, const tagPicProps* srcProps, const tagPicProps* dstProps,
                               ConvKernelSize size, ConvAnchor anchor, const int* kernel, int divisor, int bias,
                               int fieldMode);
@@ -146,11 +147,13 @@ public:
     // holds the glow.
     long Img_GlowRGB32(void* picture, void* scratch, const tagPicProps* props, const tagPicProps* scratchProps,
                        float threshold, float intensity, float radius, int fieldMode);
-    // In place: a defocus blur of size (0..100) whose highlights bloom by highlight (0..100).
+    // In place: a defocus blur of radius size x 0.24 px (size 0..100) whose
+    // highlights bloom by highlight (0..100); alpha is blurred with the rest.
     long Img_BokehRGB32(void* picture, void* scratch, const tagPicProps* props, const tagPicProps* scratchProps,
                         float highlight, int reserved1, float size, int reserved2);
     // In place: a pen cross-hatch drawing, denser where the picture is darker;
-    // spacing (0..100) sets the line distance, strength (0..100) the mix.
+    // spacing (0..100) sets the line distance, strength (0..100) the mix;
+    // alpha kept.
     long Img_CrosshRGB32(void* picture, void* scratch, const tagPicProps* props, const tagPicProps* scratchProps,
                          float spacing, int reserved1, float strength, int reserved2);
     // In place: the picture over a moving background at time timeMs (ms);
@@ -162,7 +165,9 @@ public:
     // m x 3.6 degrees (trailing one way), 2 the same both ways, 3 zoom blur of
     // amount percent around (m %, o %), 4 spin blur of amount / 100 degrees
     // around (m %, o %), any other a box blur of radius amount px, scaled by
-    // m / 50 across and o / 50 up. passes (1..3, 0 or less means 3) smooths the box blur.
+    // m / 50 across and o / 50 up. passes (1..3, 0 or less means 3) smooths
+    // the box blur. All four channels are blurred; interlaced, each field on
+    // its own (vertical lengths halve).
     long Img_BlurARGB(const void* src, void* dst, const tagPicProps* srcProps, const tagPicProps* dstProps,
                       int fieldMode, int type, int amount, int passes, int m, int o);
     // Target := the source with R, G and B inverted, alpha kept.
@@ -172,46 +177,56 @@ public:
     long Img_SwapXY(const void* src, void* dst, const tagPicProps* srcProps, const tagPicProps* dstProps,
                     int flipVertical, int flipHorizontal, int fieldMode);
     // Target := the source aged by the settings; the dirt changes every call.
+    // Alpha kept; interlaced, the shake moves whole line pairs.
     long Img_OldMovie(const void* src, void* dst, const tagPicProps* srcProps, const tagPicProps* dstProps,
                       const OldMovieParams* params, int fieldMode);
-    // Target := the source in blocks of blockSize px (each the block's mean); below 2 a copy.
+    // Target := the source in blocks of blockSize px, each the mean of its
+    // pixels, alpha included; below 2 a copy. Interlaced, blocks are taken
+    // per field (half as tall in each).
     long Img_Mosaic(const void* src, void* dst, const tagPicProps* srcProps, const tagPicProps* dstProps,
                     int blockSize, int reserved, int fieldMode);
     // Target := a printed halftone: dots on a screen of cell 4 + 2 x cellStep px
     // at angleStep x 15 degrees, black on white or (colour) one screen per
-    // channel, mixed with mixPercent of the original.
+    // channel, mixed with mixPercent of the original; alpha kept. Interlaced,
+    // both lines of a pair get the same screen.
     long Img_HalfTone(const void* src, void* dst, const tagPicProps* srcProps, const tagPicProps* dstProps,
                       int colour, int cellStep, int angleStep, int mixPercent, int fieldMode);
     // In place: the picture fades to black where the mask map (maskA, or maskB
-    // when null; grey level in any byte) is dark, by strength (0..255); an odd
-    // mode inverts the map. The map is stretched to the picture. Opaque result.
+    // when null; the grey level in its first byte) is dark, by strength
+    // (0..255); an odd mode inverts the map. The map is stretched to the
+    // picture, row for row in memory order. Opaque result.
     long Img_MaskRGB32(void* picture, const void* maskA, const void* maskB, const tagPicProps* props,
                        const tagPicProps* maskProps, float strength, int mode, const RECT* srcRect,
                        const RECT* dstRect, int fieldMode);
     // In place: reveals the picture through the mask map as level (0..100)
     // rises, with a soft edge of softness (0..255) grey levels; the hidden part
     // becomes black (mode 0) or white (mode 1); invert runs the map from its
-    // bright end. matte (same size) is scratch.
+    // bright end. Map as for Img_MaskRGB32; opaque result; matte is not needed.
     long Img_HypMaskRGB32(void* picture, const void* maskA, const void* maskB, void* matte,
                           const tagPicProps* props, const tagPicProps* maskProps, float level, float softness,
                           int mode, int invert, const RECT* srcRect, const RECT* dstRect, int fieldMode);
     // Target := the source over its own shadow: the alpha shape moved by
     // (dx, dy) px, in colour (R<<24|G<<16|B<<8|A) at opacity (0..50, 50 full)
-    // times the colour's alpha. scratch (width x height x 4) holds the shape.
+    // times the colour's alpha; dx runs right and dy down as shown. The
+    // result's alpha covers picture and shadow. Interlaced, dy moves whole
+    // line pairs. scratch is not needed.
     long Img_ShadowARGB32(const void* src, void* dst, void* scratch, const tagPicProps* props, float opacity,
                           int dx, int dy, DWORD colour, int fieldMode);
     // Bytes of the extra block Img_CK_MakeARGBImage needs for this picture.
     long Img_CK_GetRequiredBufferSize(const tagPicProps* props);
     // Target := the source with alpha from the key (see VM_CHROMA_KEY3):
-    // 0 where the key matches fully, 255 where it does not, soft between.
+    // 0 where the key matches fully, 255 where it does not, soft between,
+    // never above the source's own alpha. extra (null: the instance's own)
+    // holds the matte.
     long Img_CK_MakeARGBImage(const tagPicProps* props, const void* src, void* dst, const VM_CHROMA_KEY3* key,
                               void* extra);
 
     // Draws the source rectangle placed in space onto the target rectangle:
     // at zoom 1 it fills the target rectangle; it is scaled, rotated, tilted
-    // and moved about the target centre. interpolation 1 nearest, else bilinear. With fieldOrder and
-    // scaleFlag set, each field gets its own values (first field = the field
-    // shown first: order 1 the top lines). scratch is not needed.
+    // and moved about the target centre; its alpha is kept and its edge is
+    // soft over one target pixel. interpolation 1 nearest, else bilinear.
+    // With fieldOrder and scaleFlag set, each field gets its own values (the
+    // first of each pair for the field shown first: order 1 the top line's).
     long Img_PerspectiveCoeffARGB(const void* src, const tagPicProps* srcProps, const RECT* srcRect, int fieldOrder,
                                   int scaleFlag, int interpolation, void* dst, const tagPicProps* dstProps,
                                   const RECT* dstRect, const PerspectiveParams* params);
@@ -222,7 +237,9 @@ public:
                           int scaleFlag, int interpolation, void* dst, const tagPicProps* dstProps,
                           const RECT* dstRect, const PageCurlParams* params);
     // Draws the source as a picture in picture: cropped, scaled to size
-    // percent, centred at the position, with a frame and a drop shadow.
+    // percent, centred at the position (percent of the target, from the top
+    // left as shown), with a frame and a half-dark drop shadow, all faded by
+    // the transparency. Fields as for perspective.
     long Img_GeomRGB32(const void* src, const tagPicProps* srcProps, const RECT* srcRect, int fieldOrder,
                        int scaleFlag, int interpolation, void* dst, const tagPicProps* dstProps, const RECT* dstRect,
                        const GeomParams* params);
