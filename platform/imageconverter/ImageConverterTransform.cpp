@@ -306,8 +306,22 @@ long CImageConverter::Img_GeomRGB32(const void* src, const tagPicProps* srcProps
                 if (u >= k.x0 - bu && u < k.x1 + bu && v >= k.y0 - bu && v < k.y1 + bu) return 1;
                 return 0;
             };
+            // Only the box around picture, frame and shadow can show anything.
+            double boxLeft = (k.x0 - tw * 0.5) * k.scale + k.cx - border;
+            double boxRight = (k.x1 - tw * 0.5) * k.scale + k.cx + border + shadow;
+            double boxTop = (k.y0 - th * 0.5) * k.scale + k.cy - border;
+            double boxBottom = (k.y1 - th * 0.5) * k.scale + k.cy + border + shadow;
             double py = rr + 0.5;
-            for (int x = f.area.left; x < f.area.right; ++x) {
+            int from = f.area.right, to = f.area.right;
+            if (py >= boxTop - 1 && py <= boxBottom + 1) {
+                from = f.area.left + std::clamp(static_cast<int>(std::floor(boxLeft)) - 1, 0, tw);
+                to = f.area.left + std::clamp(static_cast<int>(std::ceil(boxRight)) + 1, 0, tw);
+            }
+            if (f.replace) {
+                for (int x = f.area.left; x < from; ++x) row[x] = 0;
+                for (int x = to; x < f.area.right; ++x) row[x] = 0;
+            }
+            for (int x = from; x < to; ++x) {
                 double px = x - f.area.left + 0.5, u, v;
                 int where = classify(px, py, u, v);
                 uint32_t layer = 0;

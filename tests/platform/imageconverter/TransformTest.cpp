@@ -182,6 +182,13 @@ TEST(ImageTransform, GeometryCropsFramesAndPlaces) {
     EXPECT_EQ(dst.At(10, 20), Argb(255, 255, 0, 0)) << "picture";
     EXPECT_EQ(dst.At(30, 20), Argb(255, 0, 0, 0)) << "right of it";
     EXPECT_EQ(dst.At(10, 9), Argb(255, 255, 255, 255)) << "frame above";
+    // A drop shadow falls below and to the right of the frame.
+    GeomParams shadowed = g;
+    shadowed.shadowOffset = 3;
+    Picture onWhite(w, h, Argb(255, 255, 255, 255));
+    Plain().Img_GeomRGB32(src.Data(), &p, nullptr, 0, 0, 3, onWhite.Data(), &p, nullptr, &shadowed);
+    EXPECT_EQ(onWhite.At(24, 34), Argb(255, 127, 127, 127)) << "half-dark shadow beyond the frame's corner";
+    EXPECT_EQ(onWhite.At(0, 34), Argb(255, 255, 255, 255)) << "nothing left of the shadow";
     g.cropX1 = g.cropX2 = 25;  // half the width cut away, a quarter each side
     Picture cropped(w, h, Argb(255, 0, 0, 0));
     Plain().Img_GeomRGB32(src.Data(), &p, nullptr, 0, 0, 3, cropped.Data(), &p, nullptr, &g);
