@@ -3,7 +3,8 @@
 #include <cstdint>
 
 #pragma pack(push, 1)
-// A page turning over. Pairs hold the value for the first and the second field.
+// A page turning over. Pairs hold the value for the first and the second
+// field; the drawing reads the pairs, the light, the aspect and the back colour.
 struct PageCurlParams {
     int32_t reserved00;
     int32_t softness;
@@ -20,7 +21,7 @@ struct PageCurlParams {
     double radius[2];        // curl radius in tenths of the picture height
     double angle[2];         // direction of the turn in hundredths of a radian
     double shadow[2];        // strength of the shadow the page casts
-    double shadowRepeat[2];  // a second copy of the shadow values
+    double shadowRepeat[2];  // a second copy of the shadow values (not read)
     double width;
     double height;
 };

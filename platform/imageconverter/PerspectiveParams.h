@@ -3,8 +3,9 @@
 #include <cstdint>
 
 #pragma pack(push, 1)
-// A picture placed in space. Pairs hold the value for the first and for the
-// second field. Positions are in target pixels from the target centre.
+// A picture placed in space about the target centre. Pairs hold the value for
+// the first and for the second field. The drawing reads the pairs, the aspect
+// and the transparency; the other members travel with the record.
 struct PerspectiveParams {
     int32_t softness;
     int32_t scaleFlag;       // non-zero: the pairs differ per field
