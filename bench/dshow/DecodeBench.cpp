@@ -50,6 +50,8 @@ int main(int argc, char** argv) {
     }
     std::string path = argv[1];
     std::wstring wide(path.begin(), path.end());
+    // Timed from the start, opening included, as the ffmpeg program's run is.
+    auto start = std::chrono::steady_clock::now();
     ComPtr<IGraphBuilder> graph;
     CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
                      reinterpret_cast<void**>(graph.Out()));
@@ -75,7 +77,6 @@ int main(int argc, char** argv) {
     }
     auto control = QueryAs<IMediaControl>(graph.Get());
     auto events = QueryAs<IMediaEventEx>(graph.Get());
-    auto start = std::chrono::steady_clock::now();
     control->Run();
     LONG code = 0;
     events->WaitForCompletion(600000, &code);
