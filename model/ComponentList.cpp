@@ -1,5 +1,6 @@
 #include "model/ComponentList.h"
 
+#include "model/SaturatingCast.h"
 #include "model/RecordText.h"
 
 #include <strings.h>
@@ -115,15 +116,15 @@ int CComponentList::GetExtent(int64_t* earliest, int64_t* latest) const
             continue;
         const double s = clip->start, e = clip->stop;
         if (first) {
-            low = static_cast<int64_t>(s);
-            high = static_cast<int64_t>(s);
+            low = SaturatingInt64(s);
+            high = SaturatingInt64(s);
             first = false;
         }
         for (double v : {s, e}) {
             if (v < static_cast<double>(low))
-                low = static_cast<int64_t>(v);
+                low = SaturatingInt64(v);
             if (v > static_cast<double>(high))
-                high = static_cast<int64_t>(v);
+                high = SaturatingInt64(v);
         }
     }
     if (earliest != nullptr)
@@ -142,8 +143,8 @@ int CComponentList::GetTimeRange(CComponentRange* range, int64_t from, int64_t t
     for (const CComponent* clip : m_Items) {
         if (clip == nullptr)
             continue;
-        const int64_t s = static_cast<int64_t>(static_cast<double>(clip->start));
-        const int64_t e = static_cast<int64_t>(static_cast<double>(clip->stop));
+        const int64_t s = SaturatingInt64(static_cast<double>(clip->start));
+        const int64_t e = SaturatingInt64(static_cast<double>(clip->stop));
         if (first) {
             range->from = s;
             range->to = e;

@@ -1,5 +1,6 @@
 #include "model/Component.h"
 
+#include "model/SaturatingCast.h"
 #include "model/Timecode.h"
 
 #include <algorithm>
@@ -25,14 +26,14 @@ int64_t ToTimeline(int64_t mediaFrames, float speed)
 {
     if (speed == 0.0f)
         return mediaFrames;
-    return static_cast<int64_t>(static_cast<double>(mediaFrames) / speed + 0.4999);
+    return SaturatingInt64(static_cast<double>(mediaFrames) / speed + 0.4999);
 }
 
 int64_t ToMedia(int64_t timelineFrames, float speed)
 {
     if (speed == 0.0f)
         return timelineFrames;
-    return static_cast<int64_t>(static_cast<double>(speed) * static_cast<double>(timelineFrames) + 0.4999);
+    return SaturatingInt64(static_cast<double>(speed) * static_cast<double>(timelineFrames) + 0.4999);
 }
 
 bool IsAudioVideo(int32_t type) { return type == COMPONENT_VIDEO || type == COMPONENT_AUDIO; }
@@ -68,9 +69,9 @@ int64_t CComponent::SetTimelineOut(int64_t newOut)
         trimIn = 0;
         if (TakesLengthAsSource(type, live)) {
             sourceDuration = duration;
-            RefitEffectsTo(static_cast<int64_t>(sourceDuration));
+            RefitEffectsTo(SaturatingInt64(sourceDuration));
         }
-        return static_cast<int64_t>(stop);
+        return SaturatingInt64(stop);
     }
 
     const int64_t T = ToTimeline(FrameOf(trimIn), s);
@@ -88,7 +89,7 @@ int64_t CComponent::SetTimelineOut(int64_t newOut)
         duration = MsOf(ToMedia(used, s));
         stop = MsOf(n);
     }
-    return static_cast<int64_t>(stop);
+    return SaturatingInt64(stop);
 }
 
 int64_t CComponent::SetTimelineIn(int64_t newIn)
@@ -105,9 +106,9 @@ int64_t CComponent::SetTimelineIn(int64_t newIn)
         trimIn = 0;
         if (TakesLengthAsSource(type, live)) {
             sourceDuration = duration;
-            RefitEffectsTo(static_cast<int64_t>(sourceDuration));
+            RefitEffectsTo(SaturatingInt64(sourceDuration));
         }
-        return static_cast<int64_t>(start);
+        return SaturatingInt64(start);
     }
 
     const int64_t T = ToTimeline(FrameOf(trimIn), s);
@@ -126,7 +127,7 @@ int64_t CComponent::SetTimelineIn(int64_t newIn)
     }
     duration = MsOf(ToMedia(used, s));
     start = MsOf(sp - used);
-    return static_cast<int64_t>(start);
+    return SaturatingInt64(start);
 }
 
 int64_t CComponent::SetVarSpeedOut(int64_t newOut)
@@ -141,7 +142,7 @@ int64_t CComponent::SetVarSpeedOut(int64_t newOut)
         duration = MsOf(n - st);
         trimIn = 0;
     }
-    return static_cast<int64_t>(stop);
+    return SaturatingInt64(stop);
 }
 
 int64_t CComponent::SetVarSpeedIn(int64_t newIn)
@@ -156,7 +157,7 @@ int64_t CComponent::SetVarSpeedIn(int64_t newIn)
         duration = MsOf(sp - n);
         trimIn = 0;
     }
-    return static_cast<int64_t>(start);
+    return SaturatingInt64(start);
 }
 
 int64_t CComponent::GetAvailableTimelineLength() const
@@ -165,10 +166,10 @@ int64_t CComponent::GetAvailableTimelineLength() const
     const double d = duration;
     const double source = sourceDuration;
     if (type == COMPONENT_IMAGE)
-        return static_cast<int64_t>(d / s);
+        return SaturatingInt64(d / s);
     if (type == COMPONENT_EFFECTEDIT)
-        return static_cast<int64_t>(std::max(d / s, source / s));
-    return static_cast<int64_t>(source / s);
+        return SaturatingInt64(std::max(d / s, source / s));
+    return SaturatingInt64(source / s);
 }
 
 int64_t CComponent::GetAvailableLength() const
@@ -176,10 +177,10 @@ int64_t CComponent::GetAvailableLength() const
     const double d = duration;
     const double source = sourceDuration;
     if (type == COMPONENT_IMAGE)
-        return static_cast<int64_t>(d);
+        return SaturatingInt64(d);
     if (type == COMPONENT_EFFECTEDIT)
-        return static_cast<int64_t>(std::max(d, source));
-    return static_cast<int64_t>(source);
+        return SaturatingInt64(std::max(d, source));
+    return SaturatingInt64(source);
 }
 
 int64_t CComponent::GetMediaFrame(double timelineTime) const
@@ -226,6 +227,6 @@ int CComponent::ResetLevelEnvelope()
 {
     m_LevelPoints.RemoveFades(nullptr);
     CLightLockHolder hold(m_LevelPoints.m_OuterLock);
-    m_LevelPoints.SetAnchorTimes(0, static_cast<int64_t>(sourceDuration));
+    m_LevelPoints.SetAnchorTimes(0, SaturatingInt64(sourceDuration));
     return 0;
 }

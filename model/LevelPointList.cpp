@@ -1,5 +1,6 @@
 #include "model/LevelPointList.h"
 
+#include "model/SaturatingCast.h"
 #include "model/Timecode.h"
 
 #include <algorithm>
@@ -11,7 +12,7 @@ namespace {
 
 int64_t MapTime(double value)
 {
-    return static_cast<int64_t>(value + 0.455555);
+    return SaturatingInt64(value + 0.455555);
 }
 
 CLevelPoint* MakePoint(const CLevelPoint& from, int64_t time, float value, uint8_t kind)

@@ -1,5 +1,7 @@
 #include "model/Timecode.h"
 
+#include "model/SaturatingCast.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -71,7 +73,7 @@ int64_t CTimecode::Round499(double x)
 {
     if (!std::isfinite(x))
         return 0;
-    return x >= 0 ? static_cast<int64_t>(x + 0.499) : static_cast<int64_t>(x - 0.499);
+    return x >= 0 ? SaturatingInt64(x + 0.499) : SaturatingInt64(x - 0.499);
 }
 
 int32_t CTimecode::NominalRate(double rate)
@@ -93,7 +95,7 @@ double CTimecode::UsableRate() const
 
 int CTimecode::SetMilliseconds(double ms)
 {
-    m_Time = std::isfinite(ms) ? static_cast<int64_t>(ms * 1000.0) : 0;
+    m_Time = std::isfinite(ms) ? SaturatingInt64(ms * 1000.0) : 0;
     return 0;
 }
 
@@ -123,7 +125,7 @@ int CTimecode::SetHMSF(int32_t hours, int32_t minutes, int32_t seconds, float fr
     if (!std::isfinite(frames) || frames < 0) { frames = 0; result = -1; }
     else if (frames > UsableRate() + 0.1) result = -1;   // still used as given
     const int64_t wholeMs = ((static_cast<int64_t>(hours) * 60 + minutes) * 60 + seconds) * 1000;
-    const int64_t frameMs = static_cast<int64_t>(static_cast<double>(frames) * 1000.0 / UsableRate());
+    const int64_t frameMs = SaturatingInt64(static_cast<double>(frames) * 1000.0 / UsableRate());
     m_Time = (wholeMs + frameMs) * 1000;
     return result;
 }

@@ -1,5 +1,6 @@
 #include "model/Timeline.h"
 
+#include "model/SaturatingCast.h"
 #include "model/BackupFileWriter.h"
 #include "model/FileUtils.h"
 #include "model/IdGenerator.h"
@@ -75,11 +76,11 @@ int32_t CTimeline::CountVideoTracks() const
 
 int64_t CTimeline::GetNextEditPoint(int64_t time) const
 {
-    int64_t best = static_cast<int64_t>(static_cast<double>(length));
+    int64_t best = SaturatingInt64(static_cast<double>(length));
     ForEachClip(m_Tracks, [&](const CComponent& clip) {
         for (double x : {static_cast<double>(clip.start), static_cast<double>(clip.stop)})
             if (static_cast<double>(time) < x && x < static_cast<double>(best))
-                best = static_cast<int64_t>(x);
+                best = SaturatingInt64(x);
     });
     return best;
 }
@@ -90,7 +91,7 @@ int64_t CTimeline::GetPrevEditPoint(int64_t time) const
     ForEachClip(m_Tracks, [&](const CComponent& clip) {
         for (double x : {static_cast<double>(clip.start), static_cast<double>(clip.stop)})
             if (static_cast<double>(best) < x && x < static_cast<double>(time))
-                best = static_cast<int64_t>(x);
+                best = SaturatingInt64(x);
     });
     return best;
 }

@@ -2,6 +2,8 @@
 
 #include "ModelTestSupport.h"
 
+#include <cmath>
+
 using namespace modeltest;
 
 namespace {
@@ -128,4 +130,17 @@ TEST(ComponentTime, ResetLevelEnvelopeDropsFadesAndAnchorsToTheMedia)
     EXPECT_EQ(+(clip.m_LevelPoints.GetAt(0)->time), 0);
     EXPECT_EQ(+(clip.m_LevelPoints.GetAt(0)->value), 80.0f);
     EXPECT_EQ(+(clip.m_LevelPoints.GetAt(1)->time), 7000);
+}
+
+TEST(ComponentTime, TimesFromADamagedFileStayDefined)
+{
+    const double hostile[] = {std::nan(""), 1e300, -1e300, HUGE_VAL};
+    for (double value : hostile) {
+        CComponent clip;
+        Apply(clip, {1, value, value, value, value, value, 1, 0});
+        clip.SetTimelineOut(1000);
+        clip.SetTimelineIn(0);
+        clip.GetMediaFrame(value);
+        EXPECT_GE(clip.GetAvailableTimelineLength(), INT64_MIN) << value;
+    }
 }
