@@ -222,8 +222,8 @@ public:
                               void* extra);
 
     // Draws the source rectangle placed in space onto the target rectangle:
-    // at zoom 1 it fills the target rectangle; it is scaled, rotated, tilted
-    // and moved about the target centre; its alpha is kept and its edge is
+    // at zoom 1 one source pixel covers one target pixel, the centres meeting;
+    // it is scaled, rotated, tilted and moved about the target centre; its alpha is kept and its edge is
     // soft over one target pixel. interpolation 1 nearest, else bilinear.
     // With fieldOrder and scaleFlag set, each field gets its own values (the
     // first of each pair for the field shown first: order 1 the top line's).

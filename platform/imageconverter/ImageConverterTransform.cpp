@@ -109,8 +109,9 @@ long CImageConverter::Img_PerspectiveCoeffARGB(const void* src, const tagPicProp
                   0.0f};
     }
     double tcx = f.area.left + tw * 0.5, tcy = f.area.top + th * 0.5;
-    // At zoom 1 the source rectangle fills the target rectangle.
-    double toSrcX = f.source.area.Width() / double(tw), toSrcY = f.source.area.Height() / double(th);
+    // At zoom 1 a source pixel covers a target pixel: a picture handed over at
+    // its own size (unscaled clips) keeps that size, centred.
+    const double toSrcX = 1.0, toSrcY = 1.0;
     for (auto& m : inv) {
         m.pixelsX = static_cast<float>(std::max(1e-6, std::fabs(m.sx) / toSrcX));
         m.pixelsY = static_cast<float>(std::max(1e-6, std::fabs(m.sy) / toSrcY));

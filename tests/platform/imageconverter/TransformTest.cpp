@@ -63,14 +63,18 @@ TEST(ImageTransform, IdentityParametersCopyThePicture) {
     }
 }
 
-TEST(ImageTransform, ASmallerSourceFillsTheTargetAtZoomOne) {
-    // The file source hands the picture over at its own size, so the transform does the scaling.
+TEST(ImageTransform, AtZoomOneASmallerSourceKeepsItsSizeCentred) {
+    // An unscaled clip reaches the transform at its own size and stays that size.
     Picture src(10, 6, Argb(255, 0, 200, 0)), dst(40, 24, 0);
     tagPicProps sp = src.Props(), dp = dst.Props();
     PerspectiveParams pp = IdentityPerspective(40, 24);
+    pp.zoom[0] = pp.zoom[1] = 1.0;
     Plain().Img_PerspectiveCoeffARGB(src.Data(), &sp, nullptr, 0, 0, 3, dst.Data(), &dp, nullptr, &pp);
-    for (int y = 1; y < 23; ++y)
-        for (int x = 1; x < 39; ++x) ASSERT_EQ(dst.At(x, y), Argb(255, 0, 200, 0)) << x << "," << y;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 40; ++x) {
+            bool inside = x >= 15 && x < 25 && y >= 9 && y < 15;
+            ASSERT_EQ(dst.At(x, y), inside ? Argb(255, 0, 200, 0) : 0u) << x << "," << y;
+        }
 }
 
 TEST(ImageTransform, APicturePlacedSmallerLeavesTheRestToTheTarget) {
