@@ -17,6 +17,7 @@ constexpr double kPi = 3.14159265358979323846;
 // choice of the per-field value set for a target row.
 struct TransformFrame {
     PicSampler source;
+    PicSampler fieldSource[2];  // the source's shown rows of one parity, for interlaced drawing
     PicView target;
     PicRect area;       // target area, shown coordinates
     bool replace;       // write the layer instead of drawing over the target
@@ -38,6 +39,15 @@ struct TransformFrame {
         perField = fieldOrder != 0 && scaleFlag != 0;
         firstFieldParity = fieldOrder == 2 ? 1 : 0;
         nearest = interpolation == 1;
+        for (int p = 0; p < 2; ++p) {
+            // Rows p, p + 2, ... as a picture of their own.
+            PicSampler& fs = fieldSource[p];
+            fs = source;
+            fs.top = source.top + source.step * p;
+            fs.step = source.step * 2;
+            fs.area.top = (source.area.top - p + 1) / 2;
+            fs.area.bottom = (source.area.bottom - p + 1) / 2;
+        }
         return true;
     }
 
@@ -58,6 +68,23 @@ struct TransformFrame {
     }
 
     uint32_t Sample(float u, float v) const { return nearest ? source.Nearest(u, v) : source.Bilinear(u, v); }
+
+    // The sample for a target row: interlaced, the row's own field of the
+    // source is read, so the two moments of a frame never blend.
+    const PicSampler& SamplerFor(int shownRow) const { return perField ? fieldSource[shownRow & 1] : source; }
+    float FieldV(float v, int shownRow) const {
+        return perField ? (v - 0.5f - float(shownRow & 1)) * 0.5f + 0.5f : v;
+    }
+    uint32_t SampleFor(int shownRow, float u, float v) const {
+        const PicSampler& s = SamplerFor(shownRow);
+        float fv = FieldV(v, shownRow);
+        return nearest ? s.Nearest(u, fv) : s.Bilinear(u, fv);
+    }
+    uint32_t SampleInsideFor(int shownRow, float u, float v) const {
+        const PicSampler& s = SamplerFor(shownRow);
+        float fv = FieldV(v, shownRow);
+        return nearest ? s.Nearest(u, fv) : s.BilinearInside(u, fv);
+    }
 
     void Put(uint32_t* row, int x, uint32_t layer) const { row[x] = replace ? layer : Over(layer, row[x]); }
 };
@@ -153,7 +180,7 @@ long CImageConverter::Img_PerspectiveCoeffARGB(const void* src, const tagPicProp
                             float edge = std::min(std::min(u - areaL, areaR - u) * m.pixelsX,
                                                   std::min(v - areaT, areaB - v) * m.pixelsY) + 0.5f;
                             if (edge > 0.0f) {
-                                layer = f.nearest ? f.source.Nearest(u, v) : f.source.BilinearInside(u, v);
+                                layer = f.SampleInsideFor(y, u, v);
                                 uint32_t k = edge >= 1.0f ? m.fade : static_cast<uint32_t>(edge * m.fade);
                                 if (k != 256) layer = FadeAlpha(layer, k);
                             }
@@ -206,11 +233,11 @@ long CImageConverter::Img_PageCurlARGB(const void* src, const tagPicProps* srcPr
         curl[i] = {dx, dy, c, r, r * 0.6, static_cast<uint32_t>(shadow * 160.0), smin, smax};
     }
     // Where a point of the page along the turn direction lands as a sample of the source.
-    auto sampleAt = [&](double x, double y, double along, const Curl& k, bool& inside) {
+    auto sampleAt = [&](int row, double x, double y, double along, const Curl& k, bool& inside) {
         double qx = x + along * k.dx, qy = y + along * k.dy;
         double u = qx / pa * toSrcX + f.source.area.left, v = qy * toSrcY + f.source.area.top;
         inside = qx >= 0 && qx < widthSq && qy >= 0 && qy < th;
-        return inside ? f.Sample(static_cast<float>(u), static_cast<float>(v)) : 0u;
+        return inside ? f.SampleFor(row, static_cast<float>(u), static_cast<float>(v)) : 0u;
     };
     ParallelRows(th, Bands(), [&](int first, int last) {
         for (int rr = first; rr < last; ++rr) {
@@ -227,22 +254,22 @@ long CImageConverter::Img_PageCurlARGB(const void* src, const tagPicProps* srcPr
                 if (delta < 0) {
                     // Flat: the turned-back part lies over the page here, else the page itself.
                     double along = k.c + kPi * k.r - delta - s;
-                    uint32_t over = sampleAt(px, py, along, k, inside);
+                    uint32_t over = sampleAt(y, px, py, along, k, inside);
                     if (inside && (over >> 24))
                         layer = (Shade(back, static_cast<uint32_t>(256 * (1.0 - 0.15 * light))) & 0x00FFFFFFu) |
                                 (over & 0xFF000000u);
                     else
-                        layer = sampleAt(px, py, 0.0, k, inside);
+                        layer = sampleAt(y, px, py, 0.0, k, inside);
                 } else if (delta <= k.r) {
                     double theta = std::asin(std::min(1.0, delta / k.r));
                     double top = k.c + k.r * (kPi - theta) - s;
-                    uint32_t over = sampleAt(px, py, top, k, inside);
+                    uint32_t over = sampleAt(y, px, py, top, k, inside);
                     if (inside && (over >> 24)) {
                         double shade = 1.0 - light * 0.5 * (1.0 - std::cos(theta));
                         layer = (Shade(back, static_cast<uint32_t>(256 * shade)) & 0x00FFFFFFu) | (over & 0xFF000000u);
                     } else {
                         double under = k.c + k.r * theta - s;
-                        layer = sampleAt(px, py, under, k, inside);
+                        layer = sampleAt(y, px, py, under, k, inside);
                         layer = Shade(layer, static_cast<uint32_t>(256 * (1.0 - light * 0.6 * delta / k.r)));
                     }
                 } else if (delta < k.r + k.shadowWidth && k.shadowAlpha) {
@@ -327,8 +354,8 @@ long CImageConverter::Img_GeomRGB32(const void* src, const tagPicProps* srcProps
                 int where = classify(px, py, u, v);
                 uint32_t layer = 0;
                 if (where == 2)
-                    layer = f.Sample(static_cast<float>(u * toSrcX + f.source.area.left),
-                                     static_cast<float>(v * toSrcY + f.source.area.top));
+                    layer = f.SampleFor(y, static_cast<float>(u * toSrcX + f.source.area.left),
+                                        static_cast<float>(v * toSrcY + f.source.area.top));
                 else if (where == 1)
                     layer = k.frame;
                 else if (shadow) {

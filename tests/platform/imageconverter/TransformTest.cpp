@@ -151,6 +151,33 @@ TEST(ImageTransform, EachFieldGetsItsOwnValues) {
     for (int y = 0; y < h; ++y) EXPECT_EQ(Channel(dst.At(8, y), 16), (y & 1) ? 0 : 255) << y;
 }
 
+TEST(ImageTransform, InterlacedDrawingReadsEachRowsOwnField) {
+    // Even lines white, odd lines black: moved by half a line, a progressive
+    // drawing blends them to grey, an interlaced one keeps every line pure.
+    const int w = 16, h = 24;
+    Picture src(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) src.At(x, y) = (y & 1) ? Argb(255, 0, 0, 0) : Argb(255, 255, 255, 255);
+    tagPicProps p = src.Props(PICFMT_ARGB32, true);
+    PerspectiveParams pp = IdentityPerspective(w, h);
+    pp.shiftY[0] = pp.shiftY[1] = 500.0 / h;  // half a line
+    for (int interlaced : {0, 1}) {
+        Picture dst(w, h, Argb(255, 0, 0, 255));
+        Plain().Img_PerspectiveCoeffARGB(src.Data(), &p, nullptr, interlaced, interlaced, 3, dst.Data(), &p, nullptr, &pp);
+        int grey = 0;
+        for (int y = 2; y < h - 2; ++y) {
+            int level = Channel(dst.At(8, y), 8);
+            grey += level > 40 && level < 215;
+            if (interlaced) {
+                EXPECT_EQ(level, (y & 1) ? 0 : 255) << y;
+            }
+        }
+        if (!interlaced) {
+            EXPECT_GT(grey, 10) << "progressive blends the lines";
+        }
+    }
+}
+
 TEST(ImageTransform, PageCurlTurnsThePageAway) {
     const int w = 40, h = 30;
     Picture src(w, h, Argb(255, 200, 40, 40));
