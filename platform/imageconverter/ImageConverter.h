@@ -226,7 +226,8 @@ public:
     // it is scaled, rotated, tilted and moved about the target centre; its alpha is kept and its edge is
     // soft over one target pixel. interpolation 1 nearest, else bilinear.
     // With fieldOrder and scaleFlag set, each field gets its own values (the
-    // first of each pair for the field shown first: order 1 the top line's).
+    // first of each pair for the field shown first: order 1 the top line's)
+    // and reads only the same field of the source.
     long Img_PerspectiveCoeffARGB(const void* src, const tagPicProps* srcProps, const RECT* srcRect, int fieldOrder,
                                   int scaleFlag, int interpolation, void* dst, const tagPicProps* dstProps,
                                   const RECT* dstRect, const PerspectiveParams* params);
