@@ -219,6 +219,7 @@ void DemuxFilter::StartThreads() {
     for (size_t i = 0; i < streams_.size(); ++i) {
         Stream& s = *streams_[i];
         s.discontinuity = true;
+        s.finished = !s.pin->IsConnected();
         if (s.pin->IsConnected()) s.thread = std::thread([this, i] { StreamLoop(i); });
     }
     threadsRunning_ = true;
@@ -254,7 +255,7 @@ void DemuxFilter::ClearQueues() {
 
 bool DemuxFilter::QueueFull(size_t slot) const {
     for (size_t i = 0; i < streams_.size(); ++i) {
-        if (i == slot || !streams_[i]->pin->IsConnected()) continue;
+        if (i == slot || streams_[i]->finished) continue;
         if (streams_[i]->queue.size() >= kMaxQueuedPackets || streams_[i]->queuedBytes >= kMaxQueuedBytes) return true;
     }
     return false;
@@ -294,7 +295,7 @@ AVPacket* DemuxFilter::NextPacket(size_t slot) {
         }
         bool kept = false;
         for (auto& s : streams_) {
-            if (s->index == packet->stream_index && s->pin->IsConnected()) {
+            if (s->index == packet->stream_index && !s->finished) {
                 s->queue.push_back(packet);
                 s->queuedBytes += size_t(packet->size);
                 kept = true;
@@ -309,6 +310,18 @@ AVPacket* DemuxFilter::NextPacket(size_t slot) {
 
 void DemuxFilter::StreamLoop(size_t slot) {
     Stream& s = *streams_[slot];
+    struct Finish {
+        DemuxFilter* self;
+        Stream& s;
+        ~Finish() {
+            std::lock_guard<std::mutex> guard(self->lock_);
+            s.finished = true;
+            for (AVPacket* p : s.queue) av_packet_free(&p);
+            s.queue.clear();
+            s.queuedBytes = 0;
+            self->wake_.notify_all();
+        }
+    } finish{this, s};
     AVStream* stream = reader_->Context()->streams[s.index];
     REFERENCE_TIME offset = reader_->StartOffset();
     REFERENCE_TIME segment = segmentStart_;

@@ -103,6 +103,9 @@ private:
         std::deque<AVPacket*> queue;
         size_t queuedBytes = 0;
         bool discontinuity = true;
+        // Set when the stream's thread has ended; its packets are dropped from then on
+        // so a branch that stopped taking samples cannot hold the others back.
+        std::atomic<bool> finished{false};
         std::thread thread;
     };
 

@@ -226,3 +226,27 @@ TEST(GraphBehaviour, SeekingReportsDurationAndRefusesReverse) {
     ASSERT_TRUE(filter);
     EXPECT_EQ(filter->SetSyncSource(nullptr), S_OK);
 }
+
+TEST(GraphBehaviour, ABranchThatStopsTakingSamplesDoesNotHoldTheOthersBack) {
+    // Twenty seconds: far more video packets than one stream may queue ahead.
+    std::string path = testmedia::Make("long.mp4", "64x48", "-c:v libx264 -c:a aac -t 20 -filter_complex "
+                                       "\"testsrc=size=64x48:rate=25:duration=20[v];sine=duration=20[a]\" "
+                                       "-map [v] -map [a]", false);
+    Counter video, audio;
+    Graph g;
+    auto reader = g.Add(CLSID_AsyncReader, L"MPG File Source");
+    ASSERT_EQ(g.Load(reader.Get(), path), S_OK);
+    auto splitter = g.Add(CLSID_QMpeg4Splitter, L"QOR MPEG4 Splitter PRO");
+    ASSERT_EQ(g.Direct(Out(reader.Get()).Get(), In(splitter.Get()).Get()), S_OK);
+    auto renderer = g.Add(CLSID_NullRenderer, L"Null Renderer");
+    ASSERT_EQ(g.Direct(Out(splitter.Get(), 0).Get(), In(renderer.Get()).Get()), S_OK);
+    ASSERT_EQ(g.AudioTail(Out(splitter.Get(), 1).Get(), audio), S_OK);
+    g.control->Pause();
+    OAFilterState state;
+    g.control->GetState(3000, &state);
+    renderer->Stop();   // the video branch refuses every sample from now on
+    g.control->Run();
+    for (int i = 0; i < 200 && audio.ends == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(audio.ends.load(), 1);
+    EXPECT_NEAR(double(audio.bytes.load()), 20 * 192000.0, 20 * 192000.0 * 0.03);
+}
