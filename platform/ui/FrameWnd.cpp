@@ -189,7 +189,7 @@ RECT CFrameWnd::LayoutBars()
     }
     for (HWND k : kids) {
         auto* bar = dynamic_cast<CDialogBar*>(CWnd::FromHandle(k));
-        if (!bar || !bar->IsWindowVisible())
+        if (!bar || !(bar->GetStyle() & WS_VISIBLE))   // its own state: the frame may not be shown yet
             continue;
         const CSize size = bar->m_sizeDefault;
         const DWORD align = bar->m_dwStyle;

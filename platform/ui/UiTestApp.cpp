@@ -25,11 +25,16 @@ UiTestApp::UiTestApp()
     if (!getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     if (!QCoreApplication::instance()) {
+        // One Qt application for the whole test program: Qt does not take
+        // being made a second time after the first one has gone.
         static int argc = 1;
         static char name[] = "uitest";
         static char* argv[] = {name, nullptr};
-        qt_ = std::make_unique<QApplication>(argc, argv);
+        new QApplication(argc, argv);
     }
+    // A quit request left by an earlier test (its main frame closing) is not this test's.
+    int code = 0;
+    MessageQueue::ForCurrentThread()->TakeQuit(&code);
     UiTestHooks::Reset();
     UiTestHooks::SetUnattended(true);
     UiInstallMessageBoxHook();
@@ -45,6 +50,8 @@ UiTestApp::~UiTestApp()
     SetWaitPumpForCurrentThread(nullptr);
     UiTestHooks::SetUnattended(false);
     UiTestHooks::Reset();
+    int code = 0;
+    MessageQueue::ForCurrentThread()->TakeQuit(&code);
 }
 
 void UiTestApp::Pump(int maxMs)

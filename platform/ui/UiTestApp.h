@@ -11,7 +11,6 @@
 #include <string>
 
 class CWnd;
-class QApplication;
 
 class UiTestApp {
 public:
@@ -41,7 +40,4 @@ public:
     // (or the working folder); answers the full path, empty on failure.
     std::string SavePng(HWND hwnd, const std::string& fileName);
     std::string SavePng(CWnd& wnd, const std::string& fileName);
-
-private:
-    std::unique_ptr<QApplication> qt_;
 };

@@ -73,6 +73,8 @@ BOOL PeekMessageA(MSG* msg, HWND filter, UINT first, UINT last, UINT remove);
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageA(const MSG* msg);
 void PostQuitMessage(int exitCode);
+// Sleeps until a message or a call arrives, or the time passes (modal loops' idle wait).
+void UiWaitForMessage(DWORD maxMs);
 LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL InSendMessage();
 DWORD GetMessageTime();

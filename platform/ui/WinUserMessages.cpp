@@ -185,6 +185,13 @@ BOOL PeekMessageA(MSG* msg, HWND filter, UINT, UINT, UINT remove)
 
 void PostQuitMessage(int exitCode) { MessageQueue::ForCurrentThread()->PostQuit(exitCode); }
 
+void UiWaitForMessage(DWORD maxMs)
+{
+    auto q = MessageQueue::ForCurrentThread();
+    UiRunHostPump();
+    q->WaitForWork(q->TimeToNextTimer(std::chrono::milliseconds(maxMs)));
+}
+
 namespace {
 UINT CharOfKey(UINT vk)
 {

@@ -544,26 +544,26 @@ int CWnd::RunModalLoop(DWORD)
     m_inModalLoop = true;
     HWND self = m_hWnd;
     MSG msg;
-    bool idle = true;
     while (m_inModalLoop && ::IsWindow(self)) {
-        if (idle && !::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-            UiModalIdle(this);
-            idle = false;
-            if (!m_inModalLoop)
+        if (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                // The quit request belongs to the outer loop: hand it back and end.
+                PostQuitMessage((int)msg.wParam);
+                m_nModalResult = -1;
                 break;
+            }
+            if (!AfxPreTranslateMessage(&msg)) {
+                ::TranslateMessage(&msg);
+                ::DispatchMessageA(&msg);
+            }
+            continue;
         }
-        if (!::GetMessageA(&msg, nullptr, 0, 0)) {
-            // The quit request belongs to the outer loop: hand it back and end.
-            PostQuitMessage((int)msg.wParam);
-            m_nModalResult = -1;
+        // Idle: answers of the test hooks and command-UI updates; calls from
+        // other threads were served while looking for a message.
+        UiModalIdle(this);
+        if (!m_inModalLoop)
             break;
-        }
-        if (!AfxPreTranslateMessage(&msg)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
-        }
-        if (msg.message != WM_TIMER && msg.message != WM_MOUSEMOVE && msg.message != WM_PAINT)
-            idle = true;
+        UiWaitForMessage(10);
     }
     m_inModalLoop = false;
     return m_nModalResult;

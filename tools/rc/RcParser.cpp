@@ -461,12 +461,12 @@ void RcParser::ParseAccelerators(RcScript& script, int id)
         if (Peek().kind == RcToken::End)
             Fail("accelerators without END");
         RcAccel a;
-        bool control = false;
+        bool fromText = false;
         if (Peek().kind == RcToken::String) {
+            fromText = true;
             const std::string key = Text();
             if (key.size() == 2 && key[0] == '^') {
                 a.key = (uint16_t)(toupper((unsigned char)key[1]) - '@');   // "^C": the control character
-                control = true;
             } else if (key.size() == 1) {
                 a.key = (unsigned char)key[0];
             } else {
@@ -487,9 +487,8 @@ void RcParser::ParseAccelerators(RcScript& script, int id)
             else if (option == "NOINVERT") a.fVirt |= FNOINVERT;
             else Fail("unknown accelerator option " + option);
         }
-        (void)control;
-        if ((a.fVirt & FVIRTKEY) && a.key >= 'a' && a.key <= 'z')
-            a.key = (uint16_t)(a.key - 'a' + 'A');   // virtual keys of letters are the capitals
+        if (fromText && (a.fVirt & FVIRTKEY) && a.key >= 'a' && a.key <= 'z')
+            a.key = (uint16_t)(a.key - 'a' + 'A');   // "n" as a virtual key is the N key
         table.entries.push_back(a);
     }
     CloseBlock();

@@ -1,0 +1,229 @@
+#include "platform/ui/Mfc.h"
+#include "platform/ui/UiTestApp.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A memory DC on a white bitmap, the usual target of the program's drawing.
+struct Canvas {
+    CDC dc;
+    CBitmap bitmap;
+    CBitmap* old = nullptr;
+    Canvas(int cx, int cy)
+    {
+        dc.CreateCompatibleDC(nullptr);
+        bitmap.CreateCompatibleBitmap(&dc, cx, cy);
+        old = dc.SelectObject(&bitmap);
+        RECT all{0, 0, cx, cy};
+        dc.FillSolidRect(&all, RGB(255, 255, 255));
+    }
+    ~Canvas() { dc.SelectObject(old); }
+    COLORREF At(int x, int y) { return dc.GetPixel(x, y); }
+};
+
+const COLORREF kWhite = RGB(255, 255, 255);
+const COLORREF kBlack = RGB(0, 0, 0);
+
+TEST(GdiPixels, LinesLeaveOutTheirLastPixel)
+{
+    UiTestApp app;
+    struct Case { POINT from, to; POINT lastDrawn, left; };
+    const Case cases[] = {
+        {{2, 5}, {10, 5}, {9, 5}, {10, 5}},    // horizontal
+        {{4, 1}, {4, 9}, {4, 8}, {4, 9}},      // vertical
+        {{10, 8}, {2, 8}, {3, 8}, {2, 8}},     // right to left
+        {{1, 1}, {6, 6}, {5, 5}, {6, 6}},      // diagonal
+    };
+    for (const auto& c : cases) {
+        Canvas canvas(16, 16);
+        CPen pen(PS_SOLID, 1, kBlack);
+        CPen* old = canvas.dc.SelectObject(&pen);
+        canvas.dc.MoveTo(c.from);
+        canvas.dc.LineTo(c.to);
+        canvas.dc.SelectObject(old);
+        EXPECT_EQ(canvas.At(c.from.x, c.from.y), kBlack) << "first pixel of " << c.from.x << "," << c.from.y;
+        EXPECT_EQ(canvas.At(c.lastDrawn.x, c.lastDrawn.y), kBlack) << "pixel before the end";
+        EXPECT_EQ(canvas.At(c.left.x, c.left.y), kWhite) << "the end pixel stays out";
+    }
+}
+
+TEST(GdiPixels, XorTwiceRestoresThePicture)
+{
+    UiTestApp app;
+    Canvas canvas(40, 30);
+    RECT band{0, 0, 40, 15};
+    canvas.dc.FillSolidRect(&band, RGB(30, 120, 200));
+    const COLORREF samples[] = {canvas.At(5, 5), canvas.At(20, 20)};
+
+    CPen pen(PS_DOT, 1, RGB(255, 255, 0));
+    CPen* oldPen = canvas.dc.SelectObject(&pen);
+    canvas.dc.SelectStockObject(NULL_BRUSH);
+    canvas.dc.SetROP2(R2_XORPEN);
+    canvas.dc.SetBkMode(TRANSPARENT);
+    for (int pass = 0; pass < 2; ++pass) {
+        canvas.dc.Rectangle(3, 3, 35, 25);   // the rubber band
+        canvas.dc.MoveTo(20, 0);
+        canvas.dc.LineTo(20, 30);            // the playhead
+        if (pass == 0)
+            EXPECT_NE(canvas.At(20, 1), samples[0]) << "the first pass changes the picture";
+    }
+    canvas.dc.SelectObject(oldPen);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(canvas.At(x, y), y < 15 ? samples[0] : samples[1]) << "pixel " << x << "," << y;
+}
+
+TEST(GdiPixels, DottedPenRepeatsWithAFixedPeriod)
+{
+    UiTestApp app;
+    Canvas canvas(30, 3);
+    CPen pen(PS_DOT, 1, kBlack);
+    CPen* old = canvas.dc.SelectObject(&pen);
+    canvas.dc.SetBkMode(TRANSPARENT);
+    canvas.dc.MoveTo(0, 1);
+    canvas.dc.LineTo(30, 1);
+    canvas.dc.SelectObject(old);
+    std::string pattern;
+    for (int x = 0; x < 12; ++x)
+        pattern += canvas.At(x, 1) == kBlack ? '#' : '.';
+    EXPECT_EQ(pattern, "###...###...");
+}
+
+TEST(GdiPixels, RectanglesFillUpToButNotIncludingRightAndBottom)
+{
+    UiTestApp app;
+    Canvas canvas(20, 20);
+    RECT r{2, 3, 8, 9};
+    CBrush red(RGB(255, 0, 0));
+    canvas.dc.FillRect(&r, &red);
+    EXPECT_EQ(canvas.At(2, 3), RGB(255, 0, 0));
+    EXPECT_EQ(canvas.At(7, 8), RGB(255, 0, 0));
+    EXPECT_EQ(canvas.At(8, 8), kWhite);
+    EXPECT_EQ(canvas.At(7, 9), kWhite);
+
+    // Rectangle: the pen's outline on the edge pixels, the brush inside.
+    CPen blue(PS_SOLID, 1, RGB(0, 0, 255));
+    CBrush green(RGB(0, 255, 0));
+    canvas.dc.SelectObject(&blue);
+    canvas.dc.SelectObject(&green);
+    canvas.dc.Rectangle(10, 10, 16, 16);
+    canvas.dc.SelectStockObject(BLACK_PEN);
+    canvas.dc.SelectStockObject(WHITE_BRUSH);
+    EXPECT_EQ(canvas.At(10, 10), RGB(0, 0, 255));
+    EXPECT_EQ(canvas.At(15, 15), RGB(0, 0, 255));
+    EXPECT_EQ(canvas.At(12, 12), RGB(0, 255, 0));
+    EXPECT_EQ(canvas.At(16, 12), kWhite);
+}
+
+TEST(GdiPixels, GradientEndsAreTheGivenColours)
+{
+    UiTestApp app;
+    struct Case { ULONG mode; int cx, cy; };
+    const Case cases[] = {{GRADIENT_FILL_RECT_H, 50, 4}, {GRADIENT_FILL_RECT_V, 4, 50}};
+    for (const auto& c : cases) {
+        Canvas canvas(c.cx, c.cy);
+        TRIVERTEX v[2] = {{0, 0, 219 << 8, 219 << 8, 219 << 8, 0}, {c.cx, c.cy, 106 << 8, 106 << 8, 106 << 8, 0}};
+        GRADIENT_RECT g{0, 1};
+        ASSERT_TRUE(canvas.dc.GradientFill(v, 2, &g, 1, c.mode));
+        const bool h = c.mode == GRADIENT_FILL_RECT_H;
+        EXPECT_EQ(canvas.At(0, 0), RGB(219, 219, 219)) << "start, mode " << c.mode;
+        EXPECT_EQ(canvas.At(h ? c.cx - 1 : 0, h ? 0 : c.cy - 1), RGB(106, 106, 106)) << "end, mode " << c.mode;
+        const COLORREF mid = canvas.At(h ? c.cx / 2 : 0, h ? 0 : c.cy / 2);
+        EXPECT_GT(GetRValue(mid), 106);
+        EXPECT_LT(GetRValue(mid), 219);
+        // Across the gradient the colour does not change.
+        EXPECT_EQ(canvas.At(h ? 10 : 3, h ? 3 : 10), canvas.At(h ? 10 : 0, h ? 0 : 10));
+    }
+    Canvas canvas(4, 4);
+    TRIVERTEX v[2] = {};
+    GRADIENT_RECT bad{0, 5};
+    EXPECT_FALSE(canvas.dc.GradientFill(v, 2, &bad, 1, GRADIENT_FILL_RECT_H)) << "a vertex index past the array";
+}
+
+TEST(GdiPixels, ClipRectanglesStayWhereTheyWereSetInDeviceSpace)
+{
+    UiTestApp app;
+    Canvas canvas(30, 30);
+    canvas.dc.SetViewportOrg(10, 0);
+    canvas.dc.IntersectClipRect(0, 0, 5, 30);   // device 10..15
+    canvas.dc.SetViewportOrg(0, 0);             // moving the origin does not move the clip
+    RECT all{0, 0, 30, 30};
+    canvas.dc.FillSolidRect(&all, kBlack);
+    EXPECT_EQ(canvas.At(9, 5), CLR_INVALID) << "outside the clip there is nothing to read";
+    RECT box;
+    canvas.dc.GetClipBox(&box);
+    EXPECT_EQ(box.left, 10);
+    EXPECT_EQ(box.right, 15);
+    canvas.dc.SelectClipRgn(nullptr);
+    EXPECT_EQ(canvas.At(9, 5), kWhite);
+    EXPECT_EQ(canvas.At(10, 5), kBlack);
+    EXPECT_EQ(canvas.At(14, 5), kBlack);
+    EXPECT_EQ(canvas.At(15, 5), kWhite);
+
+    const int saved = canvas.dc.SaveDC();
+    canvas.dc.SetViewportOrg(5, 5);
+    canvas.dc.RestoreDC(saved);
+    EXPECT_EQ(canvas.dc.GetViewportOrg(), CPoint(0, 0));
+}
+
+TEST(GdiPixels, BitBltCopiesAndCombines)
+{
+    UiTestApp app;
+    Canvas src(10, 10), dst(10, 10);
+    RECT left{0, 0, 5, 10};
+    src.dc.FillSolidRect(&left, RGB(0, 0, 255));
+    ASSERT_TRUE(dst.dc.BitBlt(0, 0, 10, 10, &src.dc, 0, 0, SRCCOPY));
+    EXPECT_EQ(dst.At(2, 2), RGB(0, 0, 255));
+    EXPECT_EQ(dst.At(7, 2), kWhite);
+    dst.dc.BitBlt(0, 0, 10, 10, &src.dc, 0, 0, SRCINVERT);
+    EXPECT_EQ(dst.At(2, 2), kBlack);
+    EXPECT_EQ(dst.At(7, 2), kBlack);
+
+    // Drawing into a window outside WM_PAINT stays in its picture.
+    CWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, "UiWindow", "", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, nullptr, nullptr));
+    app.Pump();
+    CClientDC wdc(&wnd);
+    wdc.BitBlt(0, 0, 10, 10, &src.dc, 0, 0, SRCCOPY);
+    app.Pump();
+    EXPECT_EQ(wdc.GetPixel(1, 1), RGB(0, 0, 255));
+}
+
+TEST(GdiPixels, TextIsMeasuredAndDrawnWithTheSelectedFont)
+{
+    UiTestApp app;
+    Canvas canvas(200, 40);
+    CFont small, large;
+    small.CreateFont(10, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+    large.CreateFont(20, 0, 0, 0, FW_BOLD, 0, 1, 0, ANSI_CHARSET, 0, 0, 0, 0, "ARIAL");
+    canvas.dc.SelectObject(&small);
+    const CSize a = canvas.dc.GetTextExtent("Timeline");
+    canvas.dc.SelectObject(&large);
+    const CSize b = canvas.dc.GetTextExtent("Timeline");
+    EXPECT_GT(b.cx, a.cx);
+    EXPECT_GT(b.cy, a.cy);
+
+    RECT calc{0, 0, 0, 0};
+    canvas.dc.DrawText("Timeline", -1, &calc, DT_SINGLELINE | DT_CALCRECT);
+    EXPECT_EQ(calc.right, b.cx);
+
+    canvas.dc.SetTextColor(kBlack);
+    canvas.dc.SetBkMode(TRANSPARENT);
+    RECT box{0, 0, 200, 40};
+    canvas.dc.DrawText("Timeline", -1, &box, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+    int dark = 0;
+    for (int x = 0; x < 200; ++x)
+        for (int y = 0; y < 40; ++y)
+            dark += canvas.At(x, y) != kWhite;
+    EXPECT_GT(dark, 20) << "the text left ink";
+    EXPECT_EQ(canvas.At(2, 2), kWhite) << "centred text keeps away from the corner";
+
+    RECT narrow{0, 0, 30, 20};
+    CSize full = canvas.dc.GetTextExtent("A long clip name");
+    canvas.dc.DrawText("A long clip name", -1, &narrow, DT_SINGLELINE | DT_END_ELLIPSIS);
+    EXPECT_GT(full.cx, 30);
+    canvas.dc.SelectStockObject(DEFAULT_GUI_FONT);
+}
+
+}  // namespace

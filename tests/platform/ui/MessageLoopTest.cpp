@@ -1,0 +1,152 @@
+#include "platform/ui/Mfc.h"
+#include "platform/ui/MessageQueue.h"
+#include "platform/ui/UiTestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Writes down the messages it hears, in order.
+class CRecorderWnd : public CWnd {
+public:
+    std::vector<std::string> log;
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        switch (message) {
+        case WM_USER + 1: log.push_back("posted " + std::to_string(wParam)); return 0;
+        case WM_USER + 2: log.push_back("sent " + std::to_string(wParam)); return 0;
+        case WM_ERASEBKGND: log.push_back("erase"); return 1;
+        case WM_PAINT: {
+            CPaintDC dc(this);   // erases first when asked to
+            log.push_back("paint");
+            return 0;
+        }
+        case WM_TIMER: log.push_back("timer"); KillTimer(wParam); return 0;
+        case WM_CHAR: log.push_back(std::string("char ") + (char)wParam); return 0;
+        case WM_KEYDOWN: log.push_back("keydown"); return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+void RunUntilQuiet()
+{
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT)
+            return;
+        ::TranslateMessage(&msg);
+        ::DispatchMessageA(&msg);
+    }
+}
+
+TEST(MessageLoop, SentCallsComeBeforePostedMessagesAndPaintComesLast)
+{
+    UiTestApp app;
+    CRecorderWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, "UiWindow", "rec", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr));
+    app.Pump();
+    wnd.log.clear();
+
+    wnd.Invalidate(TRUE);
+    wnd.PostMessage(WM_USER + 1, 1);
+    wnd.PostMessage(WM_USER + 1, 2);
+    // A send from another thread waits in the queue and is served before anything posted.
+    std::thread worker([&] { wnd.SendMessage(WM_USER + 2, 3); });
+    while (!MessageQueue::ForCurrentThread()->HasCalls())
+        std::this_thread::yield();
+    RunUntilQuiet();
+    worker.join();
+
+    const std::vector<std::string> expected{"sent 3", "posted 1", "posted 2", "erase", "paint"};
+    EXPECT_EQ(wnd.log, expected);
+}
+
+TEST(MessageLoop, UpdateWindowPaintsAtOnceAndOnlyWhenSomethingIsInvalid)
+{
+    UiTestApp app;
+    CRecorderWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, "UiWindow", "rec", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr));
+    app.Pump();
+    wnd.log.clear();
+
+    wnd.UpdateWindow();
+    EXPECT_TRUE(wnd.log.empty()) << "nothing invalid, nothing painted";
+
+    RECT r{0, 0, 10, 10};
+    wnd.InvalidateRect(&r, FALSE);
+    wnd.UpdateWindow();
+    EXPECT_EQ(wnd.log, std::vector<std::string>{"paint"}) << "no erase was asked for";
+
+    wnd.log.clear();
+    wnd.InvalidateRect(&r, TRUE);
+    wnd.ValidateRect(nullptr);
+    RunUntilQuiet();
+    EXPECT_TRUE(wnd.log.empty()) << "a validated window is not painted";
+}
+
+TEST(MessageLoop, TranslateMakesTheCharacterThatComesNext)
+{
+    UiTestApp app;
+    CRecorderWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, "UiWindow", "rec", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr));
+    app.Pump();
+    wnd.SetFocus();
+    wnd.log.clear();
+
+    InjectKey(WM_KEYDOWN, 'A');
+    wnd.PostMessage(WM_USER + 1, 7);
+    RunUntilQuiet();
+    InjectKey(WM_KEYUP, 'A');
+    const std::vector<std::string> expected{"keydown", "char a", "posted 7"};
+    EXPECT_EQ(wnd.log, expected);
+}
+
+TEST(MessageLoop, QuitEndsTheLoopWithItsCode)
+{
+    UiTestApp app;
+    ::PostQuitMessage(129);
+    MSG msg;
+    EXPECT_FALSE(::GetMessageA(&msg, nullptr, 0, 0));
+    EXPECT_EQ(msg.message, (UINT)WM_QUIT);
+    EXPECT_EQ(msg.wParam, 129u);
+}
+
+TEST(MessageLoop, TimersArriveOnlyWhenNothingElseWaits)
+{
+    UiTestApp app;
+    CRecorderWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, "UiWindow", "rec", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr));
+    app.Pump();
+    wnd.log.clear();
+    wnd.SetTimer(5, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    wnd.PostMessage(WM_USER + 1, 1);
+    app.PumpUntil([&] { return wnd.log.size() >= 2; });
+    ASSERT_GE(wnd.log.size(), 2u);
+    EXPECT_EQ(wnd.log[0], "posted 1");
+    EXPECT_EQ(wnd.log[1], "timer");
+}
+
+TEST(MessageLoop, DestroyedWindowsRefuseCallsInsteadOfCrashing)
+{
+    UiTestApp app;
+    HWND stale;
+    {
+        CRecorderWnd wnd;
+        ASSERT_TRUE(wnd.CreateEx(0, "UiWindow", "rec", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+        stale = wnd.m_hWnd;
+    }
+    EXPECT_FALSE(::IsWindow(stale));
+    EXPECT_EQ(::SendMessageA(stale, WM_USER + 2, 0, 0), 0);
+    EXPECT_FALSE(::PostMessageA(stale, WM_USER + 1, 0, 0));
+    EXPECT_FALSE(::ShowWindow(stale, SW_SHOW));
+    EXPECT_EQ(CWnd::FromHandle(stale), nullptr);
+}
+
+}  // namespace

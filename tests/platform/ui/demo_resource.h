@@ -1,0 +1,24 @@
+// Ids of the test windows' resource scripts.
+#define IDR_DEMO 2000
+#define IDR_DEMO_CHILD 2001
+#define IDD_DEMO_PANEL 2100
+#define IDD_DEMO_FORM 2101
+#define IDD_DEMO_SETTINGS 2102
+#define IDC_PLAY 2201
+#define IDC_STOP 2202
+#define IDC_LEVEL 2203
+#define IDC_NAME 2204
+#define IDC_LOOP 2205
+#define IDC_FAST 2206
+#define IDC_SLOW 2207
+#define IDC_APPLY 2208
+#define IDC_FRAMES 2209
+#define IDC_CAPTION 2210
+#define IDS_DEMO_HELLO 2300
+#define ID_DEMO_NEW 33100
+#define ID_DEMO_EXIT 33101
+#define ID_DEMO_PLAY 33102
+#define ID_DEMO_CAM1 33103
+#define ID_DEMO_CAM2 33104
+#define ID_DEMO_ZOOMIN 33105
+#define ID_DEMO_PANEL 33106
