@@ -3,31 +3,28 @@
 // fills and shows when it stops play on a lost frame. The main frame creates
 // the one instance and publishes it in g_pWarningDialog, null until then.
 //
-// The kernel reaches it only through the virtual operations below, so the
-// kernel links without the window code behind them.
+// The kernel reaches it only through its virtual operations (SetMessageText,
+// ShowIn), so the kernel links without the window code behind them.
 
 #include "platform/afx/Afx.h"
+#include "platform/ui/Dialog.h"
 
-class CWnd;
-
-constexpr int IDD_WARNING_DIALOG = 11166;
+constexpr UINT IDD_WARNING_DIALOG = 11166;
 constexpr int IDC_WARNING_TEXT = 1409;
 
-class WarningDialog {
+class WarningDialog : public CDialog {
 public:
-    explicit WarningDialog(CWnd* owner = nullptr) : m_pOwner(owner) {}
-    virtual ~WarningDialog() = default;
+    explicit WarningDialog(CWnd* owner = nullptr);
 
-    // Moves m_Message into the text control (FALSE) or back (TRUE).
-    BOOL UpdateData(BOOL saveAndValidate = TRUE);
-    // Sets the message and moves it into the text control; the kernel's
-    // command thread calls it before ShowIn.
+    // Creates the dialog once, hidden.
+    BOOL CreateHidden(CWnd* owner);
+    // Sets the message and moves it into the text control.
     virtual void SetMessageText(const char* text);
     // Creates the dialog on the first call, gives it the parent's window as
     // its parent (none for null) and shows it; answers the result of showing.
+    // Called from the kernel's command thread.
     virtual BOOL ShowIn(CWnd* parent);
-    virtual void Hide();
-
+    void Hide();
     CWnd* GetOwner() const { return m_pOwner; }
 
     CString m_Message;
@@ -35,6 +32,12 @@ public:
     int m_Shown = 0;
 
 protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    void OnCancel() override;
+    afx_msg void OnClose();
+    afx_msg void OnDestroy();
+    DECLARE_MESSAGE_MAP()
+
     CWnd* m_pOwner;
 };
 
