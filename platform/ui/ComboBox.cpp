@@ -56,12 +56,26 @@ void OpenDrop(HWND h, ComboData* d)
     if (d->drop)
         return;
     uictl::Command(h, CBN_DROPDOWN);
+    // The list is a child of the combo's top-level window, above its other
+    // children: opening it neither activates a window nor takes the focus.
+    HWND top = GetAncestorTopLevel(h);
+    if (!top)
+        return;
     RECT r;
     GetWindowRect(h, &r);
-    const int rows = std::max(1, std::min(d->items.Count(), std::max(1, (d->dropHeight - kFieldHeight) / kItemHeight)));
+    POINT tl{r.left, r.top};
+    ScreenToClient(top, &tl);
+    RECT area;
+    GetClientRect(top, &area);
+    const int fieldHeight = r.bottom - r.top;
+    const int rows = std::max(1, std::min(d->items.Count(), std::max(1, (d->dropHeight - fieldHeight) / kItemHeight)));
+    const int height = rows * kItemHeight + 2;
+    int y = tl.y + fieldHeight;
+    if (y + height > area.bottom && tl.y - height >= 0)
+        y = tl.y - height;   // no room below: it opens upwards
     d->hot = d->cur;
-    d->drop = CreateWindowExA(WS_EX_TOPMOST, "ComboLBox", "", WS_POPUP | WS_BORDER, r.left, r.bottom, r.right - r.left,
-                              rows * kItemHeight + 2, h, nullptr, nullptr, nullptr);
+    d->drop = CreateWindowExA(0, "ComboLBox", "", WS_CHILD | WS_BORDER | WS_CLIPSIBLINGS, tl.x, y, r.right - r.left,
+                              height, top, nullptr, nullptr, nullptr);
     if (!d->drop)
         return;
     uictl::DataOf<DropData>(d->drop)->combo = h;
@@ -364,8 +378,6 @@ LRESULT UiComboDropProc(HWND h, UINT m, WPARAM w, LPARAM l)
             SendMessageA(dd->combo, WM_USER + 0x7E1, 0, 0);
         return 0;
     }
-    case WM_MOUSEACTIVATE:
-        return 3;   // MA_NOACTIVATE: the dialog keeps its focus
     }
     return DefWindowProcA(h, m, w, l);
 }
