@@ -204,8 +204,7 @@ void DemuxFilter::OnStateChange(FILTER_STATE from, FILTER_STATE to) {
         if (delivered_ && reader_) {
             ClearQueues();
             REFERENCE_TIME resume = lastTime_.load();
-            if (reader_->Seek(resume)) segmentStart_ = resume;
-            eof_ = false;
+            if (SeekToKeyFrame(resume)) segmentStart_ = resume;
         }
     } else if (from == State_Stopped) {
         StartThreads();
@@ -257,6 +256,61 @@ bool DemuxFilter::QueueFull(size_t slot) const {
     for (size_t i = 0; i < streams_.size(); ++i) {
         if (i == slot || streams_[i]->finished) continue;
         if (streams_[i]->queue.size() >= kMaxQueuedPackets || streams_[i]->queuedBytes >= kMaxQueuedBytes) return true;
+    }
+    return false;
+}
+
+void DemuxFilter::QueuePacket(AVPacket* packet) {
+    for (auto& s : streams_) {
+        if (s->index == packet->stream_index && s->pin->IsConnected()) {
+            s->queue.push_back(packet);
+            s->queuedBytes += size_t(packet->size);
+            return;
+        }
+    }
+    av_packet_free(&packet);
+}
+
+bool DemuxFilter::SeekToKeyFrame(REFERENCE_TIME target) {
+    const Stream* video = nullptr;
+    for (auto& s : streams_)
+        if (s->type->majortype == MEDIATYPE_Video && s->pin->IsConnected()) {
+            video = s.get();
+            break;
+        }
+    eof_ = false;
+    if (!video || target <= 0) return reader_->Seek(target);
+    AVStream* stream = reader_->Context()->streams[video->index];
+    const REFERENCE_TIME second = 10000000;
+    const REFERENCE_TIME backs[] = {0, second, 3 * second, 10 * second, 30 * second, -1};
+    const int kMaxPeek = 3000;
+    for (REFERENCE_TIME back : backs) {
+        REFERENCE_TIME from = back < 0 || target - back < 0 ? 0 : target - back;
+        if (!(from == 0 ? reader_->SeekToStart() : reader_->Seek(from))) continue;
+        std::vector<AVPacket*> read;
+        bool good = false, ended = false;
+        while (int(read.size()) < kMaxPeek) {
+            AVPacket* packet = av_packet_alloc();
+            if (!packet || reader_->Read(packet) < 0) {
+                av_packet_free(&packet);
+                ended = true;
+                break;
+            }
+            read.push_back(packet);
+            if (packet->stream_index != video->index || !(packet->flags & AV_PKT_FLAG_KEY)) continue;
+            int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+            good = ts == AV_NOPTS_VALUE ||
+                   ToReferenceTime(ts, stream->time_base) - reader_->StartOffset() <= target;
+            break;
+        }
+        // From the start of the file nothing earlier exists: take what there is.
+        if (good || from == 0) {
+            std::lock_guard<std::mutex> guard(lock_);
+            for (AVPacket* p : read) QueuePacket(p);
+            eof_ = ended;
+            return true;
+        }
+        for (AVPacket* p : read) av_packet_free(&p);
     }
     return false;
 }
@@ -442,8 +496,8 @@ HRESULT DemuxFilter::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLON
     bool wasRunning = threadsRunning_;
     StopThreads();
     ClearQueues();
-    bool ok = reader_->Seek(target);
     eof_ = false;
+    bool ok = SeekToKeyFrame(target);
     segmentStart_ = target;
     lastTime_ = target;
     delivered_ = false;

@@ -119,6 +119,11 @@ private:
     AVPacket* NextPacket(size_t slot);
     bool QueueFull(size_t slot) const;
     void ClearQueues();
+    // Seeks so that the first video packet read is a key frame at or before the
+    // target, backing off further for formats whose seek lands anywhere (program
+    // and transport streams). The packets read while checking stay queued.
+    bool SeekToKeyFrame(REFERENCE_TIME target);
+    void QueuePacket(AVPacket* packet);
     void ReadMetadata();
 
     DemuxLayout layout_;

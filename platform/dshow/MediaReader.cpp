@@ -64,6 +64,13 @@ REFERENCE_TIME MediaReader::Duration() const {
     return longest;
 }
 
+bool MediaReader::SeekToStart() {
+    if (!ctx_) return false;
+    if (!(ctx_->iformat->flags & AVFMT_NO_BYTE_SEEK) && avformat_seek_file(ctx_, -1, 0, 0, 0, AVSEEK_FLAG_BYTE) >= 0)
+        return true;
+    return Seek(0);
+}
+
 bool MediaReader::Seek(REFERENCE_TIME mediaTime) {
     if (!ctx_) return false;
     if (mediaTime < 0) mediaTime = 0;

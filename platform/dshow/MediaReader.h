@@ -29,6 +29,9 @@ public:
     // Seeks to a media time (100-ns units from the file's start), landing on the
     // key frame at or before it.
     bool Seek(REFERENCE_TIME mediaTime);
+    // Back to the first byte where the format allows it (a time seek to the start
+    // of a transport stream can land after its first key frame), else to time 0.
+    bool SeekToStart();
     REFERENCE_TIME Duration() const;
     // The file's own start, subtracted from every time stamp.
     REFERENCE_TIME StartOffset() const;

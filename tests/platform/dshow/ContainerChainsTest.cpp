@@ -1,6 +1,7 @@
 // Each container and codec through the chain the media sources build for it:
 // reader and splitter (or file source), decoder, grabber, null renderer; the
 // audio through a decoder where the builders use one, then the resampler.
+// Per file: preroll, a full run to the end, and a seek while paused.
 
 #include "tests/platform/dshow/GraphHarness.h"
 #include "tests/platform/dshow/TestMedia.h"
@@ -82,7 +83,7 @@ ComPtr<IPin> OutputOf(IBaseFilter* filter, const GUID& major) {
 
 } // namespace
 
-TEST(ContainerChains, EveryContainerDeliversOneSecondOfPicturesAndSound) {
+TEST(ContainerChains, EveryContainerPrerollsRunsToTheEndAndSeeks) {
     for (const ChainCase& c : Cases()) {
         SCOPED_TRACE(c.label);
         std::string path = c.make();
@@ -118,18 +119,39 @@ TEST(ContainerChains, EveryContainerDeliversOneSecondOfPicturesAndSound) {
                 }
                 ASSERT_EQ(g.AudioTail(a.Get(), audio), S_OK);
             }
+            // Preroll: one sample per branch, held until the graph runs.
+            g.control->Pause();
+            OAFilterState state;
+            ASSERT_EQ(g.control->GetState(5000, &state), S_OK);
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            if (c.videoSubtype != GUID_NULL) EXPECT_EQ(video.samples.load(), 1);
+            if (c.audio) EXPECT_EQ(audio.samples.load(), 1);
             ASSERT_TRUE(g.RunToEnd());
+            if (c.videoSubtype != GUID_NULL) {
+                EXPECT_NEAR(video.samples.load(), 25, 1);
+                EXPECT_EQ(video.ends.load(), 1);
+            }
+            if (c.audio) {
+                // One second at 48000 Hz, 16 bits, stereo; encoders pad a little.
+                EXPECT_NEAR(double(audio.bytes.load()), 192000.0, 192000.0 * 0.08);
+                EXPECT_EQ(audio.bytes.load() % 4, 0);
+                EXPECT_EQ(audio.ends.load(), 1);
+            }
+            // A seek while paused prerolls the picture under the target, at time 0.
+            g.control->Pause();
+            size_t before = video.starts.size();
+            LONGLONG target = 5200000;
+            ASSERT_EQ(g.seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, 0), S_OK);
+            ASSERT_EQ(g.control->GetState(5000, &state), S_OK);
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            if (c.videoSubtype != GUID_NULL) {
+                std::lock_guard<std::mutex> guard(video.lock);
+                ASSERT_EQ(video.starts.size(), before + 1);
+                EXPECT_GT(video.starts.back(), -400000);
+                EXPECT_LE(video.starts.back(), 0);
+                EXPECT_NEAR(double(video.mediaStarts.back()), double(target), 400000.0);
+            }
             g.control->Stop();
-        }
-        if (c.videoSubtype != GUID_NULL) {
-            EXPECT_NEAR(video.samples.load(), 25, 1);
-            EXPECT_EQ(video.ends.load(), 1);
-        }
-        if (c.audio) {
-            // One second at 48000 Hz, 16 bits, stereo; encoders pad a little.
-            EXPECT_NEAR(double(audio.bytes.load()), 192000.0, 192000.0 * 0.08);
-            EXPECT_EQ(audio.bytes.load() % 4, 0);
-            EXPECT_EQ(audio.ends.load(), 1);
         }
     }
 }
