@@ -1,0 +1,258 @@
+#include "platform/ui/Mfc.h"
+#include "platform/ui/UiTestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ScrollEvent {
+    UINT code;
+    int pos;
+    HWND from;
+};
+
+// A parent that writes down what its controls tell it.
+class CControlHost : public CWnd {
+public:
+    std::vector<ScrollEvent> scrolls;
+    std::vector<UINT> notifications;
+    std::vector<UINT> drawn;
+    std::vector<std::string> colours;
+    afx_msg void OnHScroll(UINT code, UINT pos, CScrollBar* bar)
+    {
+        scrolls.push_back({code, (int)pos, bar ? bar->m_hWnd : nullptr});
+    }
+    afx_msg void OnTabChange(NMHDR*, LRESULT*) { notifications.push_back(TCN_SELCHANGE); }
+    afx_msg void OnTabChanging(NMHDR*, LRESULT*) { notifications.push_back(TCN_SELCHANGING); }
+    afx_msg void OnDrawItem(int, LPDRAWITEMSTRUCT dis) { drawn.push_back(dis->itemID); }
+    afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT kind)
+    {
+        colours.push_back(std::to_string(kind) + ":" + (wnd ? std::to_string(wnd->GetDlgCtrlID()) : "?"));
+        dc->SetTextColor(RGB(255, 255, 0));
+        return (HBRUSH)m_brush.m_hObject;
+    }
+    CBrush m_brush{RGB(10, 20, 30)};
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CControlHost, CWnd)
+    ON_WM_HSCROLL()
+    ON_NOTIFY(TCN_SELCHANGE, 300, OnTabChange)
+    ON_NOTIFY(TCN_SELCHANGING, 300, OnTabChanging)
+    ON_WM_DRAWITEM()
+    ON_WM_CTLCOLOR()
+END_MESSAGE_MAP()
+
+struct Host {
+    UiTestApp app;
+    CControlHost host;
+    Host()
+    {
+        EXPECT_TRUE(host.CreateEx(0, "UiWindow", "host", WS_POPUP | WS_VISIBLE, 100, 100, 400, 200, nullptr, nullptr));
+        app.Pump();
+    }
+};
+
+TEST(Controls, ScrollBarReportsLinePageAndThumbCodesAndKeepsItsRange)
+{
+    Host h;
+    CScrollBar bar;
+    ASSERT_TRUE(bar.Create(SBS_HORZ | WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 16}, &h.host, 200));
+    SCROLLINFO si{sizeof(si), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 30000, 3000, 40000, 0};
+    bar.SetScrollInfo(&si);
+    EXPECT_EQ(bar.GetScrollPos(), 30000 - 3000 + 1) << "the position stops where the page reaches the end";
+    bar.SetScrollPos(0);
+    h.app.Pump();
+
+    struct Case { POINT at; UINT code; };
+    const Case cases[] = {
+        {{5, 8}, SB_LINELEFT},
+        {{295, 8}, SB_LINERIGHT},
+        {{200, 8}, SB_PAGERIGHT},
+    };
+    for (const auto& c : cases) {
+        h.host.scrolls.clear();
+        h.app.Click(bar.m_hWnd, c.at);
+        ASSERT_FALSE(h.host.scrolls.empty()) << c.code;
+        EXPECT_EQ(h.host.scrolls.front().code, c.code);
+        EXPECT_EQ(h.host.scrolls.front().from, bar.m_hWnd);
+        EXPECT_EQ(h.host.scrolls.back().code, (UINT)SB_ENDSCROLL);
+    }
+
+    // Dragging the thumb: tracking positions, then the final position; the bar
+    // itself moves only when its owner sets the position.
+    h.host.scrolls.clear();
+    h.app.MouseDown(bar.m_hWnd, POINT{20, 8});
+    h.app.MouseMove(bar.m_hWnd, POINT{150, 8});
+    h.app.MouseUp(bar.m_hWnd, POINT{150, 8});
+    ASSERT_GE(h.host.scrolls.size(), 3u);
+    EXPECT_EQ(h.host.scrolls[0].code, (UINT)SB_THUMBTRACK);
+    const int tracked = h.host.scrolls[0].pos;
+    EXPECT_GT(tracked, 10000);
+    EXPECT_LE(tracked, 27001);
+    EXPECT_EQ(h.host.scrolls[h.host.scrolls.size() - 2].code, (UINT)SB_THUMBPOSITION);
+    EXPECT_EQ(h.host.scrolls[h.host.scrolls.size() - 2].pos, tracked);
+    EXPECT_EQ(bar.GetScrollPos(), 0);
+}
+
+TEST(Controls, SliderMovesItselfAndTellsTheParent)
+{
+    Host h;
+    CSliderCtrl slider;
+    ASSERT_TRUE(slider.Create(TBS_HORZ | WS_CHILD | WS_VISIBLE, RECT{0, 20, 210, 44}, &h.host, 201));
+    slider.SetRange(0, 200);
+    slider.SetPageSize(50);
+    slider.SetPos(300);
+    EXPECT_EQ(slider.GetPos(), 200) << "clamped to the range";
+    slider.SetPos(0);
+    h.host.scrolls.clear();
+    h.app.Click(slider.m_hWnd, POINT{105, 12});
+    ASSERT_FALSE(h.host.scrolls.empty());
+    EXPECT_EQ(h.host.scrolls.front().code, (UINT)TB_THUMBTRACK);
+    EXPECT_NEAR(slider.GetPos(), 100, 2);
+    EXPECT_EQ(h.host.scrolls.back().code, (UINT)TB_ENDTRACK);
+
+    h.host.scrolls.clear();
+    slider.SetFocus();
+    h.app.KeyPress(VK_NEXT);
+    EXPECT_NEAR(slider.GetPos(), 150, 2) << "a page";
+    ASSERT_FALSE(h.host.scrolls.empty());
+    EXPECT_EQ(h.host.scrolls.front().code, (UINT)TB_PAGEDOWN);
+}
+
+TEST(Controls, OwnerDrawnTabsAskTheParentAndReportTheChange)
+{
+    Host h;
+    CTabCtrl tabs;
+    ASSERT_TRUE(tabs.Create(TCS_OWNERDRAWFIXED | TCS_FIXEDWIDTH | WS_CHILD | WS_VISIBLE, RECT{0, 60, 400, 90}, &h.host, 300));
+    tabs.SetItemSize(CSize(100, 22));
+    tabs.InsertItem(0, "Main");
+    tabs.InsertItem(1, "Second");
+    tabs.InsertItem(2, "Third");
+    EXPECT_EQ(tabs.GetItemCount(), 3);
+    EXPECT_EQ(tabs.GetCurSel(), 0);
+    RECT second;
+    ASSERT_TRUE(tabs.GetItemRect(1, &second));
+    EXPECT_EQ(second.right - second.left, 100);
+    h.host.drawn.clear();
+    h.app.Pump();
+    EXPECT_EQ(h.host.drawn, (std::vector<UINT>{0, 1, 2})) << "each item drawn by the parent";
+
+    h.host.notifications.clear();
+    h.app.Click(tabs.m_hWnd, POINT{(second.left + second.right) / 2, (second.top + second.bottom) / 2});
+    EXPECT_EQ(tabs.GetCurSel(), 1);
+    EXPECT_EQ(h.host.notifications, (std::vector<UINT>{TCN_SELCHANGING, TCN_SELCHANGE}));
+    h.host.notifications.clear();
+    tabs.SetCurSel(2);
+    EXPECT_TRUE(h.host.notifications.empty()) << "setting the selection in code tells nobody";
+    tabs.DeleteItem(0);
+    EXPECT_EQ(tabs.GetCurSel(), 1) << "the same item stays selected";
+}
+
+TEST(Controls, ControlsAskTheParentForTheirColoursBeforePainting)
+{
+    Host h;
+    CStatic label;
+    ASSERT_TRUE(label.Create("Level", WS_CHILD | WS_VISIBLE | SS_LEFT, RECT{0, 100, 80, 116}, &h.host, 400));
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, RECT{90, 100, 200, 120}, &h.host, 401));
+    CButton check;
+    ASSERT_TRUE(check.Create("Loop", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, RECT{210, 100, 300, 116}, &h.host, 402));
+    h.host.colours.clear();
+    h.app.Pump();
+    auto has = [&](const std::string& s) {
+        return std::find(h.host.colours.begin(), h.host.colours.end(), s) != h.host.colours.end();
+    };
+    EXPECT_TRUE(has(std::to_string(CTLCOLOR_STATIC) + ":400"));
+    EXPECT_TRUE(has(std::to_string(CTLCOLOR_EDIT) + ":401"));
+    EXPECT_TRUE(has(std::to_string(CTLCOLOR_BTN) + ":402"));
+    CClientDC dc(&label);
+    EXPECT_EQ(dc.GetPixel(78, 2), RGB(10, 20, 30)) << "the parent's brush fills the static";
+    h.app.SavePng(h.host, "controls.png");
+}
+
+TEST(Controls, HoverAndLeaveFollowThePointer)
+{
+    Host h;
+    class CHoverWnd : public CWnd {
+    public:
+        int hovers = 0, leaves = 0;
+        LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override
+        {
+            if (m == WM_MOUSEHOVER)
+                ++hovers;
+            if (m == WM_MOUSELEAVE)
+                ++leaves;
+            if (m == WM_MOUSEMOVE) {
+                TRACKMOUSEEVENT t{sizeof(t), TME_HOVER | TME_LEAVE, m_hWnd, 1};
+                TrackMouseEvent(&t);
+            }
+            return CWnd::WindowProc(m, w, l);
+        }
+    } strip;
+    ASSERT_TRUE(strip.CreateEx(0, "UiWindow", "", WS_CHILD | WS_VISIBLE, 0, 130, 100, 20, h.host.m_hWnd, nullptr));
+    h.app.MouseMove(strip.m_hWnd, POINT{10, 10});
+    EXPECT_TRUE(h.app.PumpUntil([&] { return strip.hovers == 1; }, 500));
+    h.app.MouseMove(h.host.m_hWnd, POINT{300, 10});
+    EXPECT_TRUE(h.app.PumpUntil([&] { return strip.leaves == 1; }, 500));
+    EXPECT_EQ(strip.hovers, 1) << "hover comes once per tracking";
+
+    // Synthetic presses go into our own queue, at the absolute position given.
+    POINT target{20, 10};
+    strip.ClientToScreen(&target);
+    const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+    mouse_event(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE, (DWORD)(target.x * 65536 / cx + 1), (DWORD)(target.y * 65536 / cy + 1), 0, 0);
+    h.app.Pump();
+    POINT now;
+    GetCursorPos(&now);
+    EXPECT_NEAR(now.x, target.x, 1);
+    EXPECT_NEAR(now.y, target.y, 1);
+    EXPECT_EQ(WindowFromPoint(now), strip.m_hWnd);
+}
+
+TEST(Controls, PlacementProfileAndRecentFiles)
+{
+    UiTestApp ui;
+    CWinApp app("Tessaro");
+    app.SetRegistryKey("Qor");
+    EXPECT_EQ(app.GetProfileInt("Settings", "Missing", 7), 7u);
+    EXPECT_TRUE(app.WriteProfileInt("Settings", "Level", 42));
+    EXPECT_EQ(app.GetProfileInt("Settings", "Level", 0), 42u);
+    EXPECT_TRUE(app.WriteProfileString("Settings", "Name", "Camera A"));
+    EXPECT_STREQ(app.GetProfileString("Settings", "Name"), "Camera A");
+    EXPECT_EQ(app.GetProfileInt("Settings", "Name", 5), 5u) << "a string is not read as a number";
+
+    app.LoadStdProfileSettings(4);
+    for (const char* f : {"a.prj", "b.prj", "c.prj", "d.prj", "e.prj", "B.PRJ"})
+        app.AddToRecentFileList(f);
+    ASSERT_NE(app.m_pRecentFileList, nullptr);
+    ASSERT_EQ(app.m_pRecentFileList->GetSize(), 4);
+    EXPECT_STREQ((*app.m_pRecentFileList)[0], "B.PRJ") << "the same file again moves to the front";
+    EXPECT_STREQ((*app.m_pRecentFileList)[1], "e.prj");
+    app.SaveStdProfileSettings();
+    EXPECT_STREQ(app.GetProfileString("Recent File List", "File1"), "B.PRJ");
+    app.LoadStdProfileSettings(4);
+    EXPECT_STREQ((*app.m_pRecentFileList)[3], "c.prj");
+
+    app.BeginWaitCursor();
+    EXPECT_EQ(UiStandardCursorId(GetCursor()), 32514);
+    app.EndWaitCursor();
+    EXPECT_EQ(UiStandardCursorId(GetCursor()), 32512);
+
+    CWnd frame;
+    ASSERT_TRUE(frame.CreateEx(0, "UiFrame", "f", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200, nullptr, nullptr));
+    frame.ShowWindow(SW_SHOWMAXIMIZED);
+    WINDOWPLACEMENT wp{};
+    ASSERT_TRUE(frame.GetWindowPlacement(&wp));
+    EXPECT_EQ(wp.showCmd, (UINT)SW_SHOWMAXIMIZED);
+    EXPECT_EQ(wp.rcNormalPosition.right, 310) << "the normal place is kept while maximised";
+    frame.ShowWindow(SW_RESTORE);
+    RECT r;
+    frame.GetWindowRect(&r);
+    EXPECT_EQ(r.right - r.left, 300);
+    frame.DestroyWindow();
+}
+
+}  // namespace
