@@ -10,6 +10,8 @@
 #include "platform/win32/Win32.h"
 
 #include <QApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -196,3 +198,16 @@ std::string UiTestApp::SavePng(HWND hwnd, const std::string& fileName)
 }
 
 std::string UiTestApp::SavePng(CWnd& wnd, const std::string& fileName) { return SavePng(wnd.m_hWnd, fileName); }
+
+std::string UiTestApp::SaveScreenPng(const std::string& fileName)
+{
+    Pump(50);
+    QCoreApplication::processEvents();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return std::string();
+    const QPixmap shot = screen->grabWindow(0);
+    const char* dir = getenv("TESSARO_TEST_WORK");
+    const std::string path = std::string(dir && *dir ? dir : ".") + "/" + fileName;
+    return !shot.isNull() && shot.save(QString::fromStdString(path), "PNG") ? path : std::string();
+}

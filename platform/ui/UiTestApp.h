@@ -40,4 +40,6 @@ public:
     // (or the working folder); answers the full path, empty on failure.
     std::string SavePng(HWND hwnd, const std::string& fileName);
     std::string SavePng(CWnd& wnd, const std::string& fileName);
+    // The whole screen as the display shows it (the presenter's Qt windows), when there is one.
+    std::string SaveScreenPng(const std::string& fileName);
 };

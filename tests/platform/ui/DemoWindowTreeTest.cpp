@@ -226,8 +226,10 @@ TEST(DemoWindowTree, BuildsFromResourcesAndRendersHeadless)
     EXPECT_NE(shot.pixel(10, 5), shot.pixel(10, 30));
 
     // On a real display (xvfb-run with QT_QPA_PLATFORM=xcb) the frame also shows in its Qt window.
-    if (const char* wait = getenv("TESSARO_UI_SHOW_MS"))
+    if (const char* wait = getenv("TESSARO_UI_SHOW_MS")) {
         d.ui.PumpUntil([] { return false; }, atoi(wait));
+        d.ui.SaveScreenPng("demo-screen.png");
+    }
 }
 
 TEST(DemoWindowTree, AcceleratorsAfterPreTranslationAndCharacterKeys)
