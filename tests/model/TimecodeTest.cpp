@@ -111,6 +111,7 @@ TEST(Timecode, ParsesTextForms)
         {"01:02:03.04", 3723160},
         {"01020304", 3723160},
         {"03:04", 3160},
+        {"1:2:3:4", 3723160},   // single digits between separators are whole fields
         {"", 0},
         {"999999999999999999999999999999999", 3960},   // fields out of range: 0; the 99 frames stay
     };
