@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 namespace uictl {
 
@@ -70,6 +71,26 @@ void DrawImage(HDC hdc, int x, int y, const QImage& image, qreal opacity)
         painter.setOpacity(opacity);
         painter.drawImage(QPoint(p.x, p.y) + offset, image);
     });
+}
+
+bool IsSecondClick(HWND h, LPARAM l)
+{
+    struct Click {
+        DWORD time;
+        int x, y;
+    };
+    // UI-thread state: every window of these controls belongs to the UI thread.
+    static std::map<HWND, Click> last;
+    const DWORD now = GetTickCount();
+    const int x = GET_X_LPARAM(l), y = GET_Y_LPARAM(l);
+    auto it = last.find(h);
+    const bool again = it != last.end() && now - it->second.time <= 500 && std::abs(it->second.x - x) <= 4 &&
+                       std::abs(it->second.y - y) <= 4;
+    if (again)
+        last.erase(it);
+    else
+        last[h] = {now, x, y};
+    return again;
 }
 
 }  // namespace uictl

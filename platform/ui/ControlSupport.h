@@ -38,6 +38,9 @@ HFONT FontOf(HWND h);
 int CopyText(const std::string& text, char* buffer, int size);
 // Draws a picture with its alpha onto a DC at a logical point.
 void DrawImage(HDC hdc, int x, int y, const QImage& image, qreal opacity = 1.0);
+// The layer delivers WM_LBUTTONDBLCLK only to some classes; these controls
+// tell a second press at the same spot within the double-click time themselves.
+bool IsSecondClick(HWND h, LPARAM l);
 // Registers the window classes of these controls over the placeholders.
 void RegisterClasses();
 

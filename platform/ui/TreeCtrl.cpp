@@ -428,25 +428,30 @@ HWND BeginEdit(HWND h, TreeData* d, UiTreeNode* n)
     if (!n)
         return nullptr;
     EndEdit(h, d, false);
-    NMTVDISPINFO info{};
-    FillItem(n, info.item);
-    if (uictl::Notify(h, TVN_BEGINLABELEDIT, &info.hdr))
-        return nullptr;
     if (!d->live.count(n))
         return nullptr;
     KeepVisible(h, d, n);
     const RECT t = TextRect(h, d, n, RowOf(d, n));
     RECT client;
     GetClientRect(h, &client);
+    // The edit exists before the parent is asked, so the parent can limit it.
     d->edit = std::make_unique<LabelEdit>();
     d->edit->tree = h;
     RECT at{t.left, t.top, std::max<LONG>(t.right + 40, std::min<LONG>(client.right, t.left + 160)), t.bottom};
-    if (!d->edit->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, at, CWnd::FromHandle(h), kEditId))
+    if (!d->edit->Create(WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, at, CWnd::FromHandle(h), kEditId))
         return nullptr;
-    // The label may have been edited away while the parent was asked.
-    d->editing = n;
     SendMessageA(d->edit->m_hWnd, WM_SETFONT, (WPARAM)uictl::FontOf(h), FALSE);
     d->edit->SetWindowText(n->text.c_str());
+    d->editing = n;
+    NMTVDISPINFO info{};
+    FillItem(n, info.item);
+    if (uictl::Notify(h, TVN_BEGINLABELEDIT, &info.hdr) || !d->live.count(n) || d->editing != n) {
+        d->editing = nullptr;
+        if (d->edit && d->edit->m_hWnd)
+            d->edit->DestroyWindow();
+        return nullptr;
+    }
+    d->edit->ShowWindow(SW_SHOW);
     d->edit->SetSel(0, -1);
     d->edit->SetFocus();
     InvalidateRect(h, nullptr, TRUE);
@@ -653,6 +658,8 @@ LRESULT UiTreeViewProc(HWND h, UINT m, WPARAM w, LPARAM l)
         return d->itemHeight;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
+        if (m == WM_LBUTTONDOWN && uictl::IsSecondClick(h, l))
+            m = WM_LBUTTONDBLCLK;
         UINT flags = 0;
         UiTreeNode* n = Hit(h, d, {GET_X_LPARAM(l), GET_Y_LPARAM(l)}, &flags);
         if (d->editing)
