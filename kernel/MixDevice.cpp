@@ -47,8 +47,9 @@ int MixDevice::SetDeviceMode(const CDeviceModeData* mode)
 {
     if (!mode) return -1;
     std::memcpy(static_cast<void*>(&deviceMode), mode, sizeof(CDeviceModeData));
-    double duration = mode->frameDuration2;
-    if (duration != 0) g_DefaultFrameRate = 10000000.0 / duration;
+    // A damaged mode must not turn into an absurd global frame rate.
+    const double duration = mode->frameDuration2;
+    if (duration != 0) g_DefaultFrameRate = 10000000.0 / SnapFrameDuration(duration);
     return 0;
 }
 
