@@ -470,7 +470,7 @@ LRESULT UiListViewProc(HWND h, UINT m, WPARAM w, LPARAM l)
         SetFocus(h);
         const int x = GET_X_LPARAM(l), y = GET_Y_LPARAM(l);
         if (y < HeaderHeight(h)) {
-            if (m != WM_LBUTTONDOWN)
+            if (m == WM_RBUTTONDOWN)
                 return 0;
             const int div = HitDivider(d, x);
             if (div >= 0) {
