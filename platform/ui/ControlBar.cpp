@@ -63,6 +63,9 @@ bool UiLayoutControlBar(CWnd* child, RECT& area)
     auto* bar = dynamic_cast<CControlBar*>(child);
     if (!bar || !bar->m_hWnd || !bar->IsWindowVisible())
         return false;
+    // A bar in a band of a rebar is placed by the rebar.
+    if (dynamic_cast<CControlBar*>(bar->GetParent()))
+        return false;
     const DWORD align = bar->m_dwStyle & CBRS_ALIGN_ANY;
     if (!align)
         return false;
