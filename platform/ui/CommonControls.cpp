@@ -2,6 +2,10 @@
 // the classes that later controls will fill in.
 
 #include "platform/ui/ControlProcs.h"
+#include "platform/ui/ScrollBar.h"
+#include "platform/ui/SliderCtrl.h"
+#include "platform/ui/TabCtrl.h"
+#include "platform/ui/ToolTipCtrl.h"
 #include "platform/ui/Dc.h"
 #include "platform/ui/DcEngine.h"
 #include "platform/ui/WindowSystem.h"
@@ -608,10 +612,10 @@ LRESULT PlaceholderProc(HWND h, UINT m, WPARAM w, LPARAM l)
 
 void UiRegisterCommonControlClasses()
 {
-    RegisterUiClass({"ScrollBar", ScrollProc, nullptr, nullptr, 0});
-    RegisterUiClass({"msctls_trackbar32", SliderProc, nullptr, nullptr, DLGC_WANTARROWS});
-    RegisterUiClass({"SysTabControl32", TabProc, nullptr, nullptr, 0});
-    RegisterUiClass({"tooltips_class32", ToolTipProc, nullptr, nullptr, 0});
+    RegisterUiClass({"ScrollBar", ScrollProc, nullptr, nullptr, 0, [] { return (CWnd*)new CScrollBar; }});
+    RegisterUiClass({"msctls_trackbar32", SliderProc, nullptr, nullptr, DLGC_WANTARROWS, [] { return (CWnd*)new CSliderCtrl; }});
+    RegisterUiClass({"SysTabControl32", TabProc, nullptr, nullptr, 0, [] { return (CWnd*)new CTabCtrl; }});
+    RegisterUiClass({"tooltips_class32", ToolTipProc, nullptr, nullptr, 0, [] { return (CWnd*)new CToolTipCtrl; }});
     // Controls that come later: their windows exist, so templates and ids work.
     for (const char* name : {"ComboBox", "ListBox", "SysListView32", "SysTreeView32", "msctls_updown32",
                              "msctls_progress32", "ToolbarWindow32", "ReBarWindow32", "msctls_statusbar32"})

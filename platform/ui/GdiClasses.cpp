@@ -24,17 +24,26 @@ IMPLEMENT_DYNAMIC(CRgn, CGdiObject)
 namespace {
 // Lasting wrappers for handles the program did not wrap itself (stock objects,
 // fonts of windows, bitmaps selected by the layer).
+// A wrapper never deletes the handle it stands for.
+struct ReleaseWrapper {
+    void operator()(CGdiObject* o) const
+    {
+        o->Detach();
+        delete o;
+    }
+};
+
 template <class T>
 T* Wrapper(HGDIOBJ h)
 {
     if (!uigdi::Lookup(h))
         return nullptr;
     static std::mutex lock;
-    static std::map<HGDIOBJ, std::unique_ptr<T>> wrappers;
+    static std::map<HGDIOBJ, std::unique_ptr<T, ReleaseWrapper>> wrappers;
     std::lock_guard<std::mutex> guard(lock);
     auto& w = wrappers[h];
     if (!w) {
-        w = std::make_unique<T>();
+        w.reset(new T);
         w->m_hObject = h;
     }
     return w.get();

@@ -19,9 +19,17 @@ std::unordered_set<UiMenuHandle*>& LiveMenus()
     static std::unordered_set<UiMenuHandle*> live;
     return live;
 }
-std::map<HMENU, std::unique_ptr<CMenu>>& Wrappers()
+// Wrappers stand for menus owned elsewhere: they let go of the menu before they go.
+struct ReleaseWrapper {
+    void operator()(CMenu* m) const
+    {
+        m->Detach();
+        delete m;
+    }
+};
+std::map<HMENU, std::unique_ptr<CMenu, ReleaseWrapper>>& Wrappers()
 {
-    static std::map<HMENU, std::unique_ptr<CMenu>> wrappers;
+    static std::map<HMENU, std::unique_ptr<CMenu, ReleaseWrapper>> wrappers;
     return wrappers;
 }
 
@@ -134,7 +142,7 @@ CMenu* CMenu::FromHandle(HMENU menu)
         return nullptr;
     auto& w = Wrappers()[menu];
     if (!w) {
-        w = std::make_unique<CMenu>();
+        w.reset(new CMenu);
         w->m_hMenu = menu;
     }
     return w.get();

@@ -2,6 +2,9 @@
 // procedures of the standard controls (button, static, edit).
 
 #include "platform/ui/Brush.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/Static.h"
 #include "platform/ui/ControlProcs.h"
 #include "platform/ui/Pen.h"
 #include "platform/ui/Dc.h"
@@ -680,8 +683,8 @@ void UiRegisterStandardClasses()
     RegisterUiClass({"UiWindow", PlainProc, GetSysColorBrush(COLOR_WINDOW), nullptr, 0});
     RegisterUiClass({"UiFrame", PlainProc, GetSysColorBrush(COLOR_BTNFACE), nullptr, 0});
     RegisterUiClass({"#32770", DialogProc, nullptr, nullptr, 0});
-    RegisterUiClass({"Button", ButtonProc, nullptr, nullptr, DLGC_BUTTON});
-    RegisterUiClass({"Static", StaticProc, nullptr, nullptr, DLGC_STATIC});
-    RegisterUiClass({"Edit", EditProc, nullptr, nullptr, DLGC_WANTCHARS});
+    RegisterUiClass({"Button", ButtonProc, nullptr, nullptr, DLGC_BUTTON, [] { return (CWnd*)new CButton; }});
+    RegisterUiClass({"Static", StaticProc, nullptr, nullptr, DLGC_STATIC, [] { return (CWnd*)new CStatic; }});
+    RegisterUiClass({"Edit", EditProc, nullptr, nullptr, DLGC_WANTCHARS, [] { return (CWnd*)new CEdit; }});
     UiRegisterCommonControlClasses();
 }

@@ -13,6 +13,10 @@ struct UiWindowClass {
     HBRUSH background;     // erases the client area on WM_ERASEBKGND; null leaves it
     HCURSOR cursor;
     UINT dlgCode;          // what the dialog manager asks of the class
+    // Makes the object of a window created without one (controls of templates),
+    // of the class's own C++ type so that casts such as (CButton*)GetDlgItem(id)
+    // hold; null: a plain CWnd.
+    class CWnd* (*makeObject)() = nullptr;
 };
 
 // Window classes: the standard controls are registered by the layer itself.

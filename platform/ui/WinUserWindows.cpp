@@ -151,7 +151,7 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowNam
 
     CWnd* object = UiTakeCreatingWnd();
     if (!object) {
-        w->wrapper.reset(UiMakeWrapper());
+        w->wrapper.reset(UiMakeWrapper(cls));
         object = w->wrapper.get();
     }
     UiAttachObject(object, h);

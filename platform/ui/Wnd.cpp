@@ -28,7 +28,7 @@ CWnd* UiTakeCreatingWnd()
     t_creating = nullptr;
     return w;
 }
-CWnd* UiMakeWrapper() { return new CWnd; }
+CWnd* UiMakeWrapper(const UiWindowClass* cls) { return cls && cls->makeObject ? cls->makeObject() : new CWnd; }
 
 void UiAttachObject(CWnd* wnd, HWND hwnd)
 {

@@ -2,6 +2,7 @@
 // How the window calls reach the C++ objects of CWnd and back. Internal.
 
 #include "platform/ui/WindowRecord.h"
+#include "platform/ui/WinUser.h"
 
 class CWnd;
 
@@ -9,7 +10,7 @@ class CWnd;
 // new window's first messages already reach the object.
 void UiSetCreatingWnd(CWnd* wnd);
 CWnd* UiTakeCreatingWnd();
-CWnd* UiMakeWrapper();
+CWnd* UiMakeWrapper(const UiWindowClass* cls);
 void UiAttachObject(CWnd* wnd, HWND hwnd);
 void UiDetachObject(CWnd* wnd);
 

@@ -111,7 +111,8 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         // The position is 16 bits, sign-extended as the handlers of scroll codes expect.
         (this->*As<void (CWnd::*)(UINT, UINT, CScrollBar*)>(e->pfn))(
             (UINT)LOWORD(wParam), (UINT)(int)(short)HIWORD(wParam),
-            static_cast<CScrollBar*>(FromHandle(reinterpret_cast<HWND>(lParam))));
+            // The sender may be a slider: handlers get it as CScrollBar* and compare or cast it back.
+            reinterpret_cast<CScrollBar*>(FromHandle(reinterpret_cast<HWND>(lParam))));
         break;
     case UiSig_vw:
         (this->*As<void (CWnd::*)(UINT_PTR)>(e->pfn))((UINT_PTR)wParam);

@@ -65,8 +65,9 @@ TEST(GdiPixels, XorTwiceRestoresThePicture)
         canvas.dc.Rectangle(3, 3, 35, 25);   // the rubber band
         canvas.dc.MoveTo(20, 0);
         canvas.dc.LineTo(20, 30);            // the playhead
-        if (pass == 0)
+        if (pass == 0) {
             EXPECT_NE(canvas.At(20, 1), samples[0]) << "the first pass changes the picture";
+        }
     }
     canvas.dc.SelectObject(oldPen);
     for (int y = 0; y < 30; ++y)
