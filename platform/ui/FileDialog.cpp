@@ -447,9 +447,11 @@ bool CFileDialog::Accept(const std::vector<std::string>& names)
         std::string host = IsAbsolute(typed) ? MapToHostPath(typed.c_str()) : Join(m_folder, typed);
         const std::string last = LastPart(host);
         std::error_code error;
+        // Names compare without regard to case, as on the system the program comes from.
+        host = MapToHostPath(host.c_str());
         if (m_ofn.lpstrDefExt && *m_ofn.lpstrDefExt && last.find('.') == std::string::npos &&
             (!m_bOpenFileDialog || !fs::exists(host, error)))
-            host += std::string(".") + m_ofn.lpstrDefExt;
+            host = MapToHostPath((host + "." + m_ofn.lpstrDefExt).c_str());
         const std::string stored = HostToStoredPath(host);
         const fs::path folder = fs::path(host).parent_path();
         if ((m_ofn.Flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !fs::is_directory(folder, error)) {
