@@ -5,6 +5,7 @@
 #include "platform/ui/Presenter.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/WinApp.h"
+#include "platform/ui/WindowSystem.h"
 #include "platform/ui/Wnd.h"
 
 #include "platform/win32/Win32.h"
@@ -37,6 +38,7 @@ UiTestApp::UiTestApp()
     // A quit request left by an earlier test (its main frame closing) is not this test's.
     int code = 0;
     MessageQueue::ForCurrentThread()->TakeQuit(&code);
+    uiwin::SetUiThread(std::this_thread::get_id());
     UiTestHooks::Reset();
     UiTestHooks::SetUnattended(true);
     UiInstallMessageBoxHook();

@@ -82,6 +82,7 @@ CWinApp::CWinApp(const char* appName) : m_pszAppName(appName)
 {
     g_app = this;
     g_uiThread = std::this_thread::get_id();
+    uiwin::SetUiThread(g_uiThread);
     SetStringTableHook(StringHook);
     UiInstallMessageBoxHook();
     SetWaitPumpForCurrentThread(WaitPump);

@@ -106,13 +106,23 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowNam
         UiTakeCreatingWnd();
         return nullptr;
     }
-    if (parentRec && !IsWindowThread(parent)) {
-        // Windows belong to the thread of their parent, which keeps every
-        // window of the program on the UI thread.
-        return reinterpret_cast<HWND>(RunOnWindowThread(parent, [=]() -> LRESULT {
-            return reinterpret_cast<LRESULT>(CreateWindowExA(exStyle, className, windowName, style, x, y, cx, cy,
+    // Windows belong to the UI thread: a window made on another thread (the
+    // kernel's command thread shows the warning box) is made there, with its object.
+    std::shared_ptr<MessageQueue> uiQueue;
+    if (parentRec && !IsWindowThread(parent))
+        uiQueue = parentRec->queue;
+    else if (!parentRec && HasUiThread() && UiThread() != std::this_thread::get_id())
+        uiQueue = MessageQueue::ForThread(UiThread());
+    if (uiQueue) {
+        CWnd* creating = UiTakeCreatingWnd();
+        const std::string name = windowName ? windowName : "", klass = className && !IS_INTRESOURCE(className) ? className : "UiWindow";
+        LRESULT made = 0;
+        uiQueue->CallAndWait([=]() -> LRESULT {
+            UiSetCreatingWnd(creating);
+            return reinterpret_cast<LRESULT>(CreateWindowExA(exStyle, klass.c_str(), name.c_str(), style, x, y, cx, cy,
                                                              parent, menuOrId, nullptr, param));
-        }));
+        }, MessageQueue::CallTimeout(), &made);
+        return reinterpret_cast<HWND>(made);
     }
     auto* w = new UiWindow;
     w->cls = cls;

@@ -112,6 +112,29 @@ UiWindow* TopLevelOf(UiWindow* w)
     return w;
 }
 
+namespace {
+std::mutex g_uiThreadLock;
+std::thread::id g_uiThread;
+}
+
+void SetUiThread(std::thread::id id)
+{
+    std::lock_guard<std::mutex> guard(g_uiThreadLock);
+    g_uiThread = id;
+}
+
+bool HasUiThread()
+{
+    std::lock_guard<std::mutex> guard(g_uiThreadLock);
+    return g_uiThread != std::thread::id();
+}
+
+std::thread::id UiThread()
+{
+    std::lock_guard<std::mutex> guard(g_uiThreadLock);
+    return g_uiThread;
+}
+
 SharedState& State()
 {
     static SharedState state;

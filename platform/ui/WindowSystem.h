@@ -6,6 +6,7 @@
 #include "platform/ui/WindowRecord.h"
 
 #include <atomic>
+#include <thread>
 #include <mutex>
 #include <vector>
 
@@ -39,6 +40,11 @@ struct SharedState {
     int cursorShowCount = 0;
 };
 SharedState& State();
+
+// The thread that runs the program's windows (the application's or the test's).
+void SetUiThread(std::thread::id id);
+bool HasUiThread();
+std::thread::id UiThread();
 
 // Bumped whenever a picture changes; presenters compare it.
 std::atomic<uint64_t>& DrawGeneration();

@@ -133,6 +133,33 @@ TEST(ThreadCalls, UiThreadWaitingOnAStoppingWorkerStillServesItsCall)
     CloseHandle(done);
 }
 
+TEST(ThreadCalls, AModelessDialogShownFromAWorkerLivesOnTheUiThread)
+{
+    UiTestApp app;
+    UiRegisterResourceTable(&kTable);
+    CAskDialog warning;
+    warning.value = 77;
+    std::atomic<bool> shown{false};
+    std::thread kernel([&] {
+        // As the kernel's command thread shows its warning box: create, fill, show.
+        if (!warning.m_hWnd)
+            warning.Create(IDD_ASK, nullptr);
+        warning.UpdateData(FALSE);
+        warning.ShowWindow(SW_SHOW);
+        shown = true;
+    });
+    EXPECT_TRUE(app.PumpUntil([&] { return shown.load(); }, 3000));
+    kernel.join();
+    ASSERT_NE(warning.m_hWnd, nullptr);
+    EXPECT_TRUE(IsWindowThread(warning.m_hWnd)) << "the window belongs to the UI thread";
+    EXPECT_TRUE(warning.IsWindowVisible());
+    app.Pump();
+    CString text;
+    warning.GetDlgItem(IDC_VALUE)->GetWindowText(text);
+    EXPECT_STREQ(text, "77");
+    warning.DestroyWindow();
+}
+
 TEST(ThreadCalls, CallsFromAWorkerRunOnTheUiThreadInOrder)
 {
     UiTestApp app;
