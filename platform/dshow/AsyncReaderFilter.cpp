@@ -56,11 +56,15 @@ bool AsyncReaderFilter::GetOutputType(OutputPin*, int index, MediaType& out) {
 }
 
 ComPtr<IQSourceInfo> AsyncReaderFilter::SplitterInfo() {
-    ComPtr<IPin> peer;
+    // The pin is asked outside our lock: a connection in progress holds the
+    // pin's lock and then asks us for the file name.
+    OutputPin* output = nullptr;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        if (!output_ || FAILED(output_->ConnectedTo(peer.Out())) || !peer) return {};
+        output = output_;
     }
+    ComPtr<IPin> peer;
+    if (!output || FAILED(output->ConnectedTo(peer.Out())) || !peer) return {};
     PIN_INFO info{};
     if (FAILED(peer->QueryPinInfo(&info)) || !info.pFilter) return {};
     ComPtr<IBaseFilter> splitter = ComPtr<IBaseFilter>::Adopt(info.pFilter);
