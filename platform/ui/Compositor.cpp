@@ -54,6 +54,23 @@ void DrawNonClient(UiWindow* w, QImage& img)
         p.setPen(w->exStyle & WS_EX_STATICEDGE ? Sys(COLOR_BTNSHADOW) : QColor(100, 100, 100));
         p.drawRect(0, 0, width - 1, height - 1);
     }
+    if (w->parent && (w->style & WS_CAPTION) == WS_CAPTION) {
+        // The frame and title strip of a captioned child; the one on top of its siblings shows as active.
+        const bool active = !w->parent->children.empty() && w->parent->children.back() == w;
+        p.setPen(Sys(COLOR_BTNSHADOW));
+        p.drawRect(0, 0, width - 1, height - 1);
+        p.setPen(Sys(COLOR_BTNFACE));
+        p.drawRect(1, 1, width - 3, height - 3);
+        const QRect strip(m.left, 2, width - m.left - m.right, m.top - 2);
+        p.fillRect(strip, active ? QColor(0, 84, 153) : QColor(128, 128, 128));
+        if (QGuiApplication::instance()) {
+            QFont font = uigdi::Lookup(GetStockObject(DEFAULT_GUI_FONT))->font;
+            font.setBold(true);
+            p.setFont(font);
+            p.setPen(QColor(255, 255, 255));
+            p.drawText(strip.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, QString::fromLatin1(w->text.c_str()));
+        }
+    }
     if (!w->parent && w->menu) {
         const QRect bar(m.left, m.top - 20, width - m.left - m.right, 20);
         p.fillRect(bar, Sys(COLOR_MENU));

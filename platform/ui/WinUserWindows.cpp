@@ -30,6 +30,7 @@ std::string Lower(const char* s)
 }
 
 constexpr int kMenuBarHeight = 20;
+constexpr int kCaptionHeight = 18;
 
 void ComputeMargins(UiWindow* w)
 {
@@ -41,7 +42,14 @@ void ComputeMargins(UiWindow* w)
         edge = 1;
     else if (w->exStyle & WS_EX_STATICEDGE)
         edge = 1;
+    // Child windows with a caption (MDI children, floating panels) get a title
+    // strip and a frame drawn by us; top-level windows get the desktop's.
+    const bool captioned = w->parent && (w->style & WS_CAPTION) == WS_CAPTION;
+    if (captioned)
+        edge = std::max(edge, 2);
     m.left = m.right = m.bottom = m.top = edge;
+    if (captioned)
+        m.top += kCaptionHeight;
     if (!w->parent && w->menu)
         m.top += kMenuBarHeight;
     w->margins = m;
