@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QWheelEvent>
 #include <QWidget>
+#include <chrono>
 #include <map>
 #include <memory>
 
@@ -188,6 +189,13 @@ void UiPresenter::Present()
     const uint64_t generation = uiwin::DrawGeneration().load();
     if (generation == g_presented)
         return;
+    // At most about sixty pictures a second: drawing from threads bumps the
+    // generation far more often than a screen can show.
+    static auto last = std::chrono::steady_clock::time_point();
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last < std::chrono::milliseconds(15))
+        return;
+    last = now;
     g_presented = generation;
     auto& widgets = Widgets();
     std::vector<std::pair<HWND, bool>> wanted;

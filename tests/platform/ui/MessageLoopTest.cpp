@@ -150,3 +150,59 @@ TEST(MessageLoop, DestroyedWindowsRefuseCallsInsteadOfCrashing)
 }
 
 }  // namespace
+
+namespace {
+
+class CQuitFrame : public CWnd {
+public:
+    afx_msg void OnTimer(UINT_PTR) { ::PostQuitMessage(129); }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CQuitFrame, CWnd)
+    ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+TEST(MessageLoop, RunAnswersTheQuitCode)
+{
+    UiTestApp ui;
+    CWinApp app("Quit");
+    CQuitFrame frame;
+    ASSERT_TRUE(frame.CreateEx(0, "UiFrame", "q", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr));
+    app.m_pMainWnd = &frame;
+    frame.SetTimer(1, 5);
+    EXPECT_EQ(app.Run(), 129);
+    app.m_pMainWnd = nullptr;
+}
+
+class CBigView : public CScrollView {
+public:
+    CPoint drawnAt{-1, -1};
+    void OnDraw(CDC* dc) override { drawnAt = dc->GetViewportOrg(); }
+};
+
+TEST(MessageLoop, ScrollViewMovesItsOriginWithTheScrollCodes)
+{
+    UiTestApp ui;
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, "UiWindow", "h", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+    CBigView view;
+    ASSERT_TRUE(view.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 200, 100}, &host, 1));
+    view.SetScrollSizes(MM_TEXT, SIZE{2000, 1000}, SIZE{150, 80}, SIZE{10, 10});
+    struct Case { UINT message; UINT code; UINT pos; CPoint expected; };
+    const Case cases[] = {
+        {WM_VSCROLL, SB_LINEDOWN, 0, {0, 10}},
+        {WM_VSCROLL, SB_PAGEDOWN, 0, {0, 90}},
+        {WM_HSCROLL, SB_THUMBTRACK, 500, {500, 90}},
+        {WM_HSCROLL, SB_LINEUP, 0, {490, 90}},
+        {WM_VSCROLL, SB_BOTTOM, 0, {490, 900}},   // stops where the view's end shows
+        {WM_HSCROLL, SB_TOP, 0, {0, 900}},
+    };
+    for (const auto& c : cases) {
+        view.SendMessage(c.message, MAKEWPARAM(c.code, c.pos), 0);
+        EXPECT_EQ(view.GetScrollPosition(), c.expected) << c.message << " " << c.code;
+    }
+    view.UpdateWindow();
+    EXPECT_EQ(view.drawnAt, CPoint(0, -900)) << "drawing happens at the scrolled origin";
+}
+
+}  // namespace
