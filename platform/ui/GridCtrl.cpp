@@ -451,8 +451,9 @@ void CGridCtrl::Paint()
                 COLORREF text = fixed ? Or(m_crFixedText, GetSysColor(COLOR_BTNTEXT))
                                       : Or(g->GetTextClr(), Or(m_crText, GetSysColor(COLOR_WINDOWTEXT)));
                 if (selected) {
+                    // Without the focus the selection stays visible in grey, with dark text to read on it.
                     back = focused ? GetSysColor(COLOR_HIGHLIGHT) : RGB(200, 200, 200);
-                    text = focused ? GetSysColor(COLOR_HIGHLIGHTTEXT) : text;
+                    text = focused ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetSysColor(COLOR_WINDOWTEXT);
                 }
                 dc->FillSolidRect(&cell, back);
                 if (fixed) {
