@@ -72,6 +72,18 @@ void Attach(HWND h, SpinData* d, HWND buddy)
     MoveWindow(h, right ? tl.x + buddyWidth : tl.x, tl.y, width, height, TRUE);
 }
 
+// The sibling made just before the spin: its buddy in a dialog template.
+HWND MadeBefore(HWND h)
+{
+    std::lock_guard<std::recursive_mutex> guard(uiwin::TreeLock());
+    UiWindow* w = uiwin::Lookup(h);
+    if (!w || !w->parent)
+        return nullptr;
+    const auto& kids = w->parent->children;
+    auto it = std::find(kids.begin(), kids.end(), w);
+    return it == kids.end() || it == kids.begin() ? nullptr : ToHandle(*(it - 1));
+}
+
 void Step(HWND h, SpinData* d, int direction)
 {
     ReadBuddy(d);
@@ -107,7 +119,7 @@ LRESULT UiUpDownProc(HWND h, UINT m, WPARAM w, LPARAM l)
     switch (m) {
     case WM_CREATE:
         if (GetWindowLongStyle(h) & UDS_AUTOBUDDY)
-            Attach(h, d, GetWindow(h, GW_HWNDPREV));
+            Attach(h, d, MadeBefore(h));
         return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;
