@@ -6,6 +6,7 @@
 #include "platform/ui/ControlSupport.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/ListCtrl.h"
+#include "platform/ui/MultiLineEdit.h"
 #include "platform/ui/ProgressCtrl.h"
 #include "platform/ui/ReBar.h"
 #include "platform/ui/SpinButtonCtrl.h"
@@ -23,6 +24,7 @@ void RegisterClasses()
     std::call_once(once, [] {
         // The standard classes (and the placeholders) go in first; ours replace them.
         FindUiClass("Static");
+        UiRegisterMultiLineEdit();
         RegisterUiClass({"ComboBox", UiComboBoxProc, nullptr, nullptr, DLGC_WANTARROWS});
         RegisterUiClass({"ComboLBox", UiComboDropProc, nullptr, nullptr, 0});
         RegisterUiClass({"ListBox", UiListBoxProc, nullptr, nullptr, DLGC_WANTARROWS | DLGC_WANTCHARS});
