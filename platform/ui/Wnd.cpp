@@ -12,6 +12,9 @@
 #include "platform/ui/WndBridge.h"
 
 #include <cstdlib>
+#include <map>
+#include <mutex>
+#include <string>
 #include <cstring>
 #include <vector>
 
@@ -82,6 +85,8 @@ CWnd::CWnd() = default;
 
 CWnd::~CWnd()
 {
+    if (m_hWnd == HWND_BOTTOM || m_hWnd == HWND_TOPMOST || m_hWnd == HWND_NOTOPMOST)
+        return;   // the insert-after markers stand for no window
     if (m_hWnd && ::IsWindow(m_hWnd)) {
         HWND h = m_hWnd;
         if (UiWindow* w = uiwin::Lookup(h)) {
@@ -257,18 +262,61 @@ void CWnd::MoveWindow(const RECT* r, BOOL repaint)
         MoveWindow(r->left, r->top, r->right - r->left, r->bottom - r->top, repaint);
 }
 
+namespace {
+CWnd MarkerWnd(HWND h)
+{
+    CWnd w;
+    w.m_hWnd = h;
+    return w;
+}
+}  // namespace
+
+// The markers are never windows: their handles are the Win32 insert-after values.
+const CWnd CWnd::wndTop = MarkerWnd(HWND_TOP);
+const CWnd CWnd::wndBottom = MarkerWnd(HWND_BOTTOM);
+const CWnd CWnd::wndTopMost = MarkerWnd(HWND_TOPMOST);
+const CWnd CWnd::wndNoTopMost = MarkerWnd(HWND_NOTOPMOST);
+
 BOOL CWnd::SetWindowPos(const CWnd* after, int x, int y, int cx, int cy, UINT flags)
 {
-    HWND insertAfter = nullptr;
-    if (after == reinterpret_cast<const CWnd*>(HWND_BOTTOM))
-        insertAfter = HWND_BOTTOM;
-    else if (after == reinterpret_cast<const CWnd*>(HWND_TOPMOST))
-        insertAfter = HWND_TOPMOST;
-    else if (after == reinterpret_cast<const CWnd*>(HWND_NOTOPMOST))
-        insertAfter = HWND_NOTOPMOST;
-    else if (after)
-        insertAfter = after->m_hWnd;
-    return ::SetWindowPos(m_hWnd, insertAfter, x, y, cx, cy, flags);
+    return ::SetWindowPos(m_hWnd, after ? after->m_hWnd : nullptr, x, y, cx, cy, flags);
+}
+
+LONG GetWindowLongA(HWND hwnd, int index)
+{
+    switch (index) {
+    case GWL_STYLE: return (LONG)GetWindowLongStyle(hwnd);
+    case GWL_EXSTYLE: return (LONG)GetWindowLongExStyle(hwnd);
+    case GWL_ID: return GetDlgCtrlID(hwnd);
+    }
+    return 0;
+}
+
+LONG SetWindowLongA(HWND hwnd, int index, LONG value)
+{
+    const LONG old = GetWindowLongA(hwnd, index);
+    switch (index) {
+    case GWL_STYLE: SetWindowLongStyle(hwnd, (DWORD)value); break;
+    case GWL_EXSTYLE:
+        if (CWnd* w = CWnd::FromHandle(hwnd))
+            w->ModifyStyleEx(0xFFFFFFFFu, (DWORD)value);
+        break;
+    case GWL_ID: SetDlgCtrlID(hwnd, value); break;
+    }
+    return old;
+}
+
+const char* AfxRegisterWndClass(UINT, HCURSOR cursor, HBRUSH background, HICON)
+{
+    static std::mutex lock;
+    static std::map<std::pair<HCURSOR, HBRUSH>, std::string> names;
+    std::lock_guard<std::mutex> guard(lock);
+    auto& name = names[{cursor, background}];
+    if (name.empty()) {
+        name = "UiClass" + std::to_string(names.size());
+        RegisterUiClass({name.c_str(), DefWindowProcA, background, cursor, 0});   // map nodes stay put
+    }
+    return name.c_str();
 }
 
 BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* p) const { return ::GetWindowPlacement(m_hWnd, p); }
@@ -277,7 +325,6 @@ CWnd* CWnd::GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
 CWnd* CWnd::SetParent(CWnd* p) { return FromHandle(::SetParent(m_hWnd, p ? p->m_hWnd : nullptr)); }
 CWnd* CWnd::GetOwner() const { return FromHandle(::GetWindow(m_hWnd, GW_OWNER)); }
 CWnd* CWnd::GetTopLevelParent() const { return FromHandle(GetAncestorTopLevel(m_hWnd)); }
-CWnd* CWnd::GetParentFrameRaw() const { return GetParent(); }
 CWnd* CWnd::GetWindow(UINT cmd) const { return FromHandle(::GetWindow(m_hWnd, cmd)); }
 CWnd* CWnd::GetTopWindow() const { return FromHandle(::GetTopWindow(m_hWnd)); }
 CWnd* CWnd::GetNextWindow(UINT flag) const { return FromHandle(::GetWindow(m_hWnd, flag)); }

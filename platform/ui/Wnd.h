@@ -10,6 +10,7 @@ class CDC;
 class CFont;
 class CMenu;
 class CScrollBar;
+class CFrameWnd;
 
 class CWnd : public CCmdTarget {
     DECLARE_DYNCREATE(CWnd)
@@ -76,7 +77,7 @@ public:
     CWnd* SetParent(CWnd* newParent);
     CWnd* GetOwner() const;
     CWnd* GetTopLevelParent() const;
-    CWnd* GetParentFrameRaw() const;
+    CFrameWnd* GetParentFrame() const;
     CWnd* GetWindow(UINT cmd) const;
     CWnd* GetTopWindow() const;
     CWnd* GetNextWindow(UINT flag = GW_HWNDNEXT) const;
@@ -208,6 +209,12 @@ public:
     afx_msg void OnEnable(BOOL enable);
     afx_msg int OnMouseActivate(CWnd* desktop, UINT hitTest, UINT message);
 
+    // Insert-after markers for SetWindowPos.
+    static const CWnd wndTop;
+    static const CWnd wndBottom;
+    static const CWnd wndTopMost;
+    static const CWnd wndNoTopMost;
+
     static const UI_MSGMAP* GetThisMessageMap();
     const UI_MSGMAP* GetMessageMap() const override;
 
@@ -221,3 +228,20 @@ protected:
 
 // Application-level helpers.
 CWnd* AfxGetMainWnd();
+// A window class with the given class style, cursor, background and icon;
+// answers its name for CreateEx. The same arguments give the same class.
+const char* AfxRegisterWndClass(UINT classStyle, HCURSOR cursor = nullptr, HBRUSH background = nullptr, HICON icon = nullptr);
+
+#define GWL_STYLE (-16)
+#define GWL_EXSTYLE (-20)
+#define GWL_ID (-12)
+#define CS_VREDRAW 0x0001
+#define CS_HREDRAW 0x0002
+#define CS_DBLCLKS 0x0008
+#define CS_OWNDC 0x0020
+#define CS_CLASSDC 0x0040
+#define CS_PARENTDC 0x0080
+#define CS_NOCLOSE 0x0200
+#define CS_SAVEBITS 0x0800
+LONG GetWindowLongA(HWND hwnd, int index);
+LONG SetWindowLongA(HWND hwnd, int index, LONG value);

@@ -206,3 +206,29 @@ TEST(MessageLoop, ScrollViewMovesItsOriginWithTheScrollCodes)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MessageLoop, RegisteredClassesLongsAndInsertMarkers)
+{
+    UiTestApp ui;
+    CBrush red(RGB(255, 0, 0));
+    const char* cls = AfxRegisterWndClass(CS_DBLCLKS, nullptr, (HBRUSH)red.m_hObject);
+    EXPECT_STREQ(cls, AfxRegisterWndClass(CS_DBLCLKS, nullptr, (HBRUSH)red.m_hObject)) << "the same class again";
+    CWnd parent, a, b;
+    ASSERT_TRUE(parent.CreateEx(0, "UiWindow", "p", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr));
+    ASSERT_TRUE(a.CreateEx(0, cls, "a", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, parent.m_hWnd, (HMENU)(intptr_t)7));
+    ASSERT_TRUE(b.CreateEx(0, cls, "b", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, parent.m_hWnd, (HMENU)(intptr_t)8));
+    ui.Pump();
+    CClientDC dc(&a);
+    EXPECT_EQ(dc.GetPixel(5, 5), RGB(255, 0, 0)) << "the class's background erased the window";
+    EXPECT_EQ(GetWindowLongA(a.m_hWnd, GWL_ID), 7);
+    EXPECT_TRUE(GetWindowLongA(a.m_hWnd, GWL_STYLE) & WS_CHILD);
+    EXPECT_EQ(parent.ChildWindowFromPoint(POINT{10, 10}), &b) << "the later child is on top";
+    a.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(parent.ChildWindowFromPoint(POINT{10, 10}), &a);
+    a.SetWindowPos(&CWnd::wndBottom, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(parent.ChildWindowFromPoint(POINT{10, 10}), &b);
+}
+
+}  // namespace
