@@ -1,5 +1,8 @@
 #include "platform/ui/TestHooks.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/Menu.h"
+
+#include <algorithm>
 
 #include <atomic>
 #include <deque>
@@ -7,7 +10,8 @@
 
 namespace {
 struct DialogAnswer {
-    int templateId;
+    int templateId;                     // -1: chosen by caption
+    std::string caption;
     std::function<bool(CDialog&, int*)> decide;
 };
 struct BoxAnswer {
@@ -93,7 +97,18 @@ void UiTestHooks::AnswerDialog(int templateId, int result, std::function<void(CD
 void UiTestHooks::AnswerDialogWhen(int templateId, std::function<bool(CDialog&, int*)> decide)
 {
     std::lock_guard<std::mutex> guard(g_lock);
-    g_dialogs.push_back({templateId, std::move(decide)});
+    g_dialogs.push_back({templateId, {}, std::move(decide)});
+}
+
+void UiTestHooks::AnswerDialogTitled(const std::string& captionPart, int result, std::function<void(CDialog&)> fill)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_dialogs.push_back({-1, captionPart, [result, fill](CDialog& d, int* r) {
+                             if (fill)
+                                 fill(d);
+                             *r = result;
+                             return true;
+                         }});
 }
 
 void UiTestHooks::AnswerMessageBox(const std::string& part, int answer)
@@ -128,13 +143,16 @@ std::vector<std::vector<std::string>> UiTestHooks::PopupMenusShown()
 
 bool UiTestHooks::TakeDialogAnswer(CDialog& dialog, int templateId, int* result)
 {
+    CString captionText;
+    dialog.GetWindowText(captionText);
+    const std::string caption = (const char*)captionText;
+    auto matches = [&](const DialogAnswer& a) {
+        return a.templateId == -1 ? caption.find(a.caption) != std::string::npos : a.templateId == templateId;
+    };
     std::function<bool(CDialog&, int*)> decide;
     {
         std::lock_guard<std::mutex> guard(g_lock);
-        auto it = g_dialogs.begin();
-        for (; it != g_dialogs.end(); ++it)
-            if (it->templateId == templateId)
-                break;
+        auto it = std::find_if(g_dialogs.begin(), g_dialogs.end(), matches);
         if (it == g_dialogs.end())
             return false;
         decide = it->decide;
@@ -143,12 +161,9 @@ bool UiTestHooks::TakeDialogAnswer(CDialog& dialog, int templateId, int* result)
     if (!decide(dialog, result))
         return false;
     std::lock_guard<std::mutex> guard(g_lock);
-    for (auto it = g_dialogs.begin(); it != g_dialogs.end(); ++it) {
-        if (it->templateId == templateId) {
-            g_dialogs.erase(it);
-            break;
-        }
-    }
+    auto it = std::find_if(g_dialogs.begin(), g_dialogs.end(), matches);
+    if (it != g_dialogs.end())
+        g_dialogs.erase(it);
     return true;
 }
 

@@ -40,6 +40,8 @@ public:
     static void AnswerDialog(int templateId, int result, std::function<void(CDialog&)> fill = {});
     // As AnswerDialog, asked at every idle pass until it answers (returns true).
     static void AnswerDialogWhen(int templateId, std::function<bool(CDialog&, int* result)> decide);
+    // As AnswerDialog, for the next dialog whose caption contains the text.
+    static void AnswerDialogTitled(const std::string& captionPart, int result, std::function<void(CDialog&)> fill = {});
     // The first message box whose text contains the part gets the answer.
     static void AnswerMessageBox(const std::string& textPart, int answer);
     // The next popup menu answers this command (0 dismisses it), or the item with this text.

@@ -81,6 +81,22 @@ TEST(ResourceDialogs, BuiltFromTheScriptInBothLanguages)
     }
 }
 
+TEST(ResourceDialogs, ModalDialogAnsweredByItsCaption)
+{
+    UiTestApp app;
+    Resources res;
+    UiTestHooks::AnswerDialogTitled("Timeline Settings", IDOK, [](CDialog& d) { d.SetDlgItemText(IDC_FRAMES, "30"); });
+    CSettingsDialog dialog;
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.fps, 25) << "a hook's answer ends the dialog as given: OK's data exchange did not run";
+    UiTestHooks::AnswerDialogTitled("Timeline Settings", IDOK, [](CDialog& d) {
+        d.SetDlgItemText(IDC_FRAMES, "30");
+        d.UpdateData(TRUE);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.fps, 30);
+}
+
 TEST(ResourceDialogs, ItalianFallsBackToEnglishForWhatItLacks)
 {
     UiTestApp app;
