@@ -78,6 +78,7 @@ void UiRunHostPump()
 
 bool IsWindowThread(HWND h)
 {
+    std::lock_guard<std::recursive_mutex> guard(TreeLock());
     UiWindow* w = Lookup(h);
     return !w || w->thread == std::this_thread::get_id();
 }
@@ -117,10 +118,17 @@ bool ServeWindowCalls() { return MessageQueue::ForCurrentThread()->ServeCalls();
 LRESULT SendMessageA(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     const bool fromDispatch = InSendMessageFromDispatch();
-    UiWindow* w = Lookup(h);
-    if (!w)
-        return 0;
-    if (w->thread != std::this_thread::get_id())
+    UiWindow* w;
+    bool here;
+    {
+        // Another thread may be destroying the window: read its record under the lock.
+        std::lock_guard<std::recursive_mutex> guard(TreeLock());
+        w = Lookup(h);
+        if (!w)
+            return 0;
+        here = w->thread == std::this_thread::get_id();
+    }
+    if (!here)
         return RunOnWindowThread(h, [=] { return SendMessageA(h, msg, wParam, lParam); });
     if (msg == WM_COMMAND && !fromDispatch)
         UiTestHooks::NoteCommand(h, wParam, lParam, false);

@@ -434,12 +434,14 @@ BOOL SetWindowPlacement(HWND h, const WINDOWPLACEMENT* p)
 
 BOOL IsIconic(HWND h)
 {
+    std::lock_guard<std::recursive_mutex> guard(TreeLock());
     UiWindow* w = Rec(h);
     return w && !w->parent && w->showState == SW_SHOWMINIMIZED;
 }
 
 BOOL IsZoomed(HWND h)
 {
+    std::lock_guard<std::recursive_mutex> guard(TreeLock());
     UiWindow* w = Rec(h);
     return w && !w->parent && w->showState == SW_SHOWMAXIMIZED;
 }
@@ -560,6 +562,7 @@ HWND GetDlgItem(HWND dialog, int id)
 
 int GetDlgCtrlID(HWND h)
 {
+    std::lock_guard<std::recursive_mutex> guard(TreeLock());
     UiWindow* w = Rec(h);
     return w ? w->id : 0;
 }
@@ -709,12 +712,14 @@ HWND ChildWindowFromPoint(HWND parent, POINT client)
 
 DWORD GetWindowLongStyle(HWND h)
 {
+    std::lock_guard<std::recursive_mutex> guard(TreeLock());
     UiWindow* w = Rec(h);
     return w ? (w->style | 0) : 0;
 }
 
 DWORD GetWindowLongExStyle(HWND h)
 {
+    std::lock_guard<std::recursive_mutex> guard(TreeLock());
     UiWindow* w = Rec(h);
     return w ? w->exStyle : 0;
 }
@@ -731,12 +736,14 @@ void SetWindowLongStyle(HWND h, DWORD style)
 
 const char* GetUiClassName(HWND h)
 {
+    std::lock_guard<std::recursive_mutex> guard(TreeLock());
     UiWindow* w = Rec(h);
     return w && w->cls ? w->cls->name : "";
 }
 
 HMENU GetMenu(HWND h)
 {
+    std::lock_guard<std::recursive_mutex> guard(TreeLock());
     UiWindow* w = Rec(h);
     return w && !w->parent ? w->menu : nullptr;
 }

@@ -77,7 +77,15 @@ LRESULT UiDispatchToObject(CWnd* wnd, HWND hwnd, UINT message, WPARAM wParam, LP
         }
         return r;
     }
-    wnd->m_lastMsg = saved;
+    // A handler may have destroyed the window and with it the object (frames
+    // made by the framework delete themselves): touch the object only while
+    // the window still belongs to it.
+    {
+        std::lock_guard<std::recursive_mutex> guard(uiwin::TreeLock());
+        UiWindow* w = uiwin::Lookup(hwnd);
+        if (w && w->wnd == wnd)
+            wnd->m_lastMsg = saved;
+    }
     return r;
 }
 
@@ -415,6 +423,7 @@ void CWnd::CenterWindow(CWnd* alternateOwner)
 
 DWORD CWnd::GetStyle() const
 {
+    std::lock_guard<std::recursive_mutex> guard(uiwin::TreeLock());
     UiWindow* w = uiwin::Lookup(m_hWnd);
     return w ? w->style : 0;
 }

@@ -284,3 +284,26 @@ TEST(CommandRouting, HandlerArgumentsAreUnpackedWithTheirSigns)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommandRouting, FramesTheFrameworkMadeDeleteThemselvesWhenClosed)
+{
+    UiTestApp ui;
+    CRouteApp app;
+    auto* frame = new CRouteFrame;
+    ASSERT_TRUE(frame->Create(nullptr, "Route", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 640, 480}));
+    auto* child = static_cast<CViewChild*>(frame->CreateNewChild(RUNTIME_CLASS(CViewChild), 0));
+    ASSERT_TRUE(child);
+    HWND childWnd = child->m_hWnd;
+    // Closing the child from its own message: the object goes with its window.
+    child->SendMessage(WM_CLOSE);
+    EXPECT_FALSE(::IsWindow(childWnd));
+    EXPECT_EQ(frame->MDIGetActive(), nullptr);
+    auto* other = frame->CreateNewChild(RUNTIME_CLASS(CViewChild), 0);
+    EXPECT_EQ(frame->MDIGetActive(), other);
+    frame->DestroyWindow();
+    delete frame;
+}
+
+}  // namespace
