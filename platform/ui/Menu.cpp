@@ -437,7 +437,8 @@ int CopyAcceleratorTable(HACCEL table, ACCEL* out, int count)
 int TranslateAccelerator(HWND hwnd, HACCEL table, MSG* msg)
 {
     UiAccelTable* t = LookupTable(table);
-    if (!t || !msg || !IsWindow(hwnd))
+    // A disabled window (its modal dialog is up) takes no accelerators.
+    if (!t || !msg || !IsWindow(hwnd) || !IsWindowEnabled(hwnd))
         return 0;
     const bool keyDown = msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN;
     const bool character = msg->message == WM_CHAR || msg->message == WM_SYSCHAR;

@@ -668,7 +668,9 @@ UiWindow* HitChild(UiWindow* w, POINT screen)
         if (screen.x >= r.left && screen.x < r.right && screen.y >= r.top && screen.y < r.bottom) {
             // Group boxes are frames around other controls, never targets.
             const bool frame = c->cls && !strcmp(c->cls->name, "Button") && (c->style & BS_TYPEMASK) == BS_GROUPBOX;
-            if (frame)
+            // Static texts let the mouse through to their parent unless they ask for clicks.
+            const bool label = c->cls && !strcmp(c->cls->name, "Static") && !(c->style & SS_NOTIFY);
+            if (frame || label)
                 continue;
             return HitChild(c, screen);
         }

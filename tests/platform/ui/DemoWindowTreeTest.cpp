@@ -258,6 +258,24 @@ TEST(DemoWindowTree, AcceleratorsAfterPreTranslationAndCharacterKeys)
     g_commands.clear();
     d.ui.KeyPress(VK_F5);
     EXPECT_TRUE(g_commands.empty()) << "the focus window's pre-translation comes first";
+    form->swallowF5 = false;
+
+    // While a modal dialog is up its owner is disabled and takes no accelerators.
+    UiTestHooks::AnswerDialogWhen(IDD_DEMO_SETTINGS, [&](CDialog& dlg, int* result) {
+        static bool pressed = false;
+        if (!pressed) {
+            pressed = true;
+            d.ui.KeyPress(VK_F5);
+            return false;
+        }
+        *result = IDCANCEL;
+        return true;
+    });
+    g_commands.clear();
+    CDialog settings(IDD_DEMO_SETTINGS, d.frame);
+    EXPECT_EQ(settings.DoModal(), IDCANCEL);
+    EXPECT_TRUE(g_commands.empty());
+    EXPECT_TRUE(d.frame->IsWindowEnabled()) << "the owner is enabled again afterwards";
 }
 
 TEST(DemoWindowTree, FormControlsTakeTypingTabsAndClicks)
