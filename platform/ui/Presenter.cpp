@@ -11,6 +11,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QWheelEvent>
@@ -127,6 +129,26 @@ protected:
             InjectKey((e->modifiers() & Qt::AltModifier) ? WM_SYSKEYUP : WM_KEYUP, vk);
     }
     bool focusNextPrevChild(bool) override { return false; }   // Tab belongs to our dialogs
+    // The desktop moved or sized the window, or made it active: our window follows.
+    void moveEvent(QMoveEvent*) override { Follow(); }
+    void resizeEvent(QResizeEvent*) override { Follow(); }
+    void changeEvent(QEvent* e) override
+    {
+        if (e->type() == QEvent::ActivationChange && isActiveWindow() && IsWindow(hwnd_) && GetActiveWindow() != hwnd_ &&
+            IsWindowEnabled(hwnd_))
+            SetActiveWindow(hwnd_);
+        QWidget::changeEvent(e);
+    }
+    void Follow()
+    {
+        if (!IsWindow(hwnd_) || !isVisible())
+            return;
+        RECT r;
+        GetWindowRect(hwnd_, &r);
+        const QRect g = geometry();
+        if (g.x() != r.left || g.y() != r.top || g.width() != r.right - r.left || g.height() != r.bottom - r.top)
+            SetWindowPos(hwnd_, nullptr, g.x(), g.y(), g.width(), g.height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     void closeEvent(QCloseEvent* e) override
     {
         e->ignore();   // the window decides: WM_CLOSE may ask first
