@@ -291,8 +291,6 @@ void InjectMouse(UINT message, POINT screen, UINT keyFlags, short wheel)
         return;
     }
     PostMessageA(target, posted, mk, MAKELPARAM(client.x, client.y));
-    if (message == WM_RBUTTONUP)
-        PostMessageA(target, WM_CONTEXTMENU, (WPARAM)target, MAKELPARAM(screen.x, screen.y));
 }
 
 void InjectKey(UINT message, UINT vk, UINT repeatAndFlags)

@@ -350,6 +350,14 @@ LRESULT DefWindowProcA(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_CTLCOLORSCROLLBAR:
     case WM_CTLCOLORSTATIC:
         return reinterpret_cast<LRESULT>(DcDefaultControlColour((HDC)wParam, msg));
+    case WM_RBUTTONUP: {
+        // The context menu comes from the default handling of the button's release,
+        // so a window that takes the release itself gets none.
+        POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ClientToScreen(h, &p);
+        SendMessageA(h, WM_CONTEXTMENU, (WPARAM)h, MAKELPARAM(p.x, p.y));
+        return 0;
+    }
     case WM_MOUSEWHEEL:
     case WM_CONTEXTMENU:
         // Unhandled wheel turns and context menus go to the parent, as on Win32.
