@@ -228,3 +228,85 @@ TEST(GdiPixels, TextIsMeasuredAndDrawnWithTheSelectedFont)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GdiPixels, RasterModesCombinePenAndPictureBitwise)
+{
+    UiTestApp app;
+    const COLORREF pen = RGB(0xF0, 0x0F, 0x55), dst = RGB(0xCC, 0xAA, 0x33);
+    auto bits = [](COLORREF c) { return (uint32_t)c & 0xFFFFFF; };
+    struct Case { int mode; uint32_t expected; const char* name; };
+    const Case cases[] = {
+        {R2_COPYPEN, bits(pen), "copy"},
+        {R2_XORPEN, bits(pen) ^ bits(dst), "xor"},
+        {R2_NOT, ~bits(dst) & 0xFFFFFF, "not"},
+        {R2_MASKPEN, bits(pen) & bits(dst), "and"},
+        {R2_MERGEPEN, bits(pen) | bits(dst), "or"},
+        {R2_NOTXORPEN, ~(bits(pen) ^ bits(dst)) & 0xFFFFFF, "not xor"},
+        {R2_BLACK, 0, "black"},
+        {R2_WHITE, 0xFFFFFF, "white"},
+        {R2_NOP, bits(dst), "nothing"},
+    };
+    for (const auto& c : cases) {
+        Canvas canvas(8, 3);
+        RECT all{0, 0, 8, 3};
+        canvas.dc.FillSolidRect(&all, dst);
+        CPen p(PS_SOLID, 1, pen);
+        CPen* old = canvas.dc.SelectObject(&p);
+        canvas.dc.SetROP2(c.mode);
+        canvas.dc.MoveTo(0, 1);
+        canvas.dc.LineTo(8, 1);
+        canvas.dc.SelectObject(old);
+        EXPECT_EQ(bits(canvas.At(3, 1)), c.expected) << c.name;
+        EXPECT_EQ(bits(canvas.At(3, 0)), bits(dst)) << c.name << ": only the line changes";
+    }
+}
+
+TEST(GdiPixels, PolylinesShapesStretchAndScaledCoordinates)
+{
+    UiTestApp app;
+    {
+        Canvas canvas(20, 20);
+        const POINT pts[] = {{2, 2}, {10, 2}, {10, 10}};
+        canvas.dc.Polyline(pts, 3);
+        EXPECT_EQ(canvas.At(10, 2), kBlack) << "inner corners are drawn";
+        EXPECT_EQ(canvas.At(10, 9), kBlack);
+        EXPECT_EQ(canvas.At(10, 10), kWhite) << "only the very last point stays out";
+        CBrush blue(RGB(0, 0, 255));
+        canvas.dc.SelectObject(&blue);
+        const POINT tri[] = {{2, 12}, {18, 12}, {10, 19}};
+        canvas.dc.Polygon(tri, 3);
+        EXPECT_EQ(canvas.At(10, 14), RGB(0, 0, 255)) << "filled inside";
+        canvas.dc.SelectStockObject(WHITE_BRUSH);
+    }
+    {
+        Canvas src(2, 2), dst(4, 4);
+        src.dc.SetPixel(0, 0, RGB(255, 0, 0));
+        src.dc.SetPixel(1, 1, RGB(0, 255, 0));
+        ASSERT_TRUE(dst.dc.StretchBlt(0, 0, 4, 4, &src.dc, 0, 0, 2, 2, SRCCOPY));
+        EXPECT_EQ(dst.At(1, 1), RGB(255, 0, 0));
+        EXPECT_EQ(dst.At(3, 3), RGB(0, 255, 0));
+        EXPECT_EQ(dst.At(3, 0), kWhite);
+    }
+    {
+        Canvas canvas(40, 40);
+        canvas.dc.SetMapMode(MM_ANISOTROPIC);
+        canvas.dc.SetWindowExt(10, 10);
+        canvas.dc.SetViewportExt(40, 20);   // x four times, y twice
+        canvas.dc.SetWindowOrg(1, 0);
+        RECT r{1, 0, 3, 5};                  // device 0..8 across, 0..10 down
+        canvas.dc.FillSolidRect(&r, kBlack);
+        POINT p{3, 5};
+        canvas.dc.LPtoDP(&p);
+        EXPECT_EQ(p.x, 8);
+        EXPECT_EQ(p.y, 10);
+        canvas.dc.SetMapMode(MM_TEXT);       // read back in device pixels
+        canvas.dc.SetWindowOrg(0, 0);
+        EXPECT_EQ(canvas.At(7, 9), kBlack);
+        EXPECT_EQ(canvas.At(8, 9), kWhite);
+        EXPECT_EQ(canvas.At(7, 10), kWhite);
+    }
+}
+
+}  // namespace
