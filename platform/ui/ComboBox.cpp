@@ -365,8 +365,9 @@ LRESULT UiComboDropProc(HWND h, UINT m, WPARAM w, LPARAM l)
         GetClientRect(h, &r);
         const int x = GET_X_LPARAM(l), y = GET_Y_LPARAM(l);
         HWND combo = dd->combo;
+        // Posted: closing destroys this window, which must not happen inside its own message.
         if (x >= 0 && y >= 0 && x < r.right && y < r.bottom && d->items.Valid(y / kItemHeight))
-            SendMessageA(combo, WM_USER + 0x7E0, (WPARAM)(y / kItemHeight), 0);
+            PostMessageA(combo, WM_USER + 0x7E0, (WPARAM)(y / kItemHeight), 0);
         return 0;
     }
     case WM_LBUTTONDOWN: {
@@ -375,7 +376,7 @@ LRESULT UiComboDropProc(HWND h, UINT m, WPARAM w, LPARAM l)
         const int x = GET_X_LPARAM(l), y = GET_Y_LPARAM(l);
         // A press outside the list closes it without a choice.
         if (x < 0 || y < 0 || x >= r.right || y >= r.bottom)
-            SendMessageA(dd->combo, WM_USER + 0x7E1, 0, 0);
+            PostMessageA(dd->combo, WM_USER + 0x7E1, 0, 0);
         return 0;
     }
     }

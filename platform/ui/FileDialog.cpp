@@ -155,7 +155,7 @@ void CFileDialog::ReadFilter()
 
 std::string CFileDialog::CurrentPatterns() const
 {
-    auto* type = static_cast<CComboBox*>(GetDlgItem(UI_IDC_TYPE));
+    auto* type = (m_type.m_hWnd ? &m_type : nullptr);
     const int i = type ? type->GetCurSel() : -1;
     return i >= 0 && i < (int)m_types.size() ? m_types[(size_t)i].second : "*.*";
 }
@@ -163,6 +163,8 @@ std::string CFileDialog::CurrentPatterns() const
 BOOL CFileDialog::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    m_list.SubclassDlgItem(UI_IDC_FILELIST, this);
+    m_type.SubclassDlgItem(UI_IDC_TYPE, this);
     const char* title = m_ofn.lpstrTitle;
     if (!title)
         title = m_bOpenFileDialog ? (Italian() ? "Apri" : "Open") : (Italian() ? "Salva con nome" : "Save As");
@@ -170,7 +172,7 @@ BOOL CFileDialog::OnInitDialog()
     if (!m_bOpenFileDialog)
         SetDlgItemText(IDOK, Italian() ? "&Salva" : "&Save");
 
-    if (auto* list = static_cast<CListCtrl*>(GetDlgItem(UI_IDC_FILELIST))) {
+    if (auto* list = (m_list.m_hWnd ? &m_list : nullptr)) {
         RECT r;
         list->GetClientRect(&r);
         list->SetExtendedStyle(LVS_EX_FULLROWSELECT);
@@ -181,7 +183,7 @@ BOOL CFileDialog::OnInitDialog()
             list->ModifyStyle(0, LVS_SINGLESEL);
     }
     ReadFilter();
-    if (auto* type = static_cast<CComboBox*>(GetDlgItem(UI_IDC_TYPE))) {
+    if (auto* type = (m_type.m_hWnd ? &m_type : nullptr)) {
         for (const auto& t : m_types)
             type->AddString(t.first.c_str());
         const int index = m_ofn.nFilterIndex > 0 ? (int)m_ofn.nFilterIndex - 1 : 0;
@@ -257,7 +259,7 @@ std::vector<std::string> CFileDialog::ListedNames() const { return m_listed; }
 
 void CFileDialog::Fill()
 {
-    auto* list = static_cast<CListCtrl*>(GetDlgItem(UI_IDC_FILELIST));
+    auto* list = (m_list.m_hWnd ? &m_list : nullptr);
     SetDlgItemText(UI_IDC_FOLDER, HostToStoredPath(m_folder).c_str());
     std::vector<std::pair<std::string, uintmax_t>> folders, files;
     std::error_code error;
@@ -307,7 +309,7 @@ void CFileDialog::SetFileNameText(const char* text) { SetDlgItemText(UI_IDC_FILE
 
 void CFileDialog::OnListChanged()
 {
-    auto* list = static_cast<CListCtrl*>(GetDlgItem(UI_IDC_FILELIST));
+    auto* list = (m_list.m_hWnd ? &m_list : nullptr);
     if (!list || m_filling)
         return;
     std::vector<std::string> chosen;
@@ -385,7 +387,7 @@ BOOL CFileDialog::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const UINT id = LOWORD(wParam), code = HIWORD(wParam);
     if (id == UI_IDC_TYPE && code == CBN_SELCHANGE) {
-        if (auto* type = static_cast<CComboBox*>(GetDlgItem(UI_IDC_TYPE)))
+        if (auto* type = (m_type.m_hWnd ? &m_type : nullptr))
             m_ofn.nFilterIndex = (DWORD)type->GetCurSel() + 1;
         Fill();
         SendNotify(CDN_TYPECHANGE);
@@ -407,7 +409,7 @@ void CFileDialog::OnOK()
     const bool multi = (m_ofn.Flags & OFN_ALLOWMULTISELECT) != 0;
     std::vector<std::string> names = SplitNames((const char*)typed, multi);
     if (names.empty()) {
-        auto* list = static_cast<CListCtrl*>(GetDlgItem(UI_IDC_FILELIST));
+        auto* list = (m_list.m_hWnd ? &m_list : nullptr);
         const int i = list ? list->GetNextItem(-1, LVNI_SELECTED) : -1;
         if (i >= 0 && i < (int)m_listed.size() && m_listedIsFolder[(size_t)i])
             OpenListed(i);
@@ -425,7 +427,7 @@ void CFileDialog::OnOK()
         if (name.find_first_of("*?") != std::string::npos) {
             // A pattern typed as the name filters the list.
             m_types.insert(m_types.begin(), {name, name});
-            if (auto* type = static_cast<CComboBox*>(GetDlgItem(UI_IDC_TYPE))) {
+            if (auto* type = (m_type.m_hWnd ? &m_type : nullptr)) {
                 type->InsertString(0, name.c_str());
                 type->SetCurSel(0);
             }
@@ -506,7 +508,7 @@ bool CFileDialog::Accept(const std::vector<std::string>& names)
     m_ofn.nFileExtension = extension;
     if (m_ofn.lpstrFileTitle && m_ofn.nMaxFileTitle > 0)
         uictl::CopyText(LastPart(hosts[0]), m_ofn.lpstrFileTitle, (int)m_ofn.nMaxFileTitle);
-    if (auto* type = static_cast<CComboBox*>(GetDlgItem(UI_IDC_TYPE)))
+    if (auto* type = (m_type.m_hWnd ? &m_type : nullptr))
         if (type->GetCurSel() >= 0)
             m_ofn.nFilterIndex = (DWORD)type->GetCurSel() + 1;
     return SendNotify(CDN_FILEOK) == 0;

@@ -9,6 +9,8 @@
 // back in stored form ("C:\dir\name.ext").
 
 #include "platform/afx/List.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/ListCtrl.h"
 #include "platform/ui/CommonControlTypes.h"
 #include "platform/ui/Dialog.h"
 
@@ -129,6 +131,8 @@ private:
     std::vector<std::pair<std::string, std::string>> m_types;   // description, patterns
     std::vector<std::string> m_listed;
     std::vector<bool> m_listedIsFolder;
+    CListCtrl m_list;   // the dialog's own controls, subclassed
+    CComboBox m_type;
     bool m_filling = false;
 
     void ReadFilter();

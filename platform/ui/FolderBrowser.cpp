@@ -48,6 +48,7 @@ public:
     {
         CDialog::OnInitDialog();
         SetDlgItemText(UI_IDC_BROWSE_TITLE, m_info.lpszTitle ? m_info.lpszTitle : "");
+        m_tree.SubclassDlgItem(UI_IDC_BROWSE_TREE, this);
         if (!(m_info.ulFlags & BIF_STATUSTEXT))
             if (CWnd* status = GetDlgItem(UI_IDC_BROWSE_STATUS))
                 status->ShowWindow(SW_HIDE);
@@ -117,11 +118,12 @@ private:
     std::string m_root;
     std::vector<std::string> m_paths;   // item data indexes this
 
-    CTreeCtrl* Tree() { return static_cast<CTreeCtrl*>(GetDlgItem(UI_IDC_BROWSE_TREE)); }
+    CTreeCtrl m_tree;   // the dialog's tree, subclassed
+    CTreeCtrl* Tree() { return m_tree.m_hWnd ? &m_tree : nullptr; }
 
     std::string PathOf(HTREEITEM item)
     {
-        const uintptr_t i = Tree()->GetItemData(item);
+        const uintptr_t i = Tree() ? Tree()->GetItemData(item) : SIZE_MAX;
         return i < m_paths.size() ? m_paths[i] : std::string();
     }
 

@@ -200,20 +200,20 @@ TEST(FileDialog, DrivenWithThePointer)
     int step = 0;
     std::string png;
     UiTestHooks::AnswerDialogWhen(UI_IDD_FILEDIALOG, [&](CDialog& d, int* result) {
-        auto* list = static_cast<CListCtrl*>(d.GetDlgItem(UI_IDC_FILELIST));
+        HWND list = d.GetDlgItem(UI_IDC_FILELIST)->m_hWnd;
         auto rowPoint = [&](int item) {
             RECT r;
-            list->GetItemRect(item, &r, 0);
+            ::SendMessageA(list, LVM_GETITEMRECT, (WPARAM)item, (LPARAM)&r);
             return POINT{r.left + 20, (r.top + r.bottom) / 2};
         };
         switch (step++) {
         case 0:
             png = app.SavePng(d, "filedialog.png");
-            app.DoubleClick(list->m_hWnd, rowPoint(0));   // "sub"
+            app.DoubleClick(list, rowPoint(0));   // "sub"
             return false;
         case 1:
             EXPECT_EQ(AsFile(d).ListedNames(), std::vector<std::string>{"inner.qdt"});
-            app.Click(list->m_hWnd, rowPoint(0));
+            app.Click(list, rowPoint(0));
             return false;
         case 2: {
             CString name;

@@ -87,13 +87,16 @@ TEST(FolderBrowser, ChoosingWithThePointerAndCancelling)
     BROWSEINFO info{};
     info.pidlRoot = root;
     UiTestHooks::AnswerDialog(UI_IDD_FOLDERBROWSER, IDOK, [&](CDialog& d) {
-        auto* tree = static_cast<CTreeCtrl*>(d.GetDlgItem(UI_IDC_BROWSE_TREE));
+        CTreeCtrl view;
+        view.SubclassDlgItem(UI_IDC_BROWSE_TREE, &d);
+        CTreeCtrl* tree = &view;
         // The root is open; its first child is "Media", then "Projects".
         HTREEITEM projects = tree->GetNextSiblingItem(tree->GetChildItem(tree->GetRootItem()));
-        ASSERT_NE(projects, nullptr);
-        RECT r;
+        EXPECT_NE(projects, nullptr);
+        RECT r{0, 0, 0, 0};
         tree->GetItemRect(projects, &r, TRUE);
         app.Click(tree->m_hWnd, POINT{r.left + 4, (r.top + r.bottom) / 2});
+        view.UnsubclassWindow();
         d.SendMessage(WM_COMMAND, IDOK);
     });
     LPITEMIDLIST chosen = SHBrowseForFolder(&info);

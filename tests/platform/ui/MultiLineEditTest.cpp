@@ -65,9 +65,8 @@ TEST(MultiLineEdit, TypingReturnAndCaretKeys)
 TEST(MultiLineEdit, LimitAndReadOnly)
 {
     Fixture f;
-    auto* note = static_cast<CEdit*>(f.host.GetDlgItem(kNote));
-    note->LimitText(5);
-    note->SetFocus();
+    f.host.GetDlgItem(kNote)->SendMessage(EM_LIMITTEXT, 5);
+    f.host.GetDlgItem(kNote)->SetFocus();
     f.app.TypeText("abcd");
     f.app.KeyPress(VK_RETURN);   // a line break needs two characters: only one is left
     f.app.TypeText("e");
