@@ -60,6 +60,7 @@ RcLexer::RcLexer(const std::string& path, std::map<std::string, long long>& defi
     ReadFile(path, false, 0);
     RcToken end;
     end.kind = RcToken::End;
+    end.line = tokens_.empty() ? 1 : tokens_.back().line;   // errors at the end point at the last line
     tokens_.push_back(end);
 }
 
