@@ -269,7 +269,16 @@ LRESULT UiToolbarProc(HWND h, UINT m, WPARAM w, LPARAM l)
         InvalidateRect(h, nullptr, TRUE);
         return TRUE;
     }
-    case TB_SETIMAGELIST: { const LRESULT r = (LRESULT)SwapList(d->normal, l); InvalidateRect(h, nullptr, TRUE); return r; }
+    case TB_SETIMAGELIST: {
+        const LRESULT r = (LRESULT)SwapList(d->normal, l);
+        // The images decide the buttons' size from now on: image size plus padding.
+        if (d->normal) {
+            d->bitmap = {d->normal->cx, d->normal->cy};
+            d->button = {0, 0};
+        }
+        InvalidateRect(h, nullptr, TRUE);
+        return r;
+    }
     case TB_SETHOTIMAGELIST: { const LRESULT r = (LRESULT)SwapList(d->hot, l); InvalidateRect(h, nullptr, TRUE); return r; }
     case TB_SETDISABLEDIMAGELIST: { const LRESULT r = (LRESULT)SwapList(d->disabled, l); InvalidateRect(h, nullptr, TRUE); return r; }
     case TB_GETIMAGELIST: return (LRESULT)(UiIsImageList(d->normal) ? d->normal : nullptr);

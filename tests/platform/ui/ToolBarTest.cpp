@@ -17,7 +17,9 @@ const UiStringRes kStrings[] = {
     {(int)ID_TIME, "00:00:00:00"},
     {(int)ID_MODE, "EDIT"},
 };
-const UiResourceTable kTable{UiLanguage_English, nullptr, 0, nullptr, 0, kStrings, 4, nullptr, 0, nullptr, 0, nullptr, 0};
+const int kToolbarButtons[] = {(int)ID_PLAY, 0, (int)ID_STOP};
+const UiToolbarRes kToolbars[] = {{31100, 26, 24, kToolbarButtons, 3}};
+const UiResourceTable kTable{UiLanguage_English, nullptr, 0, nullptr, 0, kStrings, 4, nullptr, 0, nullptr, 0, kToolbars, 1};
 
 class CBarFrame : public CFrameWnd {
 public:
@@ -119,6 +121,29 @@ TEST(ToolBar, UpdateHandlersEnableAndCheckButtons)
     EXPECT_EQ(f.toolbar.GetItemID(2), (UINT)ID_SEPARATOR);
     EXPECT_EQ(f.toolbar.CommandToIndex(ID_LOOP), 3);
     EXPECT_TRUE(f.toolbar.GetButtonStyle(1) & TBBS_DISABLED);
+}
+
+TEST(ToolBar, ButtonsFromTheResourceAndSizesFromTheImages)
+{
+    Fixture f;
+    EXPECT_FALSE(f.toolbar.LoadToolBar(31199)) << "no such toolbar";
+    ASSERT_TRUE(f.toolbar.LoadToolBar(31100));
+    EXPECT_EQ(f.toolbar.GetCount(), 3);
+    EXPECT_EQ(f.toolbar.GetItemID(1), (UINT)ID_SEPARATOR);
+    EXPECT_EQ(f.toolbar.GetItemID(2), ID_STOP);
+    UINT id, style;
+    int image;
+    f.toolbar.GetButtonInfo(2, id, style, image);
+    EXPECT_EQ(image, 1) << "separators take no image";
+    // As the main frame sets them up: its image list of 26 x 26 images and a padding of 3 by 0.
+    CImageList big;
+    ASSERT_TRUE(big.Create(26, 26, ILC_COLOR32 | ILC_MASK, 0, 0));
+    f.toolbar.SendMessage(TB_SETIMAGELIST, 0, (LPARAM)big.m_hImageList);
+    f.toolbar.SendMessage(TB_SETPADDING, 0, MAKELPARAM(3, 0));
+    const LRESULT size = f.toolbar.SendMessage(TB_GETBUTTONSIZE);
+    EXPECT_EQ(LOWORD(size), 29);
+    EXPECT_EQ(HIWORD(size), 26);
+    f.toolbar.SendMessage(TB_SETIMAGELIST, 0, 0);
 }
 
 TEST(ToolBar, ClicksReachTheFrameThroughTheRebar)
