@@ -126,7 +126,7 @@ UiMenuItem* UiFindMenuItem(HMENU menu, UINT item, UINT flags, HMENU* owner, int*
 
 CMenu::~CMenu()
 {
-    // A CMenu that owns a loaded menu destroys it with itself, as MFC's does.
+    // A CMenu that owns a loaded menu destroys it with itself; wrappers never do.
     if (m_hMenu) {
         std::lock_guard<std::recursive_mutex> guard(g_menuLock);
         auto it = Wrappers().find(m_hMenu);
