@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 constexpr int kDialog = 31007;
@@ -48,6 +51,31 @@ TEST(ProgressCtrl, PositionsStayInTheRange)
     EXPECT_EQ(dc->GetPixel(r.right / 4, r.bottom / 2), RGB(0, 90, 200));
     EXPECT_NE(dc->GetPixel(r.right * 3 / 4, r.bottom / 2), RGB(0, 90, 200));
     bar.ReleaseDC(dc);
+    bar.UnsubclassWindow();
+    host.DestroyWindow();
+}
+
+TEST(ProgressCtrl, SetFromAnotherThread)
+{
+    // The transport panel's status thread reads and sets the buffer bar while the UI thread runs its loop.
+    UiTestApp app;
+    ControlHost host(kDialog);
+    ASSERT_TRUE(host.Create(kDialog, nullptr));
+    CProgressCtrl bar;
+    bar.SubclassDlgItem(kBar, &host);
+    std::atomic<bool> done{false};
+    std::atomic<int> last{-1};
+    std::thread status([&] {
+        for (int fill = 0; fill <= 100; fill += 10)
+            if (bar.GetPos() != fill)
+                bar.SetPos(fill);
+        last = bar.GetPos();
+        done = true;
+    });
+    EXPECT_TRUE(app.PumpUntil([&] { return done.load(); }, 5000));
+    status.join();
+    EXPECT_EQ(last.load(), 100);
+    EXPECT_EQ(bar.GetPos(), 100);
     bar.UnsubclassWindow();
     host.DestroyWindow();
 }
