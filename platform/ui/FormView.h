@@ -1,10 +1,11 @@
 #pragma once
 // A view whose content is a dialog template: its controls are children of
-// the view, data exchange and dialog keys work as in a dialog.
+// the view, data exchange and dialog keys work as in a dialog. It scrolls when
+// the template is larger than the view.
 
-#include "platform/ui/View.h"
+#include "platform/ui/ScrollView.h"
 
-class CFormView : public CView {
+class CFormView : public CScrollView {
     DECLARE_DYNAMIC(CFormView)
 public:
     explicit CFormView(UINT templateId) : m_nIDHelp(templateId) {}

@@ -12,7 +12,7 @@
 IMPLEMENT_DYNCREATE(CDocument, CCmdTarget)
 IMPLEMENT_DYNAMIC(CView, CWnd)
 IMPLEMENT_DYNAMIC(CScrollView, CView)
-IMPLEMENT_DYNAMIC(CFormView, CView)
+IMPLEMENT_DYNAMIC(CFormView, CScrollView)
 
 CDocument::~CDocument()
 {
@@ -253,13 +253,14 @@ BOOL CFormView::Create(const char* className, const char* windowName, DWORD styl
         return FALSE;
     SendMessage(WM_SETFONT, (WPARAM)UiTemplateFont(res), FALSE);
     UiCreateTemplateControls(m_hWnd, res);
+    SetScrollSizes(MM_TEXT, SIZE{UiDialogUnitsToPixelsX(res->cx), UiDialogUnitsToPixelsY(res->cy)});
     return TRUE;
 }
 
 void CFormView::OnInitialUpdate()
 {
     UpdateData(FALSE);
-    CView::OnInitialUpdate();
+    CScrollView::OnInitialUpdate();
 }
 
 BOOL CFormView::PreTranslateMessage(MSG* pMsg)
