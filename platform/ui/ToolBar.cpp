@@ -190,9 +190,24 @@ LRESULT UiToolbarProc(HWND h, UINT m, WPARAM w, LPARAM l)
         Paint(h, d);
         return 0;
     case WM_ERASEBKGND: {
+        CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(w));
+        HWND parent = GetParent(h);
+        if ((GetWindowLongStyle(h) & TBSTYLE_TRANSPARENT) && parent) {
+            // A transparent toolbar shows what its parent erases under it (a rebar's band bitmap).
+            RECT me;
+            GetWindowRect(h, &me);
+            POINT at{me.left, me.top};
+            ScreenToClient(parent, &at);
+            const int saved = dc->SaveDC();
+            dc->OffsetViewportOrg(-at.x, -at.y);
+            const LRESULT erased = SendMessageA(parent, WM_ERASEBKGND, w, 0);
+            dc->RestoreDC(saved);
+            if (erased)
+                return 1;
+        }
         RECT r;
         GetClientRect(h, &r);
-        CDC::FromHandle(reinterpret_cast<HDC>(w))->FillSolidRect(&r, GetSysColor(COLOR_BTNFACE));
+        dc->FillSolidRect(&r, GetSysColor(COLOR_BTNFACE));
         return 1;
     }
     case TB_BUTTONSTRUCTSIZE:

@@ -198,6 +198,48 @@ TEST(ToolBar, BarsTakeTheirEdgesOfTheFrame)
     EXPECT_EQ(band.fStyle, (UINT)(RBBS_FIXEDBMP | RBBS_GRIPPERALWAYS));
 }
 
+TEST(ReBar, AFixedBackgroundBitmapTilesFromTheRebarsCorner)
+{
+    UiTestApp app;
+    CBarFrame frame;
+    ASSERT_TRUE(frame.Create(nullptr, "Band", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 300, 120}));
+    // Four columns of colour, 4 pixels each, repeating every 16.
+    uint32_t bits[16 * 16];
+    const uint32_t colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            bits[y * 16 + x] = colours[x / 4];
+    CBitmap background;
+    ASSERT_TRUE(background.CreateBitmap(16, 16, 1, 32, bits));
+    CToolBar toolbar;
+    ASSERT_TRUE(toolbar.CreateEx(&frame, TBSTYLE_FLAT | TBSTYLE_TRANSPARENT));
+    const UINT one[] = {ID_PLAY};
+    toolbar.SetButtons(one, 1);
+    CReBar rebar;
+    ASSERT_TRUE(rebar.Create(&frame));
+    ASSERT_TRUE(rebar.AddBar(&toolbar, nullptr, &background, RBBS_FIXEDBMP | RBBS_GRIPPERALWAYS));
+    rebar.Invalidate();
+    rebar.UpdateWindow();
+    CDC* dc = rebar.GetDC();
+    // Left of the gripper's dots, the bitmap as it lies from the rebar's corner.
+    EXPECT_EQ(dc->GetPixel(1, 1), RGB(255, 0, 0));
+    EXPECT_EQ(dc->GetPixel(2, 9), RGB(255, 0, 0));
+    rebar.ReleaseDC(dc);
+    // The transparent toolbar shows the band's bitmap where it has no button, at the rebar's phase.
+    RECT bar;
+    toolbar.GetWindowRect(&bar);
+    rebar.ScreenToClient(&bar);
+    toolbar.Invalidate();
+    toolbar.UpdateWindow();
+    CDC* tdc = toolbar.GetDC();
+    const int x = bar.right - bar.left - 3, y = 1;
+    const uint32_t argb = colours[((bar.left + x) % 16) / 4];
+    EXPECT_EQ(tdc->GetPixel(x, y), RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF));
+    toolbar.ReleaseDC(tdc);
+    EXPECT_FALSE(app.SavePng(frame, "rebar-band.png").empty());
+    frame.DestroyWindow();
+}
+
 TEST(StatusBar, PanesFromIndicatorsAndTheirTexts)
 {
     Fixture f;
