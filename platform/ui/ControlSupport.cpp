@@ -93,4 +93,13 @@ bool IsSecondClick(HWND h, LPARAM l)
     return again;
 }
 
+UINT ClickMessage(HWND h, UINT message, LPARAM l)
+{
+    if (message == WM_LBUTTONDOWN)
+        return IsSecondClick(h, l) ? WM_LBUTTONDBLCLK : message;
+    if (message == WM_LBUTTONDBLCLK && IsSecondClick(h, l) == false)
+        IsSecondClick(h, l);   // recorded as a first press: take it out again
+    return message;
+}
+
 }  // namespace uictl

@@ -41,6 +41,9 @@ void DrawImage(HDC hdc, int x, int y, const QImage& image, qreal opacity = 1.0);
 // The layer delivers WM_LBUTTONDBLCLK only to some classes; these controls
 // tell a second press at the same spot within the double-click time themselves.
 bool IsSecondClick(HWND h, LPARAM l);
+// WM_LBUTTONDOWN that is the second press of a double click becomes
+// WM_LBUTTONDBLCLK; a double click the layer delivered itself ends the pair.
+UINT ClickMessage(HWND h, UINT message, LPARAM l);
 // Registers the window classes of these controls over the placeholders.
 void RegisterClasses();
 

@@ -497,8 +497,7 @@ LRESULT CGridCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
-        if (message == WM_LBUTTONDOWN && uictl::IsSecondClick(m_hWnd, lParam))
-            message = WM_LBUTTONDBLCLK;
+        message = uictl::ClickMessage(m_hWnd, message, lParam);
         SetFocus();
         const CPoint pt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         if (message == WM_LBUTTONDOWN) {

@@ -226,8 +226,7 @@ LRESULT UiListBoxProc(HWND h, UINT m, WPARAM w, LPARAM l)
         return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
-        if (m == WM_LBUTTONDOWN && uictl::IsSecondClick(h, l))
-            m = WM_LBUTTONDBLCLK;
+        m = uictl::ClickMessage(h, m, l);
         SetFocus(h);
         const int i = d->top + GET_Y_LPARAM(l) / std::max(1, d->itemHeight);
         if (!d->items.Valid(i))

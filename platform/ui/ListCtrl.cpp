@@ -465,8 +465,7 @@ LRESULT UiListViewProc(HWND h, UINT m, WPARAM w, LPARAM l)
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
-        if (m == WM_LBUTTONDOWN && uictl::IsSecondClick(h, l))
-            m = WM_LBUTTONDBLCLK;
+        m = uictl::ClickMessage(h, m, l);
         SetFocus(h);
         const int x = GET_X_LPARAM(l), y = GET_Y_LPARAM(l);
         if (y < HeaderHeight(h)) {

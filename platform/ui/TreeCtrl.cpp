@@ -658,8 +658,7 @@ LRESULT UiTreeViewProc(HWND h, UINT m, WPARAM w, LPARAM l)
         return d->itemHeight;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
-        if (m == WM_LBUTTONDOWN && uictl::IsSecondClick(h, l))
-            m = WM_LBUTTONDBLCLK;
+        m = uictl::ClickMessage(h, m, l);
         UINT flags = 0;
         UiTreeNode* n = Hit(h, d, {GET_X_LPARAM(l), GET_Y_LPARAM(l)}, &flags);
         if (d->editing)
