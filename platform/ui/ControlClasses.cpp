@@ -34,6 +34,7 @@ void RegisterClasses()
         RegisterUiClass({"msctls_progress32", UiProgressProc, nullptr, nullptr, 0});
         RegisterUiClass({"ToolbarWindow32", UiToolbarProc, nullptr, nullptr, 0});
         RegisterUiClass({"ReBarWindow32", UiReBarProc, nullptr, nullptr, 0});
+        RegisterUiClass({"UiToolTipWindow", UiToolTipWindowProc, nullptr, nullptr, 0});
         RegisterUiClass({"msctls_statusbar32", UiStatusBarProc, nullptr, nullptr, 0});
         // The grid does its work in its object; its class only gives it a name.
         RegisterUiClass({"UiGridCtrl", DefWindowProcA, nullptr, nullptr, DLGC_WANTARROWS | DLGC_WANTCHARS});

@@ -35,6 +35,7 @@ struct ToolbarData : UiControlData {
     SIZE padding{7, 6};
     int hotIndex = -1;
     int pressed = -1;
+    HWND tip = nullptr;   // the tooltip shown for the hot button
 };
 
 SIZE ButtonSize(const ToolbarData* d)
@@ -131,6 +132,46 @@ void Paint(HWND h, ToolbarData* d)
     EndPaint(h, &ps);
 }
 
+void HideTip(ToolbarData* d)
+{
+    if (d->tip) {
+        HWND tip = d->tip;
+        d->tip = nullptr;
+        DestroyWindow(tip);
+    }
+}
+
+// The tip goes in the toolbar's top-level window, above its other children, under the button.
+void ShowTip(HWND h, ToolbarData* d, int index)
+{
+    HideTip(d);
+    const std::string text = UiCommandTipText((UINT)d->buttons[(size_t)index].id);
+    HWND top = GetAncestorTopLevel(h);
+    if (text.empty() || !top)
+        return;
+    RECT b = ButtonRect(d, index);
+    POINT at{b.left + 4, b.bottom + 4};
+    ClientToScreen(h, &at);
+    ScreenToClient(top, &at);
+    HDC hdc = GetDC(h);
+    CDC* dc = CDC::FromHandle(hdc);
+    HGDIOBJ old = dc->SelectObject(GetStockObject(DEFAULT_GUI_FONT));
+    const CSize size = dc->GetTextExtent(text.c_str(), (int)text.size());
+    if (old)
+        dc->SelectObject(old);
+    ReleaseDC(h, hdc);
+    RECT area;
+    GetClientRect(top, &area);
+    const int width = size.cx + 8, height = size.cy + 4;
+    at.x = std::max(0, std::min<int>(at.x, area.right - width));
+    d->tip = CreateWindowExA(0, "UiToolTipWindow", text.c_str(), WS_CHILD | WS_BORDER, at.x, at.y, width, height, top,
+                             nullptr, nullptr, nullptr);
+    if (d->tip) {
+        SendMessageA(d->tip, WM_SETFONT, (WPARAM)GetStockObject(DEFAULT_GUI_FONT), FALSE);
+        ShowWindow(d->tip, SW_SHOWNA);
+    }
+}
+
 void SetHot(HWND h, ToolbarData* d, int index)
 {
     if (index == d->hotIndex)
@@ -138,6 +179,10 @@ void SetHot(HWND h, ToolbarData* d, int index)
     d->hotIndex = index;
     InvalidateRect(h, nullptr, TRUE);
     auto* bar = dynamic_cast<CToolBar*>(CWnd::FromHandlePermanent(h));
+    if (bar && (bar->GetBarStyle() & CBRS_TOOLTIPS) && index >= 0)
+        ShowTip(h, d, index);
+    else
+        HideTip(d);
     if (!bar || !(bar->GetBarStyle() & CBRS_FLYBY))
         return;
     // The frame shows the command's status text while the pointer is over its button.
@@ -155,6 +200,32 @@ HIMAGELIST SwapList(HIMAGELIST& slot, LPARAM l)
 }
 
 }  // namespace
+
+LRESULT UiToolTipWindowProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC hdc = BeginPaint(h, &ps);
+        CDC* dc = CDC::FromHandle(hdc);
+        RECT r;
+        GetClientRect(h, &r);
+        dc->FillSolidRect(&r, RGB(255, 255, 225));
+        dc->Draw3dRect(&r, RGB(118, 118, 118), RGB(118, 118, 118));
+        HGDIOBJ old = dc->SelectObject((HGDIOBJ)uictl::FontOf(h));
+        dc->SetBkMode(TRANSPARENT);
+        dc->SetTextColor(RGB(0, 0, 0));
+        char text[256];
+        const int n = GetWindowTextA(h, text, sizeof text);
+        dc->DrawText(text, n, &r, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+        if (old)
+            dc->SelectObject(old);
+        EndPaint(h, &ps);
+        return 0;
+    }
+    if (m == WM_ERASEBKGND)
+        return 1;
+    return DefWindowProcA(h, m, w, l);
+}
 
 std::string UiCommandTipText(UINT id)
 {
@@ -334,7 +405,11 @@ LRESULT UiToolbarProc(HWND h, UINT m, WPARAM w, LPARAM l)
         if (d->pressed < 0)
             SetHot(h, d, -1);
         return 0;
+    case WM_DESTROY:
+        HideTip(d);
+        break;
     case WM_LBUTTONDOWN: {
+        HideTip(d);
         const int i = HitButton(d, GET_X_LPARAM(l), GET_Y_LPARAM(l));
         if (i >= 0 && (d->buttons[(size_t)i].state & TBSTATE_ENABLED)) {
             d->pressed = i;

@@ -37,6 +37,7 @@ public:
 };
 
 LRESULT UiToolbarProc(HWND h, UINT m, WPARAM w, LPARAM l);
+LRESULT UiToolTipWindowProc(HWND h, UINT m, WPARAM w, LPARAM l);
 // The tooltip text of a command: the part of its prompt string after '\n'.
 std::string UiCommandTipText(UINT id);
 std::string UiCommandStatusText(UINT id);

@@ -163,12 +163,21 @@ TEST(ToolBar, HoverShowsTheTooltipAndTheStatusText)
     f.app.MouseMove(f.frame.m_hWnd, f.ButtonPoint(ID_PLAY));
     f.app.Pump();
     EXPECT_STREQ(f.toolbar.GetTipText(), "Play");
+    // The tip is shown in the frame, under the button.
+    CWnd* tip = f.frame.GetWindow(GW_CHILD);
+    ASSERT_NE(tip, nullptr);
+    CString shown;
+    tip->GetWindowText(shown);
+    EXPECT_STREQ(shown, "Play");
+    EXPECT_TRUE(tip->IsWindowVisible());
+    HWND tipWindow = tip->m_hWnd;
     ASSERT_FALSE(f.frame.messages.empty());
     EXPECT_EQ(f.frame.messages.back(), (WPARAM)ID_PLAY);
     EXPECT_EQ(UiCommandStatusText(ID_PLAY), "Play the timeline");
     f.app.MouseMove(f.frame.m_hWnd, f.ButtonPoint(ID_LOOP));
     f.app.Pump();
     EXPECT_STREQ(f.toolbar.GetTipText(), "") << "a command without a prompt has no tip";
+    EXPECT_FALSE(::IsWindow(tipWindow)) << "the old tip is gone";
 }
 
 TEST(ToolBar, BarsTakeTheirEdgesOfTheFrame)
