@@ -2,6 +2,7 @@
 
 #include "platform/ui/ControlSupport.h"
 #include "platform/ui/Dc.h"
+#include "platform/ui/InnerScrollBar.h"
 #include "platform/ui/ItemStrings.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@ struct ListData : UiControlData {
     int cur = -1;       // the caret (and the selection of a single-selection box)
     int top = 0;
     int itemHeight = 16;
+    InnerScrollBar bar;
 };
 
 bool Multi(HWND h) { return (GetWindowLongStyle(h) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
@@ -70,6 +72,8 @@ void Paint(HWND h, ListData* d)
     }
     if (old)
         dc->SelectObject(old);
+    if (InnerScrollBar::Needed(d->items.Count(), VisibleRows(h, d)))
+        d->bar.Paint(dc, InnerScrollBar::Area(r), d->items.Count(), VisibleRows(h, d), d->top);
     if (GetWindowLongStyle(h) & WS_BORDER) {
         RECT frame = r;
         dc->DrawEdge(&frame, EDGE_SUNKEN, BF_RECT);
@@ -228,6 +232,15 @@ LRESULT UiListBoxProc(HWND h, UINT m, WPARAM w, LPARAM l)
     case WM_LBUTTONDBLCLK: {
         m = uictl::ClickMessage(h, m, l);
         SetFocus(h);
+        RECT client;
+        GetClientRect(h, &client);
+        const int rows = VisibleRows(h, d);
+        if (InnerScrollBar::Needed(d->items.Count(), rows) && GET_X_LPARAM(l) >= client.right - InnerScrollBar::kWidth) {
+            const int top = d->bar.Press(h, InnerScrollBar::Area(client), GET_Y_LPARAM(l), d->items.Count(), rows, d->top);
+            d->top = std::clamp(top, 0, d->items.Count() - rows);
+            InvalidateRect(h, nullptr, TRUE);
+            return 0;
+        }
         const int i = d->top + GET_Y_LPARAM(l) / std::max(1, d->itemHeight);
         if (!d->items.Valid(i))
             return 0;
@@ -247,6 +260,19 @@ LRESULT UiListBoxProc(HWND h, UINT m, WPARAM w, LPARAM l)
         NotifySel(h, LBN_SELCHANGE);
         return 0;
     }
+    case WM_MOUSEMOVE:
+        if (d->bar.dragging) {
+            RECT client;
+            GetClientRect(h, &client);
+            const int rows = VisibleRows(h, d);
+            d->top = std::clamp(d->bar.Drag(InnerScrollBar::Area(client), GET_Y_LPARAM(l), d->items.Count(), rows), 0,
+                                std::max(0, d->items.Count() - rows));
+            InvalidateRect(h, nullptr, TRUE);
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        d->bar.Release();
+        return 0;
     case WM_MOUSEWHEEL: {
         const int rows = VisibleRows(h, d);
         d->top = std::clamp(d->top - GET_WHEEL_DELTA_WPARAM(w) / WHEEL_DELTA * 3, 0, std::max(0, d->items.Count() - rows));

@@ -2,6 +2,7 @@
 
 #include "platform/ui/ControlSupport.h"
 #include "platform/ui/Dc.h"
+#include "platform/ui/InnerScrollBar.h"
 
 #include <algorithm>
 #include <vector>
@@ -36,6 +37,7 @@ struct ListViewData : UiControlData {
     COLORREF bk = CLR_DEFAULT, text = CLR_DEFAULT, textBk = CLR_DEFAULT;
     int tracking = -1;      // the column whose divider is dragged
     int trackStart = 0, trackWidth = 0;
+    InnerScrollBar bar;
 };
 
 bool HasHeader(HWND h) { return !(GetWindowLongStyle(h) & LVS_NOCOLUMNHEADER); }
@@ -188,6 +190,8 @@ void Paint(HWND h, ListViewData* d)
         for (int c = 1; c <= (int)d->columns.size(); ++c)
             dc->FillSolidRect(ColumnLeft(d, c) - 1, head, 1, r.bottom - head, grid);
     }
+    if (InnerScrollBar::Needed((int)d->rows.size(), VisibleRows(h)))
+        d->bar.Paint(dc, RECT{r.right - InnerScrollBar::kWidth, head, r.right, r.bottom}, (int)d->rows.size(), VisibleRows(h), d->top);
     if (head) {
         RECT bar{0, 0, r.right, head};
         dc->FillSolidRect(&bar, GetSysColor(COLOR_BTNFACE));
@@ -486,6 +490,16 @@ LRESULT UiListViewProc(HWND h, UINT m, WPARAM w, LPARAM l)
                 NotifyItem(h, LVN_COLUMNCLICK, -1, c, 0, 0, 0, 0);
             return 0;
         }
+        RECT client;
+        GetClientRect(h, &client);
+        if (InnerScrollBar::Needed(count, VisibleRows(h)) && x >= client.right - InnerScrollBar::kWidth) {
+            if (m != WM_RBUTTONDOWN) {
+                const RECT area{client.right - InnerScrollBar::kWidth, HeaderHeight(h), client.right, client.bottom};
+                d->top = std::clamp(d->bar.Press(h, area, y, count, VisibleRows(h), d->top), 0, count - VisibleRows(h));
+                InvalidateRect(h, nullptr, TRUE);
+            }
+            return 0;
+        }
         const int row = HitRow(h, d, y);
         const bool onLabel = row >= 0 && ((d->exStyle & LVS_EX_FULLROWSELECT) ? HitColumn(d, x) >= 0 : HitColumn(d, x) == 0);
         const int hit = onLabel ? row : -1;
@@ -503,12 +517,21 @@ LRESULT UiListViewProc(HWND h, UINT m, WPARAM w, LPARAM l)
         return 0;
     }
     case WM_MOUSEMOVE:
+        if (d->bar.dragging) {
+            RECT client;
+            GetClientRect(h, &client);
+            const RECT area{client.right - InnerScrollBar::kWidth, HeaderHeight(h), client.right, client.bottom};
+            d->top = std::clamp(d->bar.Drag(area, GET_Y_LPARAM(l), count, VisibleRows(h)), 0, std::max(0, count - VisibleRows(h)));
+            InvalidateRect(h, nullptr, TRUE);
+            return 0;
+        }
         if (d->tracking >= 0) {
             d->columns[(size_t)d->tracking].width = std::max(0, d->trackWidth + GET_X_LPARAM(l) - d->trackStart);
             InvalidateRect(h, nullptr, TRUE);
         }
         return 0;
     case WM_LBUTTONUP:
+        d->bar.Release();
         if (d->tracking >= 0) {
             NMHEADER nm{};
             nm.iItem = d->tracking;

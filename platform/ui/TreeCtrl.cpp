@@ -2,6 +2,7 @@
 
 #include "platform/ui/ControlSupport.h"
 #include "platform/ui/Dc.h"
+#include "platform/ui/InnerScrollBar.h"
 
 #include <algorithm>
 #include <memory>
@@ -42,6 +43,7 @@ struct TreeData : UiControlData {
     int indent = 19;
     int itemHeight = 18;
     COLORREF bk = (COLORREF)-1, text = (COLORREF)-1;
+    InnerScrollBar bar;
     ~TreeData() override
     {
         if (edit && edit->m_hWnd)
@@ -392,6 +394,8 @@ void Paint(HWND h, TreeData* d)
         if (itemResult & CDRF_NOTIFYPOSTPAINT)
             CustomDraw(h, CDDS_ITEMPOSTPAINT, hdc, full, n, Level(n), &text, &back);
     }
+    if (InnerScrollBar::Needed((int)rows.size(), PageRows(h, d)))
+        d->bar.Paint(dc, InnerScrollBar::Area(r), (int)rows.size(), PageRows(h, d), d->top);
     if (pre & CDRF_NOTIFYPOSTPAINT)
         CustomDraw(h, CDDS_POSTPAINT, hdc, r, nullptr, 0, nullptr, nullptr);
     if (old)
@@ -659,6 +663,18 @@ LRESULT UiTreeViewProc(HWND h, UINT m, WPARAM w, LPARAM l)
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
         m = uictl::ClickMessage(h, m, l);
+        {
+            RECT client;
+            GetClientRect(h, &client);
+            const int total = (int)Rows(d).size(), page = PageRows(h, d);
+            if (InnerScrollBar::Needed(total, page) && GET_X_LPARAM(l) >= client.right - InnerScrollBar::kWidth) {
+                SetFocus(h);
+                d->top = std::clamp(d->bar.Press(h, InnerScrollBar::Area(client), GET_Y_LPARAM(l), total, page, d->top), 0,
+                                    total - page);
+                InvalidateRect(h, nullptr, TRUE);
+                return 0;
+            }
+        }
         UINT flags = 0;
         UiTreeNode* n = Hit(h, d, {GET_X_LPARAM(l), GET_Y_LPARAM(l)}, &flags);
         if (d->editing)
@@ -683,6 +699,18 @@ LRESULT UiTreeViewProc(HWND h, UINT m, WPARAM w, LPARAM l)
             BeginEdit(h, d, n);
         return 0;
     }
+    case WM_MOUSEMOVE:
+        if (d->bar.dragging) {
+            RECT client;
+            GetClientRect(h, &client);
+            const int total = (int)Rows(d).size(), page = PageRows(h, d);
+            d->top = std::clamp(d->bar.Drag(InnerScrollBar::Area(client), GET_Y_LPARAM(l), total, page), 0, std::max(0, total - page));
+            InvalidateRect(h, nullptr, TRUE);
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        d->bar.Release();
+        return 0;
     case WM_RBUTTONDOWN:
         SetFocus(h);
         return 0;

@@ -123,6 +123,36 @@ TEST(ListCtrl, ColumnWidthsStayWhenTheOwnerRefusesTracking)
     f.list.SubclassDlgItem(kList, &f.host);
 }
 
+TEST(ListCtrl, RowsThatDoNotFitScrollWithTheBar)
+{
+    Fixture f;
+    for (int i = 3; i < 40; ++i)
+        f.list.InsertItem(i, ("Command " + std::to_string(i)).c_str());
+    RECT client;
+    f.list.GetClientRect(&client);
+    const int x = client.right - 8;
+    const int before = f.host.Count(WM_NOTIFY, kList, LVN_ITEMCHANGED);
+    f.app.Click(f.list.m_hWnd, POINT{x, client.bottom - 4});   // the lower arrow
+    EXPECT_EQ(f.list.GetTopIndex(), 1);
+    EXPECT_EQ(f.host.Count(WM_NOTIFY, kList, LVN_ITEMCHANGED), before) << "a press on the bar selects nothing";
+    f.app.Click(f.list.m_hWnd, POINT{x, client.bottom - 24});   // the track under the thumb: a page
+    EXPECT_GT(f.list.GetTopIndex(), 2);
+    // Dragging the thumb to the bottom shows the last rows.
+    f.list.EnsureVisible(0, FALSE);
+    ASSERT_EQ(f.list.GetTopIndex(), 0);
+    f.app.MouseDown(f.list.m_hWnd, POINT{x, 22 + 16 + 3});   // the thumb, under the header and the upper arrow
+    f.app.MouseMove(f.list.m_hWnd, POINT{x, client.bottom + 50});
+    f.app.MouseUp(f.list.m_hWnd, POINT{x, client.bottom + 50});
+    f.app.Pump();
+    const int rows = (client.bottom - 22) / 19;
+    EXPECT_EQ(f.list.GetTopIndex(), 40 - rows);
+    f.list.EnsureVisible(0, FALSE);
+    EXPECT_EQ(f.list.GetTopIndex(), 0);
+    f.list.EnsureVisible(20, FALSE);
+    f.app.Pump();
+    EXPECT_FALSE(f.app.SavePng(f.host, "listctrl-scrolled.png").empty());
+}
+
 TEST(ListCtrl, LooksLikeAReportList)
 {
     Fixture f;
