@@ -217,6 +217,34 @@ LPITEMIDLIST UiPathToIDList(const char* path)
 
 void ILFree(LPITEMIDLIST list) { std::free(list); }
 
+HRESULT SHParseDisplayName(const wchar_t* name, void*, LPITEMIDLIST* list, ULONG, ULONG* attributesOut)
+{
+    if (!list)
+        return E_INVALIDARG;
+    *list = nullptr;
+    if (attributesOut)
+        *attributesOut = 0;
+    if (!name)
+        return E_INVALIDARG;
+    // Folder names are plain text: UTF-8 from the wide characters.
+    std::string utf8;
+    for (const wchar_t* p = name; *p; ++p) {
+        const uint32_t c = (uint32_t)*p;
+        if (c < 0x80) {
+            utf8 += (char)c;
+        } else if (c < 0x800) {
+            utf8 += (char)(0xC0 | (c >> 6));
+            utf8 += (char)(0x80 | (c & 0x3F));
+        } else {
+            utf8 += (char)(0xE0 | ((c >> 12) & 0x0F));
+            utf8 += (char)(0x80 | ((c >> 6) & 0x3F));
+            utf8 += (char)(0x80 | (c & 0x3F));
+        }
+    }
+    *list = UiPathToIDList(utf8.c_str());
+    return *list ? S_OK : E_FAIL;
+}
+
 BOOL SHGetPathFromIDList(LPCITEMIDLIST list, char* path)
 {
     if (!path)

@@ -54,3 +54,6 @@ inline BOOL SHGetPathFromIDListA(LPCITEMIDLIST list, char* path) { return SHGetP
 // A list for a path (stored or host form) that exists; null otherwise.
 LPITEMIDLIST UiPathToIDList(const char* path);
 void ILFree(LPITEMIDLIST list);
+// The shell's parse of a folder name (wide characters) into a list, for a picker's root.
+HRESULT SHParseDisplayName(const wchar_t* name, void* bindContext, LPITEMIDLIST* list, ULONG attributesIn,
+                           ULONG* attributesOut);

@@ -110,6 +110,14 @@ TEST(FolderBrowser, ChoosingWithThePointerAndCancelling)
     EXPECT_FALSE(SHGetPathFromIDList(nullptr, path));
     EXPECT_EQ(path[0], '\0');
     EXPECT_EQ(UiPathToIDList((f.root / "nothing-here").string().c_str()), nullptr);
+    // The root of the program's one picker is "\\", the top of the disk.
+    LPITEMIDLIST top = nullptr;
+    EXPECT_EQ(SHParseDisplayName(L"\\", nullptr, &top, 0, nullptr), S_OK);
+    ASSERT_TRUE(SHGetPathFromIDList(top, path));
+    EXPECT_EQ(MapToHostPath(path), "/");
+    ILFree(top);
+    EXPECT_EQ(SHParseDisplayName(L"\\no\\such\\folder", nullptr, &top, 0, nullptr), E_FAIL);
+    EXPECT_EQ(top, nullptr);
     ILFree(root);
 }
 
