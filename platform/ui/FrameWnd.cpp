@@ -1,5 +1,6 @@
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/CmdUI.h"
+#include "platform/ui/ControlBar.h"
 #include "platform/ui/Dc.h"
 #include "platform/ui/DialogBar.h"
 #include "platform/ui/Menu.h"
@@ -188,6 +189,9 @@ RECT CFrameWnd::LayoutBars()
                 kids.push_back(ToHandle(c));
     }
     for (HWND k : kids) {
+        // Toolbars, rebars and status bars place themselves along their edge.
+        if (UiLayoutControlBar(CWnd::FromHandle(k), area))
+            continue;
         auto* bar = dynamic_cast<CDialogBar*>(CWnd::FromHandle(k));
         if (!bar || !(bar->GetStyle() & WS_VISIBLE))   // its own state: the frame may not be shown yet
             continue;

@@ -32,7 +32,12 @@ bool WantsDoubleClicks(HWND h, UINT dblMessage)
     if (CCmdTarget::FindEntry(wnd->GetMessageMap(), dblMessage, 0, 0))
         return true;
     const char* cls = GetUiClassName(h);
-    return cls && (!strcmp(cls, "Button") || !strcmp(cls, "Edit"));
+    if (!cls)
+        return false;
+    for (const char* wants : {"Button", "Edit", "ListBox", "SysListView32", "SysTreeView32", "UiGridCtrl"})
+        if (!strcmp(cls, wants))
+            return true;
+    return false;
 }
 }  // namespace
 

@@ -295,3 +295,22 @@ TEST(ToolBar, LooksLikeAFrameWithBars)
 }
 
 }  // namespace
+
+TEST(ToolBar, FrameLayoutPlacesTheBars)
+{
+    Fixture f;
+    RECT client;
+    f.frame.GetClientRect(&client);
+    f.rebar.MoveWindow(5, 50, 10, 10);
+    f.status.MoveWindow(5, 70, 10, 10);
+    f.frame.RecalcLayout();
+    RECT rebar, status;
+    f.rebar.GetWindowRect(&rebar);
+    f.status.GetWindowRect(&status);
+    f.frame.ScreenToClient(&rebar);
+    f.frame.ScreenToClient(&status);
+    EXPECT_EQ(rebar.top, 0);
+    EXPECT_EQ(rebar.right, client.right);
+    EXPECT_EQ(status.bottom, client.bottom);
+    EXPECT_EQ(status.right, client.right);
+}
