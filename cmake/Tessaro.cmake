@@ -14,6 +14,9 @@ function(tessaro_test)
         set(T_TIMEOUT 600)
     endif()
     set(work ${CMAKE_BINARY_DIR}/testwork/${T_NAME})
+    if(TESSARO_ASAN)
+        list(APPEND T_ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
+    endif()
     set_tests_properties(${T_NAME} PROPERTIES
         LABELS "${T_LABEL}"
         TIMEOUT ${T_TIMEOUT}

@@ -9,7 +9,7 @@ namespace {
 HCURSOR Get(int id, bool standard, int hotX, int hotY)
 {
     static std::mutex lock;
-    static std::map<std::pair<int, bool>, std::unique_ptr<UiCursorHandle>> cursors;
+    static auto& cursors = *new std::map<std::pair<int, bool>, std::unique_ptr<UiCursorHandle>>;
     std::lock_guard<std::mutex> guard(lock);
     auto& c = cursors[{id, standard}];
     if (!c)

@@ -13,7 +13,7 @@ namespace {
 std::mutex g_dcLock;
 std::unordered_set<UiDcHandle*>& LiveDcs()
 {
-    static std::unordered_set<UiDcHandle*> live;
+    static auto& live = *new std::unordered_set<UiDcHandle*>;
     return live;
 }
 

@@ -14,7 +14,7 @@ IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
 HFONT UiTemplateFont(const UiDialogRes* res)
 {
-    static std::map<std::pair<std::string, int>, HFONT> fonts;
+    static auto& fonts = *new std::map<std::pair<std::string, int>, HFONT>;
     static std::mutex lock;
     const std::string face = res && res->fontFace ? res->fontFace : "MS Shell Dlg";
     const int size = res && res->fontSize ? res->fontSize : 8;

@@ -39,7 +39,7 @@ T* Wrapper(HGDIOBJ h)
     if (!uigdi::Lookup(h))
         return nullptr;
     static std::mutex lock;
-    static std::map<HGDIOBJ, std::unique_ptr<T, ReleaseWrapper>> wrappers;
+    static auto& wrappers = *new std::map<HGDIOBJ, std::unique_ptr<T, ReleaseWrapper>>;
     std::lock_guard<std::mutex> guard(lock);
     auto& w = wrappers[h];
     if (!w) {

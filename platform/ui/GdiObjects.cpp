@@ -14,7 +14,7 @@ std::recursive_mutex& Lock()
 }
 std::unordered_set<UiGdiObject*>& Live()
 {
-    static std::unordered_set<UiGdiObject*> live;
+    static auto& live = *new std::unordered_set<UiGdiObject*>;
     return live;
 }
 
@@ -103,7 +103,7 @@ HFONT CreateFontFrom(const LOGFONT& lf)
 
 HGDIOBJ Stock(int which)
 {
-    static std::map<int, HGDIOBJ> stock;
+    static auto& stock = *new std::map<int, HGDIOBJ>;
     std::lock_guard<std::recursive_mutex> guard(Lock());
     auto it = stock.find(which);
     if (it != stock.end())
@@ -199,7 +199,7 @@ COLORREF GetSysColor(int index)
 
 HBRUSH GetSysColorBrush(int index)
 {
-    static std::map<int, HBRUSH> brushes;
+    static auto& brushes = *new std::map<int, HBRUSH>;
     static std::mutex lock;
     std::lock_guard<std::mutex> guard(lock);
     auto& b = brushes[index];

@@ -25,12 +25,12 @@ std::mutex& Lock()
 }
 std::set<UiImageList*>& Live()
 {
-    static std::set<UiImageList*> live;
+    static auto& live = *new std::set<UiImageList*>;
     return live;
 }
 std::map<UiImageList*, CImageList*>& Wrappers()
 {
-    static std::map<UiImageList*, CImageList*> wrappers;
+    static auto& wrappers = *new std::map<UiImageList*, CImageList*>;
     return wrappers;
 }
 

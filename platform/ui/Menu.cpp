@@ -16,7 +16,7 @@ namespace {
 std::recursive_mutex g_menuLock;
 std::unordered_set<UiMenuHandle*>& LiveMenus()
 {
-    static std::unordered_set<UiMenuHandle*> live;
+    static auto& live = *new std::unordered_set<UiMenuHandle*>;
     return live;
 }
 // Wrappers stand for menus owned elsewhere: they let go of the menu before they go.
@@ -29,7 +29,7 @@ struct ReleaseWrapper {
 };
 std::map<HMENU, std::unique_ptr<CMenu, ReleaseWrapper>>& Wrappers()
 {
-    static std::map<HMENU, std::unique_ptr<CMenu, ReleaseWrapper>> wrappers;
+    static auto& wrappers = *new std::map<HMENU, std::unique_ptr<CMenu, ReleaseWrapper>>;
     return wrappers;
 }
 
@@ -375,7 +375,7 @@ namespace {
 std::mutex g_accelLock;
 std::unordered_set<UiAccelTable*>& LiveTables()
 {
-    static std::unordered_set<UiAccelTable*> live;
+    static auto& live = *new std::unordered_set<UiAccelTable*>;
     return live;
 }
 UiAccelTable* LookupTable(HACCEL h)

@@ -17,7 +17,7 @@ namespace {
 
 std::map<std::string, UiWindowClass>& Classes()
 {
-    static std::map<std::string, UiWindowClass> classes;
+    static auto& classes = *new std::map<std::string, UiWindowClass>;
     return classes;
 }
 

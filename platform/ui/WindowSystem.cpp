@@ -9,12 +9,12 @@ namespace uiwin {
 namespace {
 std::unordered_set<UiWindow*>& Live()
 {
-    static std::unordered_set<UiWindow*> live;
+    static auto& live = *new std::unordered_set<UiWindow*>;
     return live;
 }
 std::vector<UiWindow*>& Order()
 {
-    static std::vector<UiWindow*> order;
+    static auto& order = *new std::vector<UiWindow*>;
     return order;
 }
 }  // namespace
