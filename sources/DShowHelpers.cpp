@@ -52,7 +52,7 @@ bool FirstTypeIs(IPin* pin, const GUID& major) {
 
 // Narrow text of a filter name, cut to 255 characters.
 std::string FilterName(const FILTER_INFO& info) {
-    std::string name = dshow::NarrowText(info.achName);
+    std::string name = NarrowText(info.achName);
     if (name.size() > 255) name.resize(255);
     return name;
 }

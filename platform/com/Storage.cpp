@@ -12,51 +12,16 @@
 #include <unistd.h>
 #include <vector>
 
-#if __has_include("platform/win32/Path.h")
+#include "platform/com/WideText.h"
 #include "platform/win32/Path.h"
-#define COM_HAS_WIN32_PATHS 1
-#endif
 
 namespace {
 
 const char kHeader[] = "TessaroStorage 1\n";
 
-std::string Utf8(LPCOLESTR path);
-
 // Stored (Windows-style) paths reach the disk through the Win32 layer's mapping.
 std::string NarrowPath(LPCOLESTR path) {
-#ifdef COM_HAS_WIN32_PATHS
-    return MapToHostPath(Utf8(path).c_str());
-#else
-    std::string out = Utf8(path);
-    for (char& c : out)
-        if (c == '\\') c = '/';
-    return out;
-#endif
-}
-
-std::string Utf8(LPCOLESTR path) {
-    std::string out;
-    for (const wchar_t* p = path; *p; ++p) {
-        wchar_t c = *p;
-        // Paths are kept as UTF-8 on this host.
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
+    return MapToHostPath(NarrowText(path).c_str());
 }
 
 std::string NarrowName(LPCOLESTR name) {

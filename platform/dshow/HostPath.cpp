@@ -2,10 +2,7 @@
 
 #include <mutex>
 
-#if __has_include("platform/win32/Path.h")
 #include "platform/win32/Path.h"
-#define DSHOW_HAS_WIN32_PATHS 1
-#endif
 
 namespace dshow {
 
@@ -17,57 +14,13 @@ std::function<std::string(const std::string&)>& Mapper() {
 }
 } // namespace
 
-std::string NarrowText(LPCOLESTR text) {
-    std::string out;
-    if (!text) return out;
-    for (const wchar_t* p = text; *p; ++p) {
-        uint32_t c = uint32_t(*p);
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
-std::wstring WideText(const std::string& text) {
-    std::wstring out;
-    for (size_t i = 0; i < text.size();) {
-        unsigned char c = text[i];
-        uint32_t cp = c;
-        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        if (extra) cp = c & (0x3F >> extra);
-        ++i;
-        for (int k = 0; k < extra && i < text.size(); ++k, ++i) cp = (cp << 6) | (uint8_t(text[i]) & 0x3F);
-        out += wchar_t(cp);
-    }
-    return out;
-}
-
 std::string HostPath(LPCOLESTR path) {
     std::string narrow = NarrowText(path);
     {
         std::lock_guard<std::mutex> guard(g_mapperLock);
         if (Mapper()) return Mapper()(narrow);
     }
-#ifdef DSHOW_HAS_WIN32_PATHS
     return MapToHostPath(narrow.c_str());
-#else
-    for (char& c : narrow)
-        if (c == '\\') c = '/';
-    return narrow;
-#endif
 }
 
 void SetHostPathMapper(std::function<std::string(const std::string&)> mapper) {

@@ -1,16 +1,13 @@
 #pragma once
 // Wide file names of the interfaces to the host's UTF-8 paths.
 
-#include "platform/com/ComTypes.h"
+#include "platform/com/WideText.h"
 
 #include <functional>
 #include <string>
 
 namespace dshow {
 
-// UTF-8 of a wide string, unchanged otherwise.
-std::string NarrowText(LPCOLESTR text);
-std::wstring WideText(const std::string& text);
 // The host path of a file name the system passes: mapped by the hook when one is
 // installed, else through the Win32 layer's drive table and case-blind lookup.
 std::string HostPath(LPCOLESTR path);
