@@ -95,6 +95,35 @@ public:
     int32_t GetSize() const { return GetCount(); }
     bool IsEmpty() const { return GetCount() == 0; }
 
+    // The first member with the id, or null.
+    T* FindById(int64_t id) const
+    {
+        CLightLockHolder hold(m_InnerLock);
+        for (T* item : m_Items)
+            if (item != nullptr && item->id == id)
+                return item;
+        return nullptr;
+    }
+
+    // Removes and deletes the first member with the id; 0 either way.
+    int RemoveById(int64_t id)
+    {
+        T* doomed = nullptr;
+        {
+            CLightLockHolder hold(m_InnerLock);
+            for (size_t i = 0; i < m_Items.size(); ++i) {
+                if (m_Items[i] != nullptr && m_Items[i]->id == id) {
+                    doomed = m_Items[i];
+                    m_Items.erase(m_Items.begin() + static_cast<ptrdiff_t>(i));
+                    ++m_ChangeCounter;
+                    break;
+                }
+            }
+        }
+        delete doomed;
+        return 0;
+    }
+
     // Every non-null member in list order; -1 when any member's write failed.
     int Write(FILE* stream) const
     {
