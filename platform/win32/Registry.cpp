@@ -176,6 +176,14 @@ RegistryKey* Find(Store& s, const std::vector<std::string>& path) {
     return key;
 }
 
+// The key an open handle stands for; the caller holds the store's lock.
+LONG KeyOf(Store& s, HKEY key, RegistryKey*& node) {
+    std::vector<std::string> path;
+    if (!PathOf(s, key, path)) return ERROR_INVALID_HANDLE;
+    node = Find(s, path);
+    return node ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;   // the key was deleted under the handle
+}
+
 HKEY NewHandle(Store& s, std::vector<std::string> path) {
     uintptr_t id = s.nextKey;
     s.nextKey += 4;
@@ -233,10 +241,8 @@ LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD, LPDWORD type, LPBYTE 
     Store& s = TheStore();
     std::lock_guard<std::mutex> guard(s.lock);
     if (!s.loaded) Load(s);
-    std::vector<std::string> path;
-    if (!PathOf(s, key, path)) return ERROR_INVALID_HANDLE;
-    RegistryKey* node = Find(s, path);
-    if (!node) return ERROR_FILE_NOT_FOUND;
+    RegistryKey* node = nullptr;
+    if (LONG rc = KeyOf(s, key, node); rc != ERROR_SUCCESS) return rc;
     auto it = node->values.find(valueName ? valueName : "");
     if (it == node->values.end()) return ERROR_FILE_NOT_FOUND;
     const RegistryValue& v = it->second;
@@ -260,10 +266,8 @@ LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE* d
     Store& s = TheStore();
     std::lock_guard<std::mutex> guard(s.lock);
     if (!s.loaded) Load(s);
-    std::vector<std::string> path;
-    if (!PathOf(s, key, path)) return ERROR_INVALID_HANDLE;
-    RegistryKey* node = Find(s, path);
-    if (!node) return ERROR_FILE_NOT_FOUND;   // the key was deleted under the handle
+    RegistryKey* node = nullptr;
+    if (LONG rc = KeyOf(s, key, node); rc != ERROR_SUCCESS) return rc;
     RegistryValue& v = node->values[valueName ? valueName : ""];
     v.type = type;
     v.data.assign(data, data + dataSize);
@@ -274,10 +278,9 @@ LONG RegDeleteValueA(HKEY key, LPCSTR valueName) {
     Store& s = TheStore();
     std::lock_guard<std::mutex> guard(s.lock);
     if (!s.loaded) Load(s);
-    std::vector<std::string> path;
-    if (!PathOf(s, key, path)) return ERROR_INVALID_HANDLE;
-    RegistryKey* node = Find(s, path);
-    if (!node || node->values.erase(valueName ? valueName : "") == 0) return ERROR_FILE_NOT_FOUND;
+    RegistryKey* node = nullptr;
+    if (LONG rc = KeyOf(s, key, node); rc != ERROR_SUCCESS) return rc;
+    if (node->values.erase(valueName ? valueName : "") == 0) return ERROR_FILE_NOT_FOUND;
     return Save(s) ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
@@ -316,10 +319,8 @@ LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD,
     Store& s = TheStore();
     std::lock_guard<std::mutex> guard(s.lock);
     if (!s.loaded) Load(s);
-    std::vector<std::string> path;
-    if (!PathOf(s, key, path)) return ERROR_INVALID_HANDLE;
-    RegistryKey* node = Find(s, path);
-    if (!node) return ERROR_FILE_NOT_FOUND;
+    RegistryKey* node = nullptr;
+    if (LONG rc = KeyOf(s, key, node); rc != ERROR_SUCCESS) return rc;
     if (index >= node->subkeys.size()) return ERROR_NO_MORE_ITEMS;
     auto it = node->subkeys.begin();
     std::advance(it, index);
@@ -331,10 +332,8 @@ LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD,
     Store& s = TheStore();
     std::lock_guard<std::mutex> guard(s.lock);
     if (!s.loaded) Load(s);
-    std::vector<std::string> path;
-    if (!PathOf(s, key, path)) return ERROR_INVALID_HANDLE;
-    RegistryKey* node = Find(s, path);
-    if (!node) return ERROR_FILE_NOT_FOUND;
+    RegistryKey* node = nullptr;
+    if (LONG rc = KeyOf(s, key, node); rc != ERROR_SUCCESS) return rc;
     if (index >= node->values.size()) return ERROR_NO_MORE_ITEMS;
     auto it = node->values.begin();
     std::advance(it, index);
