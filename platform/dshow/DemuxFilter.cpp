@@ -430,32 +430,6 @@ HRESULT DemuxFilter::GetCapabilities(DWORD* caps) {
             AM_SEEKING_CanGetCurrentPos | AM_SEEKING_CanGetStopPos | AM_SEEKING_CanGetDuration;
     return S_OK;
 }
-HRESULT DemuxFilter::CheckCapabilities(DWORD* caps) {
-    if (!caps) return E_POINTER;
-    DWORD mine = 0;
-    GetCapabilities(&mine);
-    DWORD asked = *caps;
-    *caps &= mine;
-    return *caps == asked ? S_OK : *caps ? S_FALSE : E_FAIL;
-}
-HRESULT DemuxFilter::IsFormatSupported(const GUID* format) {
-    if (!format) return E_POINTER;
-    return *format == TIME_FORMAT_MEDIA_TIME ? S_OK : S_FALSE;
-}
-HRESULT DemuxFilter::QueryPreferredFormat(GUID* format) {
-    if (!format) return E_POINTER;
-    *format = TIME_FORMAT_MEDIA_TIME;
-    return S_OK;
-}
-HRESULT DemuxFilter::GetTimeFormat(GUID* format) { return QueryPreferredFormat(format); }
-HRESULT DemuxFilter::IsUsingTimeFormat(const GUID* format) {
-    if (!format) return E_POINTER;
-    return *format == TIME_FORMAT_MEDIA_TIME ? S_OK : S_FALSE;
-}
-HRESULT DemuxFilter::SetTimeFormat(const GUID* format) {
-    if (!format) return E_POINTER;
-    return *format == TIME_FORMAT_MEDIA_TIME || *format == TIME_FORMAT_NONE ? S_OK : E_INVALIDARG;
-}
 HRESULT DemuxFilter::GetDuration(LONGLONG* duration) {
     if (!duration) return E_POINTER;
     *duration = reader_ ? reader_->Duration() : 0;
@@ -469,15 +443,6 @@ HRESULT DemuxFilter::GetStopPosition(LONGLONG* stop) {
 HRESULT DemuxFilter::GetCurrentPosition(LONGLONG* current) {
     if (!current) return E_POINTER;
     *current = delivered_ ? lastTime_.load() : segmentStart_;
-    return S_OK;
-}
-HRESULT DemuxFilter::ConvertTimeFormat(LONGLONG* target, const GUID* targetFormat, LONGLONG source,
-                                       const GUID* sourceFormat) {
-    if (!target) return E_POINTER;
-    bool t = !targetFormat || *targetFormat == TIME_FORMAT_MEDIA_TIME;
-    bool s = !sourceFormat || *sourceFormat == TIME_FORMAT_MEDIA_TIME;
-    if (!t || !s) return E_INVALIDARG;
-    *target = source;
     return S_OK;
 }
 

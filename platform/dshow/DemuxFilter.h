@@ -15,6 +15,7 @@
 #include "platform/dshow/FilterBase.h"
 #include "platform/dshow/MediaReader.h"
 #include "platform/dshow/MediaSample.h"
+#include "platform/dshow/MediaTimeSeeking.h"
 #include "platform/dshow/PrivateInterfaces.h"
 
 #include <condition_variable>
@@ -27,7 +28,7 @@ enum class DemuxLayout { VideoThenAudio, AudioOnly, EveryStream };
 
 class DemuxFilter : public FilterBase,
                     public IFileSourceFilter,
-                    public IMediaSeeking,
+                    public MediaTimeSeeking,
                     public IQSourceInfo,
                     public IQSplitterIndex,
                     public IQMxfSource,
@@ -46,17 +47,9 @@ public:
 
     // IMediaSeeking: media time only; positive rates only (a negative rate is refused).
     HRESULT GetCapabilities(DWORD* caps) override;
-    HRESULT CheckCapabilities(DWORD* caps) override;
-    HRESULT IsFormatSupported(const GUID* format) override;
-    HRESULT QueryPreferredFormat(GUID* format) override;
-    HRESULT GetTimeFormat(GUID* format) override;
-    HRESULT IsUsingTimeFormat(const GUID* format) override;
-    HRESULT SetTimeFormat(const GUID* format) override;
     HRESULT GetDuration(LONGLONG* duration) override;
     HRESULT GetStopPosition(LONGLONG* stop) override;
     HRESULT GetCurrentPosition(LONGLONG* current) override;
-    HRESULT ConvertTimeFormat(LONGLONG* target, const GUID* targetFormat, LONGLONG source,
-                              const GUID* sourceFormat) override;
     HRESULT SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags) override;
     HRESULT GetPositions(LONGLONG* current, LONGLONG* stop) override;
     HRESULT GetAvailable(LONGLONG* earliest, LONGLONG* latest) override;

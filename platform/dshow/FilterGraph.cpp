@@ -495,28 +495,6 @@ HRESULT FilterGraph::GetCapabilities(DWORD* caps) {
     *caps = all;
     return S_OK;
 }
-HRESULT FilterGraph::CheckCapabilities(DWORD* caps) {
-    if (!caps) return E_POINTER;
-    DWORD mine = 0, asked = *caps;
-    GetCapabilities(&mine);
-    *caps &= mine;
-    return *caps == asked ? S_OK : *caps ? S_FALSE : E_FAIL;
-}
-HRESULT FilterGraph::IsFormatSupported(const GUID* format) {
-    if (!format) return E_POINTER;
-    return *format == TIME_FORMAT_MEDIA_TIME ? S_OK : S_FALSE;
-}
-HRESULT FilterGraph::QueryPreferredFormat(GUID* format) {
-    if (!format) return E_POINTER;
-    *format = TIME_FORMAT_MEDIA_TIME;
-    return S_OK;
-}
-HRESULT FilterGraph::GetTimeFormat(GUID* format) { return QueryPreferredFormat(format); }
-HRESULT FilterGraph::IsUsingTimeFormat(const GUID* format) { return IsFormatSupported(format); }
-HRESULT FilterGraph::SetTimeFormat(const GUID* format) {
-    if (!format) return E_POINTER;
-    return *format == TIME_FORMAT_MEDIA_TIME || *format == TIME_FORMAT_NONE ? S_OK : E_INVALIDARG;
-}
 HRESULT FilterGraph::GetDuration(LONGLONG* duration) {
     if (!duration) return E_POINTER;
     *duration = 0;
@@ -543,15 +521,6 @@ HRESULT FilterGraph::GetCurrentPosition(LONGLONG* current) {
     auto seekers = Seekers();
     if (seekers.empty()) return E_NOTIMPL;
     return seekers.front()->GetCurrentPosition(current);
-}
-HRESULT FilterGraph::ConvertTimeFormat(LONGLONG* target, const GUID* targetFormat, LONGLONG source,
-                                       const GUID* sourceFormat) {
-    if (!target) return E_POINTER;
-    bool t = !targetFormat || *targetFormat == TIME_FORMAT_MEDIA_TIME;
-    bool s = !sourceFormat || *sourceFormat == TIME_FORMAT_MEDIA_TIME;
-    if (!t || !s) return E_INVALIDARG;
-    *target = source;
-    return S_OK;
 }
 
 HRESULT FilterGraph::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags) {

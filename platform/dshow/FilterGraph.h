@@ -18,6 +18,7 @@
 // once every connected renderer of the running graph has reached its end.
 
 #include "platform/dshow/FilterBase.h"
+#include "platform/dshow/MediaTimeSeeking.h"
 
 #include <condition_variable>
 #include <deque>
@@ -27,7 +28,7 @@ namespace dshow {
 
 class FilterGraph final : public IGraphBuilder,
                     public IMediaControl,
-                    public IMediaSeeking,
+                    public MediaTimeSeeking,
                     public IMediaEventEx,
                     public IMediaFilter,
                     public IPersistStream,
@@ -74,17 +75,9 @@ public:
 
     // IMediaSeeking
     HRESULT GetCapabilities(DWORD* caps) override;
-    HRESULT CheckCapabilities(DWORD* caps) override;
-    HRESULT IsFormatSupported(const GUID* format) override;
-    HRESULT QueryPreferredFormat(GUID* format) override;
-    HRESULT GetTimeFormat(GUID* format) override;
-    HRESULT IsUsingTimeFormat(const GUID* format) override;
-    HRESULT SetTimeFormat(const GUID* format) override;
     HRESULT GetDuration(LONGLONG* duration) override;
     HRESULT GetStopPosition(LONGLONG* stop) override;
     HRESULT GetCurrentPosition(LONGLONG* current) override;
-    HRESULT ConvertTimeFormat(LONGLONG* target, const GUID* targetFormat, LONGLONG source,
-                              const GUID* sourceFormat) override;
     HRESULT SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags) override;
     HRESULT GetPositions(LONGLONG* current, LONGLONG* stop) override;
     HRESULT GetAvailable(LONGLONG* earliest, LONGLONG* latest) override;

@@ -207,28 +207,6 @@ HRESULT StillSourceFilter::GetCapabilities(DWORD* caps) {
             AM_SEEKING_CanGetCurrentPos | AM_SEEKING_CanGetStopPos | AM_SEEKING_CanGetDuration;
     return S_OK;
 }
-HRESULT StillSourceFilter::CheckCapabilities(DWORD* caps) {
-    if (!caps) return E_POINTER;
-    DWORD mine = 0, asked = *caps;
-    GetCapabilities(&mine);
-    *caps &= mine;
-    return *caps == asked ? S_OK : *caps ? S_FALSE : E_FAIL;
-}
-HRESULT StillSourceFilter::IsFormatSupported(const GUID* format) {
-    if (!format) return E_POINTER;
-    return *format == TIME_FORMAT_MEDIA_TIME ? S_OK : S_FALSE;
-}
-HRESULT StillSourceFilter::QueryPreferredFormat(GUID* format) {
-    if (!format) return E_POINTER;
-    *format = TIME_FORMAT_MEDIA_TIME;
-    return S_OK;
-}
-HRESULT StillSourceFilter::GetTimeFormat(GUID* format) { return QueryPreferredFormat(format); }
-HRESULT StillSourceFilter::IsUsingTimeFormat(const GUID* format) { return IsFormatSupported(format); }
-HRESULT StillSourceFilter::SetTimeFormat(const GUID* format) {
-    if (!format) return E_POINTER;
-    return *format == TIME_FORMAT_MEDIA_TIME || *format == TIME_FORMAT_NONE ? S_OK : E_INVALIDARG;
-}
 HRESULT StillSourceFilter::GetDuration(LONGLONG* duration) {
     if (!duration) return E_POINTER;
     *duration = files_.size() > 1 ? REFERENCE_TIME(files_.size()) * kFrameTime : 0;
@@ -238,11 +216,6 @@ HRESULT StillSourceFilter::GetStopPosition(LONGLONG* stop) { return GetDuration(
 HRESULT StillSourceFilter::GetCurrentPosition(LONGLONG* current) {
     if (!current) return E_POINTER;
     *current = REFERENCE_TIME(currentIndex_.load()) * kFrameTime;
-    return S_OK;
-}
-HRESULT StillSourceFilter::ConvertTimeFormat(LONGLONG* target, const GUID*, LONGLONG source, const GUID*) {
-    if (!target) return E_POINTER;
-    *target = source;
     return S_OK;
 }
 HRESULT StillSourceFilter::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG*, DWORD) {

@@ -12,13 +12,14 @@
 
 #include "platform/dshow/FilterBase.h"
 #include "platform/dshow/MediaSample.h"
+#include "platform/dshow/MediaTimeSeeking.h"
 #include "platform/dshow/PrivateInterfaces.h"
 
 #include <thread>
 
 namespace dshow {
 
-class StillSourceFilter : public FilterBase, public IFileSourceFilter, public IMediaSeeking, public IQImageInfo {
+class StillSourceFilter : public FilterBase, public IFileSourceFilter, public MediaTimeSeeking, public IQImageInfo {
 public:
     explicit StillSourceFilter(REFCLSID clsid);
     ~StillSourceFilter() override;
@@ -32,17 +33,9 @@ public:
     HRESULT GetCurFile(LPOLESTR* fileName, AM_MEDIA_TYPE* pmt) override;
 
     HRESULT GetCapabilities(DWORD* caps) override;
-    HRESULT CheckCapabilities(DWORD* caps) override;
-    HRESULT IsFormatSupported(const GUID* format) override;
-    HRESULT QueryPreferredFormat(GUID* format) override;
-    HRESULT GetTimeFormat(GUID* format) override;
-    HRESULT IsUsingTimeFormat(const GUID* format) override;
-    HRESULT SetTimeFormat(const GUID* format) override;
     HRESULT GetDuration(LONGLONG* duration) override;
     HRESULT GetStopPosition(LONGLONG* stop) override;
     HRESULT GetCurrentPosition(LONGLONG* current) override;
-    HRESULT ConvertTimeFormat(LONGLONG* target, const GUID* targetFormat, LONGLONG source,
-                              const GUID* sourceFormat) override;
     HRESULT SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags) override;
     HRESULT GetPositions(LONGLONG* current, LONGLONG* stop) override;
     HRESULT GetAvailable(LONGLONG* earliest, LONGLONG* latest) override;
