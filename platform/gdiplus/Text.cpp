@@ -1,0 +1,213 @@
+#include "platform/gdiplus/GdiPlusText.h"
+#include "platform/gdiplus/PixelStore.h"
+
+#include "platform/com/WideText.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <algorithm>
+#include <cwctype>
+
+namespace Gdiplus {
+
+namespace {
+
+// The faces the program names, by what every machine of ours has.
+std::string HostFaceFor(const std::wstring& name)
+{
+    std::wstring lower;
+    for (wchar_t c : name)
+        lower += wchar_t(std::towlower(c));
+    static const struct { const wchar_t* face; const char* host; } kFaces[] = {
+        {L"", "DejaVu Sans"},
+        {L"arial", "DejaVu Sans"},
+        {L"helvetica", "DejaVu Sans"},
+        {L"microsoft sans serif", "DejaVu Sans"},
+        {L"ms sans serif", "DejaVu Sans"},
+        {L"segoe ui", "DejaVu Sans"},
+        {L"tahoma", "DejaVu Sans"},
+        {L"verdana", "DejaVu Sans"},
+        {L"courier new", "DejaVu Sans Mono"},
+        {L"courier", "DejaVu Sans Mono"},
+        {L"consolas", "DejaVu Sans Mono"},
+        {L"lucida console", "DejaVu Sans Mono"},
+        {L"times new roman", "DejaVu Serif"},
+        {L"times", "DejaVu Serif"},
+        {L"georgia", "DejaVu Serif"},
+    };
+    for (const auto& f : kFaces)
+        if (lower == f.face)
+            return f.host;
+    return NarrowText(name.c_str());
+}
+
+bool KnownFace(const std::wstring& name, const std::string& host)
+{
+    if (host.rfind("DejaVu", 0) == 0)
+        return true;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return true;
+    return QFontDatabase::hasFamily(QString::fromStdString(host));
+}
+
+}  // namespace
+
+// ---- FontFamily ----
+
+FontFamily::FontFamily(const WCHAR* name, const FontCollection*)
+{
+    if (!name) {
+        lastResult_ = InvalidParameter;
+        return;
+    }
+    name_ = name;
+    hostFace_ = HostFaceFor(name_);
+    if (!KnownFace(name_, hostFace_))
+        lastResult_ = FontFamilyNotFound;
+}
+
+const FontFamily* FontFamily::GenericSansSerif()
+{
+    static const FontFamily family(L"Microsoft Sans Serif");
+    return &family;
+}
+
+const FontFamily* FontFamily::GenericSerif()
+{
+    static const FontFamily family(L"Times New Roman");
+    return &family;
+}
+
+const FontFamily* FontFamily::GenericMonospace()
+{
+    static const FontFamily family(L"Courier New");
+    return &family;
+}
+
+Status FontFamily::GetFamilyName(WCHAR name[LF_FACESIZE], LANGID) const
+{
+    if (!name)
+        return InvalidParameter;
+    const size_t n = std::min(name_.size(), size_t(LF_FACESIZE - 1));
+    std::copy(name_.begin(), name_.begin() + n, name);
+    name[n] = 0;
+    return lastResult_ == Ok ? Ok : lastResult_;
+}
+
+Status FontFamily::GetLastStatus() const
+{
+    // A family that is not there stays so: its status is kept.
+    return lastResult_;
+}
+
+// ---- Font ----
+
+Font::Font(const FontFamily* family, REAL emSize, INT style, Unit unit)
+{
+    if (!family) {
+        status_ = lastResult_ = InvalidParameter;
+        return;
+    }
+    Init(*family, emSize, style, unit);
+}
+
+Font::Font(const WCHAR* familyName, REAL emSize, INT style, Unit unit, const FontCollection*)
+{
+    if (!familyName) {
+        status_ = lastResult_ = InvalidParameter;
+        return;
+    }
+    Init(FontFamily(familyName), emSize, style, unit);
+}
+
+void Font::Init(const FontFamily& family, REAL emSize, INT style, Unit unit)
+{
+    family_ = family;
+    emSize_ = emSize;
+    style_ = style;
+    unit_ = unit;
+    if (family.GetLastStatus() != Ok)
+        status_ = family.GetLastStatus();
+    else if (!(emSize > 0) || unit == UnitDisplay || (detail::PixelsPerUnit(unit) == 0.0 && unit != UnitWorld))
+        status_ = InvalidParameter;
+    lastResult_ = status_;
+}
+
+Status Font::GetFamily(FontFamily* family) const
+{
+    if (!family)
+        return lastResult_ = InvalidParameter;
+    *family = family_;
+    return status_;
+}
+
+Status Font::GetLastStatus() const
+{
+    Status s = lastResult_;
+    lastResult_ = Ok;
+    return s;
+}
+
+REAL Font::EmSizeInPixels() const
+{
+    return unit_ == UnitWorld ? emSize_ : REAL(emSize_ * detail::PixelsPerUnit(unit_));
+}
+
+// ---- StringFormat ----
+
+StringFormat::StringFormat(const StringFormat* format)
+{
+    if (format)
+        *this = *format;
+    else
+        lastResult_ = InvalidParameter;
+}
+
+const StringFormat* StringFormat::GenericDefault()
+{
+    static const StringFormat format;
+    return &format;
+}
+
+const StringFormat* StringFormat::GenericTypographic()
+{
+    static const StringFormat format = [] {
+        StringFormat f(StringFormatFlagsNoClip | StringFormatFlagsLineLimit | StringFormatFlagsNoFitBlackBox);
+        f.SetTrimming(StringTrimmingNone);
+        return f;
+    }();
+    return &format;
+}
+
+Status StringFormat::SetAlignment(StringAlignment align)
+{
+    if (align < StringAlignmentNear || align > StringAlignmentFar)
+        return lastResult_ = InvalidParameter;
+    align_ = align;
+    return Ok;
+}
+
+Status StringFormat::SetLineAlignment(StringAlignment align)
+{
+    if (align < StringAlignmentNear || align > StringAlignmentFar)
+        return lastResult_ = InvalidParameter;
+    lineAlign_ = align;
+    return Ok;
+}
+
+Status StringFormat::SetTrimming(StringTrimming trimming)
+{
+    if (trimming < StringTrimmingNone || trimming > StringTrimmingEllipsisPath)
+        return lastResult_ = InvalidParameter;
+    trimming_ = trimming;
+    return Ok;
+}
+
+Status StringFormat::GetLastStatus() const
+{
+    Status s = lastResult_;
+    lastResult_ = Ok;
+    return s;
+}
+
+}  // namespace Gdiplus
