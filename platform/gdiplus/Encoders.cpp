@@ -88,8 +88,10 @@ FIBITMAP* DibFromStore(const detail::PixelStore& store, FREE_IMAGE_FORMAT fif)
         detail::ConvertRow(image.format(), image.constScanLine(y), QImage::Format_ARGB32,
                            FreeImage_GetScanLine(dib, height - 1 - y), width);
     const bool keepAlpha = IsAlphaPixelFormat(store.format) && fif != FIF_JPEG && fif != FIF_GIF;
-    if (keepAlpha)
+    if (keepAlpha) {
+        FreeImage_SetTransparent(dib, TRUE);   // else the alpha channel is dropped as unused
         return dib;
+    }
     FIBITMAP* rgb = FreeImage_ConvertTo24Bits(dib);
     FreeImage_Unload(dib);
     if (!rgb || fif != FIF_GIF)

@@ -65,7 +65,8 @@ FIBITMAP* To32Bits(FIBITMAP* dib)
 PixelStore* StoreFromDib(FIBITMAP* dib, FREE_IMAGE_FORMAT fif, Status* status)
 {
     const PixelFormat reported = ReportedFormat(dib, fif);
-    const bool alpha = IsAlphaPixelFormat(reported) || FreeImage_IsTransparent(dib);
+    // Palettes may hold transparent entries; a 32-bit BMP's fourth byte is not alpha.
+    const bool alpha = IsAlphaPixelFormat(reported) || (IsIndexedPixelFormat(reported) && FreeImage_IsTransparent(dib));
     FIBITMAP* bits = To32Bits(dib);
     FreeImage_Unload(dib);
     if (!bits) {
