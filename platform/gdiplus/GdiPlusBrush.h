@@ -14,19 +14,14 @@ public:
     virtual ~Brush() = default;
     virtual Brush* Clone() const = 0;
     BrushType GetType() const { return BrushTypeSolidColor; }
-    Status GetLastStatus() const
-    {
-        Status s = lastResult_;
-        lastResult_ = Ok;
-        return s;
-    }
+    Status GetLastStatus() const { return last_.Take(); }
     // The colour the brush paints with.
     ARGB PaintColor() const { return color_.GetValue(); }
 
 protected:
     explicit Brush(const Color& color) : color_(color) {}
     Color color_;
-    mutable Status lastResult_ = Ok;
+    LastStatus last_;
 };
 
 class SolidBrush : public Brush {
@@ -36,7 +31,7 @@ public:
     Status GetColor(Color* color) const
     {
         if (!color)
-            return lastResult_ = InvalidParameter;
+            return last_.Keep(InvalidParameter);
         *color = color_;
         return Ok;
     }
@@ -52,8 +47,9 @@ class Pen {
 public:
     explicit Pen(const Color& color, REAL width = 1.0f) : color_(color), width_(width) {}
     explicit Pen(const Brush* brush, REAL width = 1.0f)
-        : color_(brush ? brush->PaintColor() : Color::Black), width_(width), lastResult_(brush ? Ok : InvalidParameter)
+        : color_(brush ? brush->PaintColor() : Color::Black), width_(width)
     {
+        last_.Keep(brush ? Ok : InvalidParameter);
     }
     Pen* Clone() const { return new Pen(color_, width_); }
     Status SetColor(const Color& color)
@@ -64,7 +60,7 @@ public:
     Status GetColor(Color* color) const
     {
         if (!color)
-            return lastResult_ = InvalidParameter;
+            return last_.Keep(InvalidParameter);
         *color = color_;
         return Ok;
     }
@@ -75,17 +71,12 @@ public:
     }
     REAL GetWidth() const { return width_; }
     ARGB PaintColorValue() const { return color_.GetValue(); }
-    Status GetLastStatus() const
-    {
-        Status s = lastResult_;
-        lastResult_ = Ok;
-        return s;
-    }
+    Status GetLastStatus() const { return last_.Take(); }
 
 private:
     Color color_;
     REAL width_ = 1.0f;
-    mutable Status lastResult_ = Ok;
+    LastStatus last_;
 };
 
 }  // namespace Gdiplus

@@ -152,7 +152,7 @@ public:
     Status GetLastStatus() const;
 
 private:
-    Status SetStatus(Status status) const;
+    Status SetStatus(Status status) const { return last_.Keep(status); }
 
     HDC hdc_ = nullptr;
     Image* image_ = nullptr;
@@ -164,7 +164,7 @@ private:
     CompositingMode compositing_ = CompositingModeSourceOver;
     SmoothingMode smoothing_ = SmoothingModeDefault;
     InterpolationMode interpolation_ = InterpolationModeDefault;
-    mutable Status lastResult_ = Ok;
+    LastStatus last_;
 
     friend struct detail::GraphicsPainter;
 };

@@ -56,11 +56,11 @@ public:
 
 protected:
     Image() = default;
-    Status SetStatus(Status status) const;
+    Status SetStatus(Status status) const { return last_.Keep(status); }
     void Adopt(detail::PixelStore* store);
 
     detail::PixelStore* store_ = nullptr;
-    mutable Status lastResult_ = Ok;
+    LastStatus last_;
 
     friend class Graphics;
     friend class Bitmap;

@@ -21,12 +21,7 @@ public:
     Status SetOutputChannel(ColorChannelFlags channelFlags, ColorAdjustType type = ColorAdjustTypeDefault);
     Status ClearOutputChannel(ColorAdjustType type = ColorAdjustTypeDefault);
     Status Reset(ColorAdjustType type = ColorAdjustTypeDefault);
-    Status GetLastStatus() const
-    {
-        Status s = lastResult_;
-        lastResult_ = Ok;
-        return s;
-    }
+    Status GetLastStatus() const { return last_.Take(); }
 
     // Whether drawing a bitmap changes its colours at all.
     bool AdjustsBitmaps() const;
@@ -46,7 +41,7 @@ private:
     const Adjustment& ForBitmaps() const;
 
     Adjustment adjust_[ColorAdjustTypeCount];
-    mutable Status lastResult_ = Ok;
+    LastStatus last_;
 };
 
 }  // namespace Gdiplus

@@ -26,7 +26,7 @@ enum FontStyle {
 
 class FontFamily {
 public:
-    FontFamily() : lastResult_(InvalidParameter) {}
+    FontFamily() : status_(InvalidParameter) {}
     // FontFamilyNotFound for a face the machine has not (known only once a
     // QGuiApplication exists; before, every face is taken as present).
     explicit FontFamily(const WCHAR* name, const FontCollection* fontCollection = nullptr);
@@ -36,8 +36,9 @@ public:
 
     FontFamily* Clone() const { return new FontFamily(*this); }
     Status GetFamilyName(WCHAR name[LF_FACESIZE], LANGID language = 0) const;
-    BOOL IsAvailable() const { return lastResult_ == Ok; }
-    Status GetLastStatus() const;
+    BOOL IsAvailable() const { return status_ == Ok; }
+    // A family that is not there stays so: the status is not reset.
+    Status GetLastStatus() const { return status_; }
 
     // The Qt face that draws this family (UTF-8).
     const std::string& HostFace() const { return hostFace_; }
@@ -45,7 +46,7 @@ public:
 private:
     std::wstring name_;
     std::string hostFace_;
-    mutable Status lastResult_ = Ok;
+    Status status_ = Ok;
 };
 
 class Font {
@@ -61,7 +62,7 @@ public:
     INT GetStyle() const { return style_; }
     Unit GetUnit() const { return unit_; }
     BOOL IsAvailable() const { return status_ == Ok; }
-    Status GetLastStatus() const;
+    Status GetLastStatus() const { return last_.Take(); }
 
     // The em size in world units of a surface at 96 dpi.
     REAL EmSizeInPixels() const;
@@ -73,7 +74,7 @@ private:
     INT style_ = FontStyleRegular;
     Unit unit_ = UnitPoint;
     Status status_ = Ok;
-    mutable Status lastResult_ = Ok;
+    LastStatus last_;
 };
 
 enum StringAlignment {
@@ -127,14 +128,14 @@ public:
     INT GetFormatFlags() const { return flags_; }
     Status SetTrimming(StringTrimming trimming);
     StringTrimming GetTrimming() const { return trimming_; }
-    Status GetLastStatus() const;
+    Status GetLastStatus() const { return last_.Take(); }
 
 private:
     INT flags_ = 0;
     StringAlignment align_ = StringAlignmentNear;
     StringAlignment lineAlign_ = StringAlignmentNear;
     StringTrimming trimming_ = StringTrimmingCharacter;
-    mutable Status lastResult_ = Ok;
+    LastStatus last_;
 };
 
 }  // namespace Gdiplus

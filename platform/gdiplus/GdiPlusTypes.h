@@ -35,6 +35,26 @@ enum Status {
     PropertyNotSupported = 20,
 };
 
+// The last failure of an object: kept until read, then Ok again.
+class LastStatus {
+public:
+    Status Keep(Status status) const
+    {
+        if (status != Ok)
+            value_ = status;
+        return status;
+    }
+    Status Take() const
+    {
+        const Status s = value_;
+        value_ = Ok;
+        return s;
+    }
+
+private:
+    mutable Status value_ = Ok;
+};
+
 // ---- start-up ----
 // Start-up hands out a token per call; the layer works while any token is
 // live. Objects made while no token is live report GdiplusNotInitialized.

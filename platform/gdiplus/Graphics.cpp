@@ -120,7 +120,7 @@ Graphics::Graphics(HDC hdc) : hdc_(hdc)
         status_ = GdiplusNotInitialized;
     else if (!hdc || !DcIsValid(hdc))
         status_ = InvalidParameter;
-    lastResult_ = status_;
+    last_.Keep(status_);
 }
 
 Graphics::Graphics(Image* image) : image_(image)
@@ -129,21 +129,12 @@ Graphics::Graphics(Image* image) : image_(image)
         status_ = GdiplusNotInitialized;
     else if (!image || !GraphicsPainter::Store(image) || IsIndexedPixelFormat(image->GetPixelFormat()))
         status_ = InvalidParameter;
-    lastResult_ = status_;
-}
-
-Status Graphics::SetStatus(Status status) const
-{
-    if (status != Ok)
-        lastResult_ = status;
-    return status;
+    last_.Keep(status_);
 }
 
 Status Graphics::GetLastStatus() const
 {
-    Status s = lastResult_;
-    lastResult_ = Ok;
-    return s;
+    return last_.Take();
 }
 
 // ---- state ----

@@ -84,18 +84,9 @@ void Image::Adopt(PixelStore* store)
     store_ = store;
 }
 
-Status Image::SetStatus(Status status) const
-{
-    if (status != Ok)
-        lastResult_ = status;
-    return status;
-}
-
 Status Image::GetLastStatus() const
 {
-    Status s = lastResult_;
-    lastResult_ = Ok;
-    return s;
+    return last_.Take();
 }
 
 UINT Image::GetWidth() const

@@ -7,7 +7,7 @@ namespace Gdiplus {
 Status ImageAttributes::SetColorMatrix(const ColorMatrix* colorMatrix, ColorMatrixFlags mode, ColorAdjustType type)
 {
     if (!colorMatrix || !ValidType(type) || mode < ColorMatrixFlagsDefault || mode > ColorMatrixFlagsAltGray)
-        return lastResult_ = InvalidParameter;
+        return last_.Keep(InvalidParameter);
     Adjustment& a = adjust_[type];
     a.hasMatrix = true;
     a.matrix = *colorMatrix;
@@ -18,7 +18,7 @@ Status ImageAttributes::SetColorMatrix(const ColorMatrix* colorMatrix, ColorMatr
 Status ImageAttributes::ClearColorMatrix(ColorAdjustType type)
 {
     if (!ValidType(type))
-        return lastResult_ = InvalidParameter;
+        return last_.Keep(InvalidParameter);
     adjust_[type].hasMatrix = false;
     return Ok;
 }
@@ -26,7 +26,7 @@ Status ImageAttributes::ClearColorMatrix(ColorAdjustType type)
 Status ImageAttributes::SetOutputChannel(ColorChannelFlags channelFlags, ColorAdjustType type)
 {
     if (!ValidType(type) || channelFlags < ColorChannelFlagsC || channelFlags >= ColorChannelFlagsLast)
-        return lastResult_ = InvalidParameter;
+        return last_.Keep(InvalidParameter);
     adjust_[type].hasChannel = true;
     adjust_[type].channel = channelFlags;
     return Ok;
@@ -35,7 +35,7 @@ Status ImageAttributes::SetOutputChannel(ColorChannelFlags channelFlags, ColorAd
 Status ImageAttributes::ClearOutputChannel(ColorAdjustType type)
 {
     if (!ValidType(type))
-        return lastResult_ = InvalidParameter;
+        return last_.Keep(InvalidParameter);
     adjust_[type].hasChannel = false;
     return Ok;
 }
@@ -43,7 +43,7 @@ Status ImageAttributes::ClearOutputChannel(ColorAdjustType type)
 Status ImageAttributes::Reset(ColorAdjustType type)
 {
     if (!ValidType(type))
-        return lastResult_ = InvalidParameter;
+        return last_.Keep(InvalidParameter);
     adjust_[type] = Adjustment{};
     return Ok;
 }

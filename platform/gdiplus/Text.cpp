@@ -57,13 +57,13 @@ bool KnownFace(const std::wstring& name, const std::string& host)
 FontFamily::FontFamily(const WCHAR* name, const FontCollection*)
 {
     if (!name) {
-        lastResult_ = InvalidParameter;
+        status_ = InvalidParameter;
         return;
     }
     name_ = name;
     hostFace_ = HostFaceFor(name_);
     if (!KnownFace(name_, hostFace_))
-        lastResult_ = FontFamilyNotFound;
+        status_ = FontFamilyNotFound;
 }
 
 const FontFamily* FontFamily::GenericSansSerif()
@@ -91,13 +91,7 @@ Status FontFamily::GetFamilyName(WCHAR name[LF_FACESIZE], LANGID) const
     const size_t n = std::min(name_.size(), size_t(LF_FACESIZE - 1));
     std::copy(name_.begin(), name_.begin() + n, name);
     name[n] = 0;
-    return lastResult_ == Ok ? Ok : lastResult_;
-}
-
-Status FontFamily::GetLastStatus() const
-{
-    // A family that is not there stays so: its status is kept.
-    return lastResult_;
+    return status_;
 }
 
 // ---- Font ----
@@ -105,7 +99,7 @@ Status FontFamily::GetLastStatus() const
 Font::Font(const FontFamily* family, REAL emSize, INT style, Unit unit)
 {
     if (!family) {
-        status_ = lastResult_ = InvalidParameter;
+        last_.Keep(status_ = InvalidParameter);
         return;
     }
     Init(*family, emSize, style, unit);
@@ -114,7 +108,7 @@ Font::Font(const FontFamily* family, REAL emSize, INT style, Unit unit)
 Font::Font(const WCHAR* familyName, REAL emSize, INT style, Unit unit, const FontCollection*)
 {
     if (!familyName) {
-        status_ = lastResult_ = InvalidParameter;
+        last_.Keep(status_ = InvalidParameter);
         return;
     }
     Init(FontFamily(familyName), emSize, style, unit);
@@ -130,22 +124,15 @@ void Font::Init(const FontFamily& family, REAL emSize, INT style, Unit unit)
         status_ = family.GetLastStatus();
     else if (!(emSize > 0) || unit == UnitDisplay || (detail::PixelsPerUnit(unit) == 0.0 && unit != UnitWorld))
         status_ = InvalidParameter;
-    lastResult_ = status_;
+    last_.Keep(status_);
 }
 
 Status Font::GetFamily(FontFamily* family) const
 {
     if (!family)
-        return lastResult_ = InvalidParameter;
+        return last_.Keep(InvalidParameter);
     *family = family_;
     return status_;
-}
-
-Status Font::GetLastStatus() const
-{
-    Status s = lastResult_;
-    lastResult_ = Ok;
-    return s;
 }
 
 REAL Font::EmSizeInPixels() const
@@ -160,7 +147,7 @@ StringFormat::StringFormat(const StringFormat* format)
     if (format)
         *this = *format;
     else
-        lastResult_ = InvalidParameter;
+        last_.Keep(InvalidParameter);
 }
 
 const StringFormat* StringFormat::GenericDefault()
@@ -182,7 +169,7 @@ const StringFormat* StringFormat::GenericTypographic()
 Status StringFormat::SetAlignment(StringAlignment align)
 {
     if (align < StringAlignmentNear || align > StringAlignmentFar)
-        return lastResult_ = InvalidParameter;
+        return last_.Keep(InvalidParameter);
     align_ = align;
     return Ok;
 }
@@ -190,7 +177,7 @@ Status StringFormat::SetAlignment(StringAlignment align)
 Status StringFormat::SetLineAlignment(StringAlignment align)
 {
     if (align < StringAlignmentNear || align > StringAlignmentFar)
-        return lastResult_ = InvalidParameter;
+        return last_.Keep(InvalidParameter);
     lineAlign_ = align;
     return Ok;
 }
@@ -198,16 +185,9 @@ Status StringFormat::SetLineAlignment(StringAlignment align)
 Status StringFormat::SetTrimming(StringTrimming trimming)
 {
     if (trimming < StringTrimmingNone || trimming > StringTrimmingEllipsisPath)
-        return lastResult_ = InvalidParameter;
+        return last_.Keep(InvalidParameter);
     trimming_ = trimming;
     return Ok;
-}
-
-Status StringFormat::GetLastStatus() const
-{
-    Status s = lastResult_;
-    lastResult_ = Ok;
-    return s;
 }
 
 }  // namespace Gdiplus
