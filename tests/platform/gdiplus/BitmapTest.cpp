@@ -274,6 +274,49 @@ TEST(Image, FilesThatCannotBeReadGiveAStatus)
     EXPECT_EQ(notes->GetLastStatus(), UnknownImageFormat);
 }
 
+// Files in the depths and kinds the media reader turns into bits per pixel.
+TEST(Image, ReportsThePixelFormatTheFileCameIn)
+{
+    Session gdi;
+    struct Case { const char* file; FREE_IMAGE_FORMAT fif; FREE_IMAGE_TYPE type; int bpp; PixelFormat format; };
+    const Case cases[] = {
+        {"mono.bmp", FIF_BMP, FIT_BITMAP, 1, PixelFormat1bppIndexed},
+        {"palette.png", FIF_PNG, FIT_BITMAP, 8, PixelFormat8bppIndexed},
+        {"rgb565.bmp", FIF_BMP, FIT_BITMAP, 16, PixelFormat16bppRGB565},
+        {"rgb.jpg", FIF_JPEG, FIT_BITMAP, 24, PixelFormat24bppRGB},
+        {"rgb32.bmp", FIF_BMP, FIT_BITMAP, 32, PixelFormat32bppRGB},
+        {"rgba.png", FIF_PNG, FIT_BITMAP, 32, PixelFormat32bppARGB},
+        {"grey16.png", FIF_PNG, FIT_UINT16, 16, PixelFormat16bppGrayScale},
+        {"rgb48.tif", FIF_TIFF, FIT_RGB16, 48, PixelFormat48bppRGB},
+        {"rgba64.png", FIF_PNG, FIT_RGBA16, 64, PixelFormat64bppARGB},
+    };
+    for (const auto& c : cases) {
+        FIBITMAP* dib = c.bpp == 16 && c.type == FIT_BITMAP
+                            ? FreeImage_Allocate(8, 4, 16, FI16_565_RED_MASK, FI16_565_GREEN_MASK, FI16_565_BLUE_MASK)
+                            : FreeImage_AllocateT(c.type, 8, 4, c.bpp);
+        ASSERT_NE(dib, nullptr) << c.file;
+        if (c.bpp <= 8) {
+            RGBQUAD* palette = FreeImage_GetPalette(dib);
+            for (unsigned i = 0; i < FreeImage_GetColorsUsed(dib); ++i)
+                palette[i] = RGBQUAD{BYTE(i * 7), BYTE(i * 3), BYTE(i), 0};
+        }
+        const std::string path = WorkFolder() + "/" + c.file;
+        ASSERT_TRUE(FreeImage_Save(c.fif, dib, path.c_str(), 0)) << c.file;
+        FreeImage_Unload(dib);
+        Image image(Wide(path).c_str());
+        ASSERT_EQ(image.GetLastStatus(), Ok) << c.file;
+        EXPECT_EQ(image.GetPixelFormat(), c.format) << c.file;
+        EXPECT_EQ(GetPixelFormatSize(image.GetPixelFormat()), UINT(c.bpp)) << c.file;
+        EXPECT_EQ(image.GetWidth(), 8u) << c.file;
+        // Whatever it came in, it locks as 32-bit pixels.
+        Bitmap bitmap(Wide(path).c_str());
+        BitmapData data;
+        ASSERT_EQ(bitmap.LockBits(nullptr, ImageLockModeRead, PixelFormat32bppARGB, &data), Ok) << c.file;
+        EXPECT_EQ(data.Stride, 32) << c.file;
+        bitmap.UnlockBits(&data);
+    }
+}
+
 TEST(Image, ThumbnailsScaleToTheSizeAsked)
 {
     Session gdi;
