@@ -5,7 +5,12 @@
 #include "platform/com/Guid.h"
 #include "platform/gdiplus/GdiPlusTypes.h"
 
+// The encoder parameter of JPEG quality: one ULONG from 0 (smallest) to 100 (best).
+DEFINE_GUID(EncoderQuality, 0x6A9F1E42, 0x3B70, 0x4C1D, 0x8E, 0x25, 0x5F, 0x91, 0x0A, 0xC4, 0x73, 0x2B);
+
 namespace Gdiplus {
+
+using ::EncoderQuality;
 
 // ---- locked pixels ----
 enum ImageLockMode {
@@ -101,8 +106,6 @@ struct EncoderParameters {
     EncoderParameter Parameter[1];
 };
 
-// The parameter a JPEG encoder reads: one ULONG from 0 (smallest) to 100 (best).
-DEFINE_GUID(EncoderQuality, 0x6A9F1E42, 0x3B70, 0x4C1D, 0x8E, 0x25, 0x5F, 0x91, 0x0A, 0xC4, 0x73, 0x2B);
 
 // ---- colour adjustment ----
 // Row vectors (r, g, b, a, 1) times the matrix, components from 0 to 1.
