@@ -1,0 +1,300 @@
+#include "model/SaveJournal.h"
+
+#include "model/FileSync.h"
+#include "model/FileUtils.h"
+#include "model/ProjectBackups.h"
+#include "platform/win32/Win32.h"
+
+#include <strings.h>
+
+#include <cinttypes>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+const char kJournalTitle[] = "Tessaro save journal 1";
+
+bool SamePath(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+bool IsAbsolute(const std::string& path)
+{
+    return (path.size() >= 2 && path[1] == ':') || (!path.empty() && (path[0] == '\\' || path[0] == '/'));
+}
+
+std::string FolderOf(const std::string& path)
+{
+    char folder[MAX_PATH];
+    ExtractFolder(path.c_str(), folder);
+    return path.find_first_of("\\/") == std::string::npos ? std::string() : std::string(folder);
+}
+
+// Paths below the journal's folder are kept relative, so a moved project
+// keeps its journal.
+std::string Relative(const std::string& folder, const std::string& path)
+{
+    if (!folder.empty() && path.size() > folder.size() && strncasecmp(path.c_str(), folder.c_str(), folder.size()) == 0)
+        return path.substr(folder.size());
+    return path;
+}
+
+std::string Resolve(const std::string& folder, const std::string& path)
+{
+    return IsAbsolute(path) ? path : folder + path;
+}
+
+bool Matches(const std::string& path, const CSaveJournalEntry& entry)
+{
+    int64_t size = 0;
+    uint64_t digest = 0;
+    return DigestFile(path.c_str(), &size, &digest) && size == entry.size && digest == entry.digest;
+}
+
+const CSaveJournalEntry* Find(const std::vector<CSaveJournalEntry>& entries, const std::string& path)
+{
+    for (const CSaveJournalEntry& entry : entries)
+        if (SamePath(entry.path, path))
+            return &entry;
+    return nullptr;
+}
+
+void WriteEntries(std::ostream& out, const char* kind, const std::vector<CSaveJournalEntry>& entries,
+                  const std::string& folder)
+{
+    for (const CSaveJournalEntry& entry : entries) {
+        char line[64];
+        snprintf(line, sizeof line, " %d %" PRId64 " %016" PRIx64 " ", entry.rotateBackups ? 1 : 0, entry.size,
+                 entry.digest);
+        out << kind << line << Relative(folder, entry.path) << "\n";
+    }
+}
+
+// Puts a copy of the backup in place of the file without touching the backup.
+bool RestoreFrom(const std::string& backup, const std::string& path)
+{
+    const std::string staged = CProjectSaveStage::StagedPathOf(path);
+    DeleteFileA(staged.c_str());
+    if (!CopyFileA(backup.c_str(), staged.c_str(), FALSE))
+        return false;
+    FILE* copy = OpenDataFile(staged.c_str(), 1);
+    const bool synced = copy != nullptr && SyncStream(copy) == 0;
+    CloseDataFile(copy);
+    if (!synced || !MoveFileExA(staged.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        DeleteFileA(staged.c_str());
+        return false;
+    }
+    SyncFolderOf(path.c_str());
+    return true;
+}
+
+std::string BackupOf(const std::string& path, const char* ext)
+{
+    char backup[MAX_PATH];
+    return MakeSiblingPath(path.c_str(), ext, backup) == 0 ? std::string(backup) : std::string();
+}
+
+} // namespace
+
+std::string CSaveJournal::PathFor(const char* projectPath)
+{
+    char path[MAX_PATH];
+    if (projectPath == nullptr || MakeSiblingPath(projectPath, ".Jnl", path) != 0)
+        return {};
+    return path;
+}
+
+int CSaveJournal::Read(const char* journalPath)
+{
+    m_Generation = 0;
+    m_Current.clear();
+    m_Previous.clear();
+    if (journalPath == nullptr || !FileExists(journalPath))
+        return -1;
+    std::ifstream in(MapToHostPath(journalPath), std::ios::binary);
+    std::string line;
+    if (!std::getline(in, line) || line != kJournalTitle)
+        return -1;
+    const std::string folder = FolderOf(journalPath);
+    bool ended = false;
+    while (std::getline(in, line)) {
+        if (line == "end") {
+            ended = true;
+            break;
+        }
+        std::istringstream fields(line);
+        std::string kind;
+        fields >> kind;
+        if (kind == "generation") {
+            fields >> m_Generation;
+            continue;
+        }
+        CSaveJournalEntry entry;
+        int rotate = 0;
+        std::string digest;
+        fields >> rotate >> entry.size >> digest;
+        if (fields.fail())
+            return -1;
+        std::string path;
+        std::getline(fields, path);
+        if (!path.empty() && path[0] == ' ')
+            path.erase(0, 1);
+        if ((kind != "file" && kind != "previous") || path.empty() || digest.size() != 16)
+            return -1;
+        entry.rotateBackups = rotate != 0;
+        entry.digest = strtoull(digest.c_str(), nullptr, 16);
+        entry.path = Resolve(folder, path);
+        (kind == "file" ? m_Current : m_Previous).push_back(entry);
+    }
+    return ended ? 0 : -1;
+}
+
+int CSaveJournal::Write(const char* journalPath) const
+{
+    if (journalPath == nullptr || journalPath[0] == '\0')
+        return -1;
+    const std::string folder = FolderOf(journalPath);
+    std::ostringstream out;
+    out << kJournalTitle << "\n" << "generation " << m_Generation << "\n";
+    WriteEntries(out, "file", m_Current, folder);
+    WriteEntries(out, "previous", m_Previous, folder);
+    out << "end\n";
+    const std::string text = out.str();
+    CProjectSaveStage stage;
+    if (stage.Write(journalPath, false, [&](FILE* stream) {
+            return fwrite(text.data(), 1, text.size(), stream) == text.size() ? 0 : -1;
+        }) != 0)
+        return -1;
+    return stage.Commit();
+}
+
+CSaveJournal CSaveJournal::Next(const std::vector<CProjectSaveStage::StagedFile>& files, bool replacesAll) const
+{
+    CSaveJournal next;
+    next.m_Generation = m_Generation + 1;
+    next.m_Previous = m_Current;
+    if (!replacesAll)
+        next.m_Current = m_Current;
+    for (const CProjectSaveStage::StagedFile& file : files) {
+        CSaveJournalEntry entry{file.path, file.rotateBackups, file.size, file.digest};
+        bool replaced = false;
+        for (CSaveJournalEntry& old : next.m_Current)
+            if (SamePath(old.path, file.path)) {
+                old = entry;
+                replaced = true;
+            }
+        if (!replaced)
+            next.m_Current.push_back(entry);
+    }
+    return next;
+}
+
+int CommitJournaledSave(CProjectSaveStage& stage, const char* projectPath, bool replacesAll)
+{
+    const std::string journalPath = CSaveJournal::PathFor(projectPath);
+    if (journalPath.empty()) {
+        stage.Discard();
+        return -1;
+    }
+    CSaveJournal journal;
+    const bool hadJournal = journal.Read(journalPath.c_str()) == 0;
+    if (!hadJournal && !replacesAll)
+        return stage.Commit();   // nothing describes the project's files yet
+    stage.SyncFolders();   // the new files' names last before the journal names them
+    if (journal.Next(stage.GetFiles(), replacesAll).Write(journalPath.c_str()) != 0) {
+        stage.Discard();
+        return -1;
+    }
+    return stage.Commit();
+}
+
+int RecoverInterruptedSave(const char* projectPath, std::vector<std::string>* files)
+{
+    const std::string journalPath = CSaveJournal::PathFor(projectPath);
+    if (journalPath.empty())
+        return SAVE_CONSISTENT;
+    DeleteFileA(CProjectSaveStage::StagedPathOf(journalPath).c_str());   // a journal that was never put in place
+    CSaveJournal journal;
+    if (journal.Read(journalPath.c_str()) != 0)
+        return SAVE_CONSISTENT;
+
+    // A file that holds neither save's content was written by someone else
+    // since and is left alone; one that still holds the earlier save's content,
+    // or is missing, belongs to a save that did not finish.
+    std::vector<const CSaveJournalEntry*> unfinished;
+    for (const CSaveJournalEntry& entry : journal.m_Current) {
+        if (Matches(entry.path, entry))
+            continue;
+        const CSaveJournalEntry* before = Find(journal.m_Previous, entry.path);
+        if (!FileExists(entry.path.c_str()) || (before != nullptr && Matches(entry.path, *before)))
+            unfinished.push_back(&entry);
+    }
+    auto removeLeftovers = [&] {
+        for (const CSaveJournalEntry& entry : journal.m_Current)
+            DeleteFileA(CProjectSaveStage::StagedPathOf(entry.path).c_str());
+    };
+    if (unfinished.empty()) {
+        removeLeftovers();
+        return SAVE_CONSISTENT;
+    }
+
+    // The new files were all written and synced before the journal named
+    // them: when each is still there, the save is finished from them.
+    bool complete = true;
+    for (const CSaveJournalEntry* entry : unfinished)
+        complete = complete && Matches(CProjectSaveStage::StagedPathOf(entry->path), *entry);
+    if (complete) {
+        for (const CSaveJournalEntry* entry : unfinished) {
+            if (CProjectSaveStage::CommitFile(CProjectSaveStage::StagedPathOf(entry->path), entry->path,
+                                              entry->rotateBackups)
+                != 0)
+                complete = false;
+            SyncFolderOf(entry->path.c_str());
+            if (files != nullptr)
+                files->push_back(entry->path);
+        }
+        if (complete)
+            return SAVE_COMPLETED;
+    }
+
+    // Otherwise every file goes back to the save before, from its backups.
+    std::vector<std::pair<std::string, std::string>> restores;   // backup, file
+    bool restorable = true;
+    for (const CSaveJournalEntry& entry : journal.m_Current) {
+        const CSaveJournalEntry* before = Find(journal.m_Previous, entry.path);
+        if (before == nullptr || Matches(entry.path, *before))
+            continue;
+        std::string from;
+        for (const char* ext : {".Bk1", ".Bk2"}) {
+            const std::string backup = BackupOf(entry.path, ext);
+            if (!backup.empty() && Matches(backup, *before)) {
+                from = backup;
+                break;
+            }
+        }
+        if (from.empty())
+            restorable = false;
+        else
+            restores.emplace_back(from, entry.path);
+    }
+    if (files != nullptr)
+        files->clear();
+    if (!restorable) {
+        if (files != nullptr)
+            for (const CSaveJournalEntry* entry : unfinished)
+                files->push_back(entry->path);
+        return SAVE_MIXED;
+    }
+    for (const auto& [backup, path] : restores) {
+        if (!RestoreFrom(backup, path))
+            restorable = false;
+        if (files != nullptr)
+            files->push_back(path);
+    }
+    removeLeftovers();
+    CSaveJournal restored;
+    restored.m_Generation = journal.m_Generation + 1;
+    restored.m_Current = journal.m_Previous;
+    restored.Write(journalPath.c_str());
+    return restorable ? SAVE_RESTORED : SAVE_MIXED;
+}
