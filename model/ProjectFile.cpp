@@ -198,13 +198,15 @@ int CProject::LoadProject(const char* path, int8_t loadContents)
     if (path == nullptr || path[0] == '\0')
         return -1;
     CurrentDirKeeper keepDir;
+    // An interrupted save is mended first: it may be the project file itself
+    // that is put back.
+    std::vector<std::string> mended;
+    const int recovery = RecoverInterruptedSave(path, &mended);
+    ReportRecovery(path, recovery, mended);
     // Read only: a missing project must not leave an empty file behind.
     DWORD attributes = GetFileAttributesA(path);
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return -1;
-    std::vector<std::string> mended;
-    const int recovery = RecoverInterruptedSave(path, &mended);
-    ReportRecovery(path, recovery, mended);
     FILE* stream = OpenDataFile(path, 1);
     if (stream == nullptr)
         return -1;
