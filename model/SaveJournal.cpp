@@ -218,15 +218,18 @@ int RecoverInterruptedSave(const char* projectPath, std::vector<std::string>* fi
     if (journal.Read(journalPath.c_str()) != 0)
         return SAVE_CONSISTENT;
 
-    // A file that holds neither save's content was written by someone else
-    // since and is left alone; one that still holds the earlier save's content,
-    // or is missing, belongs to a save that did not finish.
+    // A file that holds neither save's content was written (or moved away)
+    // by someone else since and is left alone; one that still holds the
+    // earlier save's content, or is missing beside its new file, belongs to a
+    // save that did not finish.
     std::vector<const CSaveJournalEntry*> unfinished;
     for (const CSaveJournalEntry& entry : journal.m_Current) {
         if (Matches(entry.path, entry))
             continue;
         const CSaveJournalEntry* before = Find(journal.m_Previous, entry.path);
-        if (!FileExists(entry.path.c_str()) || (before != nullptr && Matches(entry.path, *before)))
+        const bool missing = !FileExists(entry.path.c_str());
+        if ((missing && Matches(CProjectSaveStage::StagedPathOf(entry.path), entry))
+            || (!missing && before != nullptr && Matches(entry.path, *before)))
             unfinished.push_back(&entry);
     }
     auto removeLeftovers = [&] {
@@ -262,7 +265,9 @@ int RecoverInterruptedSave(const char* projectPath, std::vector<std::string>* fi
     bool restorable = true;
     for (const CSaveJournalEntry& entry : journal.m_Current) {
         const CSaveJournalEntry* before = Find(journal.m_Previous, entry.path);
-        if (before == nullptr || Matches(entry.path, *before))
+        // Only what the unfinished save put in place goes back.
+        if (before == nullptr || (before->size == entry.size && before->digest == entry.digest)
+            || !Matches(entry.path, entry))
             continue;
         std::string from;
         for (const char* ext : {".Bk1", ".Bk2"}) {
