@@ -48,10 +48,13 @@ public:
     int GetRootPath(char* out) const;
     int CreateFolders() const;
 
-    // The project file. A save writes every file beside the old one and puts
-    // them in place only when all were written; on failure nothing changes on
-    // disk and the modified counter stays. A load reads everything before the
-    // project takes it; a missing file creates nothing.
+    // The project file. A save writes every file beside the old one, synced,
+    // names them all in the save journal beside the project file, and only
+    // then puts them in place, each file staying readable under its own name
+    // throughout; on failure nothing changes on disk and the modified counter
+    // stays. A load first mends a save that was interrupted (finishing it, or
+    // going back to the save before, with a message), then reads everything
+    // before the project takes it; a missing file creates nothing.
     int SaveProject(const char* path, int32_t reserved = 0);
     int LoadProject(const char* path, int8_t loadContents);
     int CloseProject();
