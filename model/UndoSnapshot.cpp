@@ -114,9 +114,12 @@ CUndoSnapshot::CUndoSnapshot(const CTimeline& timeline, const CUndoSnapshot* lik
                 return nullptr;
             if (earlierById.empty())
                 for (const auto& chunk : before->chunks)
-                    for (const auto& shared : *chunk)
-                        earlierById.emplace(shared->id, shared);
-            auto found = earlierById.find(clip.id);
+                    for (const auto& shared : *chunk) {
+                        const int64_t id = shared->id;   // a packed field: copied, never bound
+                        earlierById.emplace(id, shared);
+                    }
+            const int64_t id = clip.id;
+            auto found = earlierById.find(id);
             return found != earlierById.end() && IsSameClip(*found->second, clip) ? found->second : nullptr;
         };
 
