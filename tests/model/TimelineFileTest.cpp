@@ -187,7 +187,7 @@ TEST(TimelineFile, SavesRotateBackupsAndAFailedSaveKeepsThem)
     }
     EXPECT_EQ(ReadBytes(bk1), generations[1]);
     EXPECT_EQ(ReadBytes(bk2), generations[0]);
-    EXPECT_FALSE(fs::exists(file + ".new"));
+    EXPECT_FALSE(fs::exists(file + "~"));
 
     // A writer that fails halfway leaves the file and both backups alone.
     const int result = WriteFileWithBackups(file.c_str(), [](FILE* stream) {
@@ -198,7 +198,7 @@ TEST(TimelineFile, SavesRotateBackupsAndAFailedSaveKeepsThem)
     EXPECT_EQ(ReadBytes(file), generations[2]);
     EXPECT_EQ(ReadBytes(bk1), generations[1]);
     EXPECT_EQ(ReadBytes(bk2), generations[0]);
-    EXPECT_FALSE(fs::exists(file + ".new"));
+    EXPECT_FALSE(fs::exists(file + "~"));
 
     // A target that cannot be replaced (a folder of that name) fails too.
     fs::create_directories(folder + "Blocked.Qdt");
