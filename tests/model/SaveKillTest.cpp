@@ -132,6 +132,11 @@ Verdict VerifyInChild(const std::string& path)
 // the kernel already holds, so a folder in memory keeps the trials quick.
 std::string KillFolder()
 {
+    if (const char* chosen = getenv("TESSARO_KILL_FOLDER")) {   // a disk folder, to run with real syncs
+        std::filesystem::remove_all(chosen);
+        std::filesystem::create_directories(chosen);
+        return std::string(chosen) + "/";
+    }
     std::error_code error;
     const std::filesystem::path memory = "/dev/shm";
     if (std::filesystem::is_directory(memory, error) && access(memory.c_str(), W_OK) == 0) {
