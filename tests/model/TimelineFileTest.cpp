@@ -427,6 +427,45 @@ TEST(TimelineFile, TruncatedFilesReadWhatTheyHold)
         }
     }
 
+    // Repositories the same way.
+    CRepository bin;
+    SetRecordText(bin.name, sizeof bin.name, "Bin");
+    bin.m_Block[10] = 0x44;
+    bin.m_Components.Add(MakeRichClip(COMPONENT_VIDEO, 0, 3000));
+    ByteStream binWritten;
+    ASSERT_EQ(bin.Write(binWritten.get()), 0);
+    const std::vector<unsigned char> binBytes = binWritten.Bytes();
+    const size_t blockStart = 4 + sizeof(CRepositoryData);
+    const struct { const char* what; size_t length; int32_t clips; uint8_t block10; } binTable[] = {
+        {"inside the repository record", 200, 0, 0},
+        {"inside the block", blockStart + 5, 1, 0},   // the stored clip count, its clip missing
+        {"after the block", blockStart + kRepositoryBlockSize, 1, 0x44},
+        {"10 bytes short", binBytes.size() - 10, 1, 0x44},
+    };
+    for (const auto& row : binTable) {
+        WriteBytes(folder + "Bin.Qdr",
+                   std::vector<unsigned char>(binBytes.begin(), binBytes.begin() + static_cast<std::ptrdiff_t>(row.length)));
+        MessageBoxHook previous = SetMessageBoxHook(CountingMessageBox);
+        g_Messages.clear();
+        CRepositoryList list;
+        ASSERT_EQ(LoadRepositoryFiles(&list, {"Bin"}, folder.c_str(), nullptr), 0);
+        SetMessageBoxHook(previous);
+        ASSERT_EQ(list.GetCount(), 1) << row.what;
+        EXPECT_TRUE(g_Messages.empty()) << row.what;
+        EXPECT_EQ(list.GetAt(0)->m_Components.GetCount(), row.clips) << row.what;
+        EXPECT_EQ(+(list.GetAt(0)->m_Block[10]), +row.block10) << row.what;
+    }
+    WriteBytes(folder + "Bin.Qdr", {});
+    CRepositoryList none;
+    MessageBoxHook previous = SetMessageBoxHook(CountingMessageBox);
+    g_Messages.clear();
+    ASSERT_EQ(LoadRepositoryFiles(&none, {"Bin"}, folder.c_str(), nullptr), 0);
+    SetMessageBoxHook(previous);
+    EXPECT_EQ(none.GetCount(), 0);
+    ASSERT_EQ(g_Messages.size(), 1u);
+    EXPECT_NE(g_Messages[0].find("Repository \"Bin\" could not be read"), std::string::npos);
+    EXPECT_TRUE(fs::exists(folder + "Bin.Qdr.unreadable"));
+
     // Every u32 that a reader takes as a size or a count, set to hostile values.
     const uint32_t hostile[] = {0, 1, 0x7FFFFFFF, 0x80000000u, 0xFFFFFFFFu};
     for (size_t offset = 0; offset + 4 <= good.size(); offset += 1) {
