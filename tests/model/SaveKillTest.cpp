@@ -160,6 +160,14 @@ int TrialCount()
 TEST(SaveKill, ProjectOpensAsOneCompleteSaveAfterEveryKill)
 {
     const std::string root = KillFolder();
+    struct RemoveMemoryFolder {
+        std::string folder;
+        ~RemoveMemoryFolder()
+        {
+            if (folder.rfind("/dev/shm/", 0) == 0)
+                std::filesystem::remove_all(folder);
+        }
+    } cleanup{root};
     CProject project;
     FillProject(project, root);
     const std::string path = ProjectFile(project);
@@ -212,8 +220,6 @@ TEST(SaveKill, ProjectOpensAsOneCompleteSaveAfterEveryKill)
         recovered += verdict.recovered;
         lastKnown = verdict.state;
     }
-    if (root.rfind("/dev/shm/", 0) == 0)
-        std::filesystem::remove_all(root);
     printf("kill trials %d: state before the save %d, after %d, completed by the load %d; %lld us per save\n", trials,
            before, after, recovered, static_cast<long long>(perSave));
 }
