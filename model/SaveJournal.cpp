@@ -208,20 +208,14 @@ int CommitJournaledSave(CProjectSaveStage& stage, const char* projectPath, bool 
     return stage.Commit();
 }
 
-int RecoverInterruptedSave(const char* projectPath, std::vector<std::string>* files)
-{
-    const std::string journalPath = CSaveJournal::PathFor(projectPath);
-    if (journalPath.empty())
-        return SAVE_CONSISTENT;
-    DeleteFileA(CProjectSaveStage::StagedPathOf(journalPath).c_str());   // a journal that was never put in place
-    CSaveJournal journal;
-    if (journal.Read(journalPath.c_str()) != 0)
-        return SAVE_CONSISTENT;
+namespace {
 
-    // A file that holds neither save's content was written (or moved away)
-    // by someone else since and is left alone; one that still holds the
-    // earlier save's content, or is missing beside its new file, belongs to a
-    // save that did not finish.
+// A file that holds neither save's content was written (or moved away) by
+// someone else since and is left alone; one that still holds the earlier
+// save's content, or is missing beside its new file, belongs to a save that
+// did not finish.
+std::vector<const CSaveJournalEntry*> FindUnfinished(const CSaveJournal& journal)
+{
     std::vector<const CSaveJournalEntry*> unfinished;
     for (const CSaveJournalEntry& entry : journal.m_Current) {
         if (Matches(entry.path, entry))
@@ -232,40 +226,36 @@ int RecoverInterruptedSave(const char* projectPath, std::vector<std::string>* fi
             || (!missing && before != nullptr && Matches(entry.path, *before)))
             unfinished.push_back(&entry);
     }
-    auto removeLeftovers = [&] {
-        for (const CSaveJournalEntry& entry : journal.m_Current)
-            DeleteFileA(CProjectSaveStage::StagedPathOf(entry.path).c_str());
-    };
-    if (unfinished.empty()) {
-        removeLeftovers();
-        return SAVE_CONSISTENT;
-    }
+    return unfinished;
+}
 
-    // The new files were all written and synced before the journal named
-    // them: when each is still there, the save is finished from them.
-    bool complete = true;
+// The new files were all written and synced before the journal named them:
+// when each is still there, the save is finished from them.
+bool FinishFromNewFiles(const std::vector<const CSaveJournalEntry*>& unfinished, std::vector<std::string>* files)
+{
     for (const CSaveJournalEntry* entry : unfinished)
-        complete = complete && Matches(CProjectSaveStage::StagedPathOf(entry->path), *entry);
-    if (complete) {
-        for (const CSaveJournalEntry* entry : unfinished) {
-            if (CProjectSaveStage::CommitFile(CProjectSaveStage::StagedPathOf(entry->path), entry->path,
-                                              entry->rotateBackups)
-                != 0)
-                complete = false;
-            SyncFolderOf(entry->path.c_str());
-            if (files != nullptr)
-                files->push_back(entry->path);
-        }
-        if (complete)
-            return SAVE_COMPLETED;
+        if (!Matches(CProjectSaveStage::StagedPathOf(entry->path), *entry))
+            return false;
+    bool finished = true;
+    for (const CSaveJournalEntry* entry : unfinished) {
+        if (CProjectSaveStage::CommitFile(CProjectSaveStage::StagedPathOf(entry->path), entry->path,
+                                          entry->rotateBackups)
+            != 0)
+            finished = false;
+        SyncFolderOf(entry->path.c_str());
+        files->push_back(entry->path);
     }
+    return finished;
+}
 
-    // Otherwise every file goes back to the save before, from its backups.
+// Puts back, from the backups, the earlier content of every file the
+// unfinished save had already put in place; false when one has no backup of
+// that content (nothing is changed then) or could not be put back.
+bool RestorePreviousSave(const CSaveJournal& journal, std::vector<std::string>* files)
+{
     std::vector<std::pair<std::string, std::string>> restores;   // backup, file
-    bool restorable = true;
     for (const CSaveJournalEntry& entry : journal.m_Current) {
         const CSaveJournalEntry* before = Find(journal.m_Previous, entry.path);
-        // Only what the unfinished save put in place goes back.
         if (before == nullptr || (before->size == entry.size && before->digest == entry.digest)
             || !Matches(entry.path, entry))
             continue;
@@ -278,28 +268,56 @@ int RecoverInterruptedSave(const char* projectPath, std::vector<std::string>* fi
             }
         }
         if (from.empty())
-            restorable = false;
-        else
-            restores.emplace_back(from, entry.path);
+            return false;
+        restores.emplace_back(from, entry.path);
     }
-    if (files != nullptr)
-        files->clear();
-    if (!restorable) {
-        if (files != nullptr)
-            for (const CSaveJournalEntry* entry : unfinished)
-                files->push_back(entry->path);
-        return SAVE_MIXED;
-    }
+    bool restored = true;
     for (const auto& [backup, path] : restores) {
         if (!RestoreFrom(backup, path))
-            restorable = false;
-        if (files != nullptr)
-            files->push_back(path);
+            restored = false;
+        files->push_back(path);
+    }
+    return restored;
+}
+
+} // namespace
+
+int RecoverInterruptedSave(const char* projectPath, std::vector<std::string>* files)
+{
+    const std::string journalPath = CSaveJournal::PathFor(projectPath);
+    if (journalPath.empty())
+        return SAVE_CONSISTENT;
+    DeleteFileA(CProjectSaveStage::StagedPathOf(journalPath).c_str());   // a journal that was never put in place
+    CSaveJournal journal;
+    if (journal.Read(journalPath.c_str()) != 0)
+        return SAVE_CONSISTENT;
+    std::vector<std::string> mended;
+    if (files == nullptr)
+        files = &mended;
+    auto removeLeftovers = [&] {
+        for (const CSaveJournalEntry& entry : journal.m_Current)
+            DeleteFileA(CProjectSaveStage::StagedPathOf(entry.path).c_str());
+    };
+
+    const std::vector<const CSaveJournalEntry*> unfinished = FindUnfinished(journal);
+    if (unfinished.empty()) {
+        removeLeftovers();
+        return SAVE_CONSISTENT;
+    }
+    if (FinishFromNewFiles(unfinished, files))
+        return SAVE_COMPLETED;
+
+    files->clear();
+    if (!RestorePreviousSave(journal, files)) {
+        files->clear();
+        for (const CSaveJournalEntry* entry : unfinished)
+            files->push_back(entry->path);
+        return SAVE_MIXED;
     }
     removeLeftovers();
-    CSaveJournal restored;
-    restored.m_Generation = journal.m_Generation + 1;
-    restored.m_Current = journal.m_Previous;
-    restored.Write(journalPath.c_str());
-    return restorable ? SAVE_RESTORED : SAVE_MIXED;
+    CSaveJournal previous;
+    previous.m_Generation = journal.m_Generation + 1;
+    previous.m_Current = journal.m_Previous;
+    previous.Write(journalPath.c_str());
+    return SAVE_RESTORED;
 }
