@@ -93,8 +93,8 @@ int CEffect::Read(FILE* stream)
         return -1;
     CEffectParamBlock block;
     memset(&block, 0, sizeof block);
-    if (record.blockFlag != 0 && ReadRawBlock(stream, &block, sizeof block) != 0)
-        return -1;
+    if (record.blockFlag != 0)
+        ReadRawBlock(stream, &block, sizeof block);   // cut short by the file's end: the rest stays zero
     CKeyGroupList groups;
     if (groups.Read(stream, record.keyGroupCount) != 0)
         return -1;

@@ -3,7 +3,8 @@
 #include "platform/win32/Win32.h"
 
 // The folder picker belongs to the window layer, which installs it here at
-// start-up; until then no folder is ever chosen.
+// start-up (InstallFolderPickerHook of app/FolderPickerHook.h, where its
+// callback lives too); until then no folder is ever chosen.
 typedef int (*FolderPickerHook)(CString* result, const char* title, HWND owner, const char* root,
                                 const char* initialSelection, UINT flags);
 FolderPickerHook SetFolderPickerHook(FolderPickerHook hook);

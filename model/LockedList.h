@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -137,37 +138,31 @@ public:
         return result;
     }
 
-    // Reads count members at the stream's position. A count the rest of the
-    // file cannot hold, or a member that cannot be read, fails the whole list
-    // (-1) and leaves it as it was: no default members are made up for a file
-    // that ends early.
+    // Reads count members at the stream's position; never fails on a damaged
+    // file. A member whose record cannot be read is kept with its defaults,
+    // so a file cut short gives the missing members their defaults. A count
+    // from the file is held against the bytes left before anything is made:
+    // past the end of the file no more members are made than the rest of it
+    // could have held, or kMaxMissingMembers when that is more. -1 only for a
+    // null stream.
     int Read(FILE* stream, int32_t count)
     {
-        if (stream == nullptr || count < 0)
+        if (stream == nullptr)
             return -1;
-        if (!CountFitsInStream(stream, count, kMinSizedRecordBytes))
-            return -1;
-        std::vector<T*> read;
+        RemoveAll();
+        const bool fits = CountFitsInStream(stream, count, kMinSizedRecordBytes);
+        CLightLockHolder hold(m_InnerLock);
         try {
-            read.reserve(static_cast<size_t>(count));
             for (int32_t i = 0; i < count; ++i) {
-                T* item = new T;
-                if (item->Read(stream) != 0) {
-                    delete item;
-                    for (T* done : read)
-                        delete done;
-                    return -1;
-                }
-                read.push_back(item);
+                if (!fits && i >= kMaxMissingMembers && BytesLeftInStream(stream) == 0)
+                    break;
+                std::unique_ptr<T> item(new T);
+                item->Read(stream);
+                m_Items.push_back(item.get());
+                item.release();
             }
         } catch (const std::bad_alloc&) {
-            for (T* done : read)
-                delete done;
-            return -1;
         }
-        RemoveAll();
-        CLightLockHolder hold(m_InnerLock);
-        m_Items = std::move(read);
         ++m_ChangeCounter;
         return 0;
     }

@@ -208,15 +208,17 @@ int CMarkerPointList::ImportText(FILE* stream)
         if (!reader.Next(numberLine) || !reader.Next(timeLine) || !reader.Next(nameLine))
             break;
         // An exported file has the timecode between the time and the name;
-        // the scene-change files go straight to the name.
+        // the scene-change files go straight to the name. A block cut after
+        // its timecode has no name line and makes no marker.
         if (IsTimecodeLine(nameLine)) {
             std::string after;
-            if (reader.Next(after)) {
-                if (IsStartLine(after))
-                    reader.PushBack(after);
-                else
-                    nameLine = after;
+            if (!reader.Next(after))
+                break;
+            if (IsStartLine(after)) {
+                reader.PushBack(after);
+                continue;
             }
+            nameLine = after;
         }
         StripLineEnd(nameLine);
         CMarkerPoint* marker = new (std::nothrow) CMarkerPoint;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class CUndoSnapshot;
+
 constexpr int32_t kProjectDeviceModeCount = 5;   // output, live inputs 1 to 4
 constexpr int32_t kUndoStackLimit = 801;
 constexpr const char* kCaptureTimelineName = "QorCaptureZub";
@@ -46,10 +48,13 @@ public:
     int GetRootPath(char* out) const;
     int CreateFolders() const;
 
-    // The project file. A save writes every file beside the old one and puts
-    // them in place only when all were written; on failure nothing changes on
-    // disk and the modified counter stays. A load reads everything before the
-    // project takes it; a missing file creates nothing.
+    // The project file. A save writes every file beside the old one, synced,
+    // names them all in the save journal beside the project file, and only
+    // then puts them in place, each file staying readable under its own name
+    // throughout; on failure nothing changes on disk and the modified counter
+    // stays. A load first mends a save that was interrupted (finishing it, or
+    // going back to the save before, with a message), then reads everything
+    // before the project takes it; a missing file creates nothing.
     int SaveProject(const char* path, int32_t reserved = 0);
     int LoadProject(const char* path, int8_t loadContents);
     int CloseProject();
@@ -108,14 +113,19 @@ public:
     int32_t CountVirtualClips() const;
     int MarkRepositoryClipsInUse(CRepository* repository) const;
 
-    // Undo and redo: whole-timeline snapshots, at most 801 on each stack.
+    // Undo and redo: whole-timeline snapshots, at most 801 on each stack. The
+    // stacks share the clips that did not change between snapshots; a pop
+    // hands out a full copy of the timeline that was pushed.
     int PushUndo(const CTimeline* timeline, const char* label, int32_t clearRedo);
     int PushUndoData(const CUndoData* snapshot, int32_t clearRedo);
     int PushRedo(const CTimeline* timeline, const char* label);
     int PushRedoData(const CUndoData* snapshot);
     bool PopUndo(CUndoData* out);
     bool PopRedo(CUndoData* out);
-    // The top entry's label, cut to labelSize - 1 characters and terminated.
+    // The top entry's whole label (up to 100 characters) into a buffer of at
+    // least 100 bytes, terminated when there is room: a 100-character label
+    // fills a 100-byte buffer without a terminator, as the stored field does.
+    // A smaller buffer gets the label cut to labelSize - 1 and terminated.
     bool GetUndoInfo(char* label, int32_t* kind = nullptr, size_t labelSize = kUndoLabelSize) const;
     bool GetRedoInfo(char* label, int32_t* kind = nullptr, size_t labelSize = kUndoLabelSize) const;
     void ClearUndo();
@@ -146,8 +156,8 @@ private:
     void ResetDeviceModes();
 
     mutable CLightLock m_UndoLock;
-    std::vector<CUndoData*> m_UndoStack;
-    std::vector<CUndoData*> m_RedoStack;
+    std::vector<CUndoSnapshot*> m_UndoStack;   // owned, most recent last
+    std::vector<CUndoSnapshot*> m_RedoStack;
     int32_t m_SavedTimelineOrder = 0;   // the list's change counter at the last save or load
 };
 

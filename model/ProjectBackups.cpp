@@ -1,5 +1,6 @@
 #include "model/ProjectBackups.h"
 
+#include "model/FileSync.h"
 #include "model/FileUtils.h"
 #include "model/ProjectSaveStage.h"
 #include "platform/win32/Win32.h"
@@ -61,6 +62,22 @@ int RotateBackups(const char* path, int keepFile)
         MoveFileA(path, backup1);
     }
     return 0;
+}
+
+int KeepBackupGenerations(const char* path)
+{
+    if (path == nullptr)
+        return -1;
+    char backup1[MAX_PATH];
+    char backup2[MAX_PATH];
+    if (MakeSiblingPath(path, ".Bk1", backup1) != 0 || MakeSiblingPath(path, ".Bk2", backup2) != 0)
+        return -1;
+    if (!FileExists(path) || IsSameFile(path, backup1))
+        return 0;
+    if (FileExists(backup1) && !MoveFileExA(backup1, backup2, MOVEFILE_REPLACE_EXISTING))
+        return -1;
+    DeleteFileA(backup1);   // a folder or a dangling name of that path
+    return LinkOrCopyFile(path, backup1);
 }
 
 int ReplaceFileSafely(const char* path, bool rotate, const std::function<int(FILE*)>& writer)

@@ -7,6 +7,7 @@
 #include "model/RecordFiles.h"
 #include "model/RecordIO.h"
 #include "model/RecordText.h"
+#include "model/SaveJournal.h"
 
 #include <cctype>
 #include <cstring>
@@ -96,6 +97,27 @@ int ReadNameEntries(FILE* stream, uint32_t count, std::vector<std::string>* name
     return 0;
 }
 
+// Tells the user what a load had to mend before it could read the project.
+void ReportRecovery(const char* path, int recovery, const std::vector<std::string>& files)
+{
+    if (recovery == SAVE_CONSISTENT)
+        return;
+    std::string text;
+    if (recovery == SAVE_COMPLETED)
+        text = "The last save of the project " + std::string(path)
+            + " was interrupted before all its files were in place.\r\nIt was completed from the files it had "
+              "written:";
+    else if (recovery == SAVE_RESTORED)
+        text = "The last save of the project " + std::string(path)
+            + " was interrupted and could not be completed.\r\nThe save before it was restored from the backups:";
+    else
+        text = "The files of the project " + std::string(path)
+            + " come from two different saves and could not be brought back to one save:";
+    for (const std::string& file : files)
+        text += "\r\n" + file;
+    MessageBoxA(nullptr, text.c_str(), "Project recovered", MB_OK | MB_ICONWARNING);
+}
+
 } // namespace
 
 bool CProject::HasSaveablePath() const
@@ -163,7 +185,7 @@ int CProject::SaveProject(const char* path, int32_t /*reserved*/)
                 return 0;
             });
     }
-    if (result != 0 || stage.Commit() != 0)
+    if (result != 0 || CommitJournaledSave(stage, path, true) != 0)
         return -1;
     m_Modified = 0;
     m_SavedTimelineOrder = m_Timelines.m_ChangeCounter;
@@ -176,6 +198,11 @@ int CProject::LoadProject(const char* path, int8_t loadContents)
     if (path == nullptr || path[0] == '\0')
         return -1;
     CurrentDirKeeper keepDir;
+    // An interrupted save is mended first: it may be the project file itself
+    // that is put back.
+    std::vector<std::string> mended;
+    const int recovery = RecoverInterruptedSave(path, &mended);
+    ReportRecovery(path, recovery, mended);
     // Read only: a missing project must not leave an empty file behind.
     DWORD attributes = GetFileAttributesA(path);
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)

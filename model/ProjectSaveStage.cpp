@@ -1,5 +1,6 @@
 #include "model/ProjectSaveStage.h"
 
+#include "model/FileSync.h"
 #include "model/FileUtils.h"
 #include "model/ProjectBackups.h"
 #include "platform/win32/Win32.h"
@@ -11,11 +12,12 @@ int CProjectSaveStage::Write(const char* path, bool rotateBackups, const std::fu
     if (path == nullptr || path[0] == '\0' || !writer)
         return -1;
     std::string finalPath = path;
-    std::string stagedPath = finalPath + "~";
+    std::string stagedPath = StagedPathOf(finalPath);
     if (stagedPath.size() >= MAX_PATH)
         return -1;
     for (size_t i = 0; i < m_Files.size(); ++i)
         if (strcasecmp(m_Files[i].path.c_str(), path) == 0) {
+            DeleteFileA(m_Files[i].stagedPath.c_str());
             m_Files.erase(m_Files.begin() + static_cast<std::ptrdiff_t>(i));
             break;
         }
@@ -25,39 +27,55 @@ int CProjectSaveStage::Write(const char* path, bool rotateBackups, const std::fu
     if (stream == nullptr)
         return -1;
     int result = writer(stream);
-    if (fflush(stream) != 0 || ferror(stream) != 0)
+    if (SyncStream(stream) != 0)
         result = -1;
     if (fclose(stream) != 0)
+        result = -1;
+    StagedFile staged{finalPath, stagedPath, rotateBackups, 0, 0};
+    if (result == 0 && !DigestFile(stagedPath.c_str(), &staged.size, &staged.digest))
         result = -1;
     if (result != 0) {
         DeleteFileA(stagedPath.c_str());
         return -1;
     }
-    m_Files.push_back({finalPath, stagedPath, rotateBackups});
+    m_Files.push_back(staged);
     return 0;
+}
+
+int CProjectSaveStage::CommitFile(const std::string& stagedPath, const std::string& path, bool rotateBackups)
+{
+    if (rotateBackups && KeepBackupGenerations(path.c_str()) != 0)
+        return -1;
+    return MoveFileExA(stagedPath.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) ? 0 : -1;
 }
 
 int CProjectSaveStage::Commit()
 {
     int result = 0;
-    for (const StagedFile& file : m_Files) {
-        char backup1[MAX_PATH];
-        bool rotated = false;
-        if (file.rotateBackups && MakeSiblingPath(file.path.c_str(), ".Bk1", backup1) == 0
-            && GetFileAttributesA(file.path.c_str()) != INVALID_FILE_ATTRIBUTES) {
-            RotateBackups(file.path.c_str(), 0);
-            rotated = true;
-        }
-        if (!MoveFileExA(file.stagedPath.c_str(), file.path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-            // The last good content goes back where readers expect it.
-            if (rotated)
-                MoveFileA(backup1, file.path.c_str());
+    for (const StagedFile& file : m_Files)
+        if (CommitFile(file.stagedPath, file.path, file.rotateBackups) != 0) {
             DeleteFileA(file.stagedPath.c_str());
             result = -1;
         }
-    }
+    SyncFolders();
     m_Files.clear();
     return result;
+}
+
+void CProjectSaveStage::SyncFolders() const
+{
+    std::vector<std::string> synced;
+    for (const StagedFile& file : m_Files) {
+        char folder[MAX_PATH];
+        ExtractFolder(file.path.c_str(), folder);
+        bool done = false;
+        for (const std::string& other : synced)
+            done = done || strcasecmp(other.c_str(), folder) == 0;
+        if (!done) {
+            SyncFolderOf(file.path.c_str());
+            synced.push_back(folder);
+        }
+    }
 }
 
 void CProjectSaveStage::Discard()

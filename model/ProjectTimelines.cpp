@@ -1,9 +1,10 @@
 #include "model/Project.h"
 
 #include "model/FileUtils.h"
-#include "model/ProjectBackups.h"
+#include "model/ProjectSaveStage.h"
 #include "model/RecordFiles.h"
 #include "model/RecordText.h"
+#include "model/SaveJournal.h"
 
 #include <string>
 
@@ -17,20 +18,25 @@ std::string FolderWithSeparator(const char* folder)
     return path;
 }
 
-// Each record file on its own, written beside the old one: -1 when any one
+// Each record file written beside the old one; those that were written are
+// put in place together, under the project's save journal. -1 when any one
 // could not be saved, and that one keeps its previous content.
 template <class List>
-int SaveRecordFiles(List& list, const char* folder, const char* extension, const char* defaultExtension)
+int SaveRecordFiles(List& list, const char* folder, const char* extension, const char* defaultExtension,
+                    const char* projectPath)
 {
     CLightLockHolder hold(list.m_OuterLock);
+    CProjectSaveStage stage;
     int result = 0;
     for (int32_t i = 0; i < list.GetCount(); ++i) {
         auto* item = list.GetAt(i);
         char path[MAX_PATH];
         if (BuildRecordFilePath(folder, item->name, extension, defaultExtension, path) != 0
-            || ReplaceFileSafely(path, true, [item](FILE* s) { return item->Write(s); }) != 0)
+            || stage.Write(path, true, [item](FILE* s) { return item->Write(s); }) != 0)
             result = -1;
     }
+    if (CommitJournaledSave(stage, projectPath, false) != 0)
+        result = -1;
     return result;
 }
 
@@ -39,17 +45,19 @@ int SaveRecordFiles(List& list, const char* folder, const char* extension, const
 int CProject::SaveAllTimelines(const char* extension)
 {
     char folder[MAX_PATH];
-    if (GetTimelineFolder(folder) != 0)
+    char project[MAX_PATH];
+    if (GetTimelineFolder(folder) != 0 || GetProjectFilePath(project) != 0)
         return -1;
-    return SaveRecordFiles(m_Timelines, folder, extension, ".Qdt");
+    return SaveRecordFiles(m_Timelines, folder, extension, ".Qdt", project);
 }
 
 int CProject::SaveAllRepositories(const char* extension)
 {
     char folder[MAX_PATH];
-    if (GetRepositoryFolder(folder) != 0)
+    char project[MAX_PATH];
+    if (GetRepositoryFolder(folder) != 0 || GetProjectFilePath(project) != 0)
         return -1;
-    return SaveRecordFiles(m_Repositories, folder, extension, ".Qdr");
+    return SaveRecordFiles(m_Repositories, folder, extension, ".Qdr", project);
 }
 
 int CProject::LoadTimelines(const std::vector<std::string>& names, const char* folder, const char* extension)

@@ -1,12 +1,17 @@
 #include "model/Project.h"
 
+#include "model/UndoSnapshot.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
+// Snapshots deeper than this are not looked at for clips to share.
+constexpr size_t kShareSearchDepth = 8;
+
 // A stack already past 800 entries drops its oldest before the new one.
-void PushBounded(std::vector<CUndoData*>& stack, CUndoData* entry)
+void PushBounded(std::vector<CUndoSnapshot*>& stack, CUndoSnapshot* entry)
 {
     if (stack.size() >= static_cast<size_t>(kUndoStackLimit)) {
         delete stack.front();
@@ -15,47 +20,76 @@ void PushBounded(std::vector<CUndoData*>& stack, CUndoData* entry)
     stack.push_back(entry);
 }
 
-bool PopInto(std::vector<CUndoData*>& stack, CUndoData* out)
+bool PopInto(std::vector<CUndoSnapshot*>& stack, CUndoData* out)
 {
     if (stack.empty())
         return false;
-    CUndoData* top = stack.back();
+    CUndoSnapshot* top = stack.back();
     stack.pop_back();
-    if (out != nullptr)
-        *out = *top;
+    if (out != nullptr) {
+        memcpy(out->m_Label, top->m_Label, sizeof out->m_Label);
+        out->m_Kind = top->m_Kind;
+        top->CopyTo(&out->m_Timeline);
+    }
     delete top;
     return true;
 }
 
-bool TopInfo(const std::vector<CUndoData*>& stack, char* label, int32_t* kind, size_t labelSize)
+bool TopInfo(const std::vector<CUndoSnapshot*>& stack, char* label, int32_t* kind, size_t labelSize)
 {
     if (stack.empty())
         return false;
-    const CUndoData* top = stack.back();
+    const CUndoSnapshot* top = stack.back();
     if (label != nullptr && labelSize > 0) {
-        std::string text = top->GetLabel();
-        size_t length = std::min(text.size(), labelSize - 1);
-        memcpy(label, text.data(), length);
-        label[length] = '\0';
+        // A buffer of the field's size takes the whole label, as stored; a
+        // smaller one a cut, terminated label.
+        const size_t stored = strnlen(top->m_Label, sizeof top->m_Label);
+        const size_t length = labelSize >= sizeof top->m_Label ? stored : std::min(stored, labelSize - 1);
+        memcpy(label, top->m_Label, length);
+        if (length < labelSize)
+            label[length] = '\0';
     }
     if (kind != nullptr)
         *kind = top->m_Kind;
     return true;
 }
 
-void DeleteAll(std::vector<CUndoData*>& stack)
+void DeleteAll(std::vector<CUndoSnapshot*>& stack)
 {
-    for (CUndoData* entry : stack)
+    for (CUndoSnapshot* entry : stack)
         delete entry;
     stack.clear();
     stack.shrink_to_fit();
 }
 
-CUndoData* MakeSnapshot(const CTimeline* timeline, const char* label)
+// The most recent snapshot of the same timeline on either stack: the one the
+// new snapshot most likely shares its clips with.
+const CUndoSnapshot* Likeliest(const std::vector<CUndoSnapshot*>& first, const std::vector<CUndoSnapshot*>& second,
+                               int64_t timelineId)
 {
-    CUndoData* snapshot = new CUndoData;
-    snapshot->SetLabel(label);
-    snapshot->m_Timeline = *timeline;
+    for (const std::vector<CUndoSnapshot*>* stack : {&first, &second})
+        for (size_t i = 0; i < stack->size() && i < kShareSearchDepth; ++i) {
+            const CUndoSnapshot* entry = (*stack)[stack->size() - 1 - i];
+            if (entry->GetTimelineId() == timelineId)
+                return entry;
+        }
+    return nullptr;
+}
+
+CUndoSnapshot* MakeSnapshot(const CTimeline& timeline, const char* label, const CUndoSnapshot* like)
+{
+    auto* snapshot = new CUndoSnapshot(timeline, like);
+    CUndoData labelled;
+    labelled.SetLabel(label);
+    memcpy(snapshot->m_Label, labelled.m_Label, sizeof snapshot->m_Label);
+    return snapshot;
+}
+
+CUndoSnapshot* MakeSnapshot(const CUndoData& data, const CUndoSnapshot* like)
+{
+    auto* snapshot = new CUndoSnapshot(data.m_Timeline, like);
+    memcpy(snapshot->m_Label, data.m_Label, sizeof snapshot->m_Label);
+    snapshot->m_Kind = data.m_Kind;
     return snapshot;
 }
 
@@ -65,12 +99,11 @@ int CProject::PushUndo(const CTimeline* timeline, const char* label, int32_t cle
 {
     if (timeline == nullptr)
         return 0;
-    CUndoData* snapshot = MakeSnapshot(timeline, label);
     if (clearRedo != 0)
         ClearRedo();
     {
         CLightLockHolder hold(m_UndoLock);
-        PushBounded(m_UndoStack, snapshot);
+        PushBounded(m_UndoStack, MakeSnapshot(*timeline, label, Likeliest(m_UndoStack, m_RedoStack, timeline->id)));
     }
     ++m_Modified;
     return 0;
@@ -82,11 +115,10 @@ int CProject::PushUndoData(const CUndoData* snapshot, int32_t clearRedo)
         return -1;
     if (clearRedo != 0)
         ClearRedo();
-    CUndoData* copy = new CUndoData;
-    *copy = *snapshot;
     {
         CLightLockHolder hold(m_UndoLock);
-        PushBounded(m_UndoStack, copy);
+        PushBounded(m_UndoStack,
+                    MakeSnapshot(*snapshot, Likeliest(m_UndoStack, m_RedoStack, snapshot->m_Timeline.id)));
     }
     ++m_Modified;
     return 0;
@@ -96,9 +128,8 @@ int CProject::PushRedo(const CTimeline* timeline, const char* label)
 {
     if (timeline == nullptr)
         return 0;
-    CUndoData* snapshot = MakeSnapshot(timeline, label);
     CLightLockHolder hold(m_UndoLock);
-    PushBounded(m_RedoStack, snapshot);
+    PushBounded(m_RedoStack, MakeSnapshot(*timeline, label, Likeliest(m_RedoStack, m_UndoStack, timeline->id)));
     return 0;
 }
 
@@ -106,10 +137,8 @@ int CProject::PushRedoData(const CUndoData* snapshot)
 {
     if (snapshot == nullptr)
         return -1;
-    CUndoData* copy = new CUndoData;
-    *copy = *snapshot;
     CLightLockHolder hold(m_UndoLock);
-    PushBounded(m_RedoStack, copy);
+    PushBounded(m_RedoStack, MakeSnapshot(*snapshot, Likeliest(m_RedoStack, m_UndoStack, snapshot->m_Timeline.id)));
     return 0;
 }
 

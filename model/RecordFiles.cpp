@@ -57,9 +57,55 @@ int LoadOne(const char* folder, const char* name, const char* ext, const char* d
     return out->ReadFile(path) == 0 ? RECORD_FILE_OK : RECORD_FILE_FAILED;
 }
 
+// A file that cannot be read is moved aside under a name no save uses, so
+// that nothing overwrites it; the answer is that name, or empty when it
+// could not be moved.
+std::string KeepAside(const char* path)
+{
+    for (int number = 1; number < 1000; ++number) {
+        char aside[MAX_PATH];
+        const int n = number == 1 ? snprintf(aside, sizeof aside, "%s.unreadable", path)
+                                  : snprintf(aside, sizeof aside, "%s.unreadable%d", path, number);
+        if (n < 0 || n >= static_cast<int>(sizeof aside))
+            return {};
+        if (GetFileAttributesA(aside) == INVALID_FILE_ATTRIBUTES)
+            return MoveFileExA(path, aside, 0) ? std::string(aside) : std::string();
+    }
+    return {};
+}
+
+// The stored name with every character that could lead a path out of its
+// folder replaced; numbered until no other record of the list and no other
+// file of the folder has it.
+template <class List>
+std::string SafeNameFor(const std::string& stored, const std::string& fileName, const List* list,
+                        const char* folder, const char* ext, const char* defaultExt, const char* loadedPath)
+{
+    std::string base = stored;
+    for (char& c : base)
+        if (c == '\\' || c == '/' || c == ':' || static_cast<unsigned char>(c) < 0x20)
+            c = '_';
+    if (base.size() > 200)
+        base.resize(200);
+    if (!IsSafeFileBaseName(base.c_str()))
+        base = fileName;
+    for (int number = 0; number < 1000; ++number) {
+        const std::string name = number == 0 ? base : base + "_" + std::to_string(number);
+        bool taken = false;
+        for (int32_t i = 0, n = list->GetCount(); i < n && !taken; ++i)
+            taken = strcasecmp(RECORD_TEXT(list->GetAt(i)->name).c_str(), name.c_str()) == 0;
+        char path[MAX_PATH];
+        if (taken || BuildRecordFilePath(folder, name.c_str(), ext, defaultExt, path) != 0)
+            continue;
+        if (!FileExists(path) || strcasecmp(path, loadedPath) == 0)
+            return name;
+    }
+    return fileName;
+}
+
 template <class Record, class List>
 int LoadAll(List* list, const std::vector<std::string>& names, const char* folder, const char* ext,
-            const char* defaultExt, bool reportMissing)
+            const char* defaultExt, bool reportMissing, const char* kind)
 {
     if (list == nullptr)
         return -1;
@@ -68,18 +114,31 @@ int LoadAll(List* list, const std::vector<std::string>& names, const char* folde
     for (const std::string& name : names) {
         auto record = std::make_unique<Record>();
         SetRecordText(record->name, sizeof record->name, name.c_str());
-        const int result = LoadOne(folder, name.c_str(), ext, defaultExt, record.get());
-        if (result == RECORD_FILE_MISSING && reportMissing) {
-            char path[MAX_PATH];
-            BuildRecordFilePath(folder, name.c_str(), ext, defaultExt, path);
-            char text[MAX_PATH + 32];
-            snprintf(text, sizeof text, "File: %s Not Found!", path);
-            MessageBoxA(nullptr, text, "Error", MB_OK | MB_ICONERROR);
-        }
-        // A record whose file is missing or damaged is left out: saved back
-        // it would overwrite the file with an empty one.
-        if (result == RECORD_FILE_OK)
+        char path[MAX_PATH];
+        std::string text;
+        if (BuildRecordFilePath(folder, name.c_str(), ext, defaultExt, path) != 0) {
+            text = std::string(kind) + " \"" + name + "\" cannot be loaded: its name is not a valid file name.";
+        } else if (!FileExists(path)) {
+            if (reportMissing)
+                text = std::string("File: ") + path + " Not Found!";
+        } else if (record->ReadFile(path) != 0) {
+            // Left out: saved back it would overwrite the file with an empty one.
+            const std::string aside = KeepAside(path);
+            text = std::string(kind) + " \"" + name + "\" could not be read from " + path
+                + ".\r\nThe project opens without it; "
+                + (aside.empty() ? std::string("its file was left as it is.") : "its file was kept as " + aside + ".");
+        } else {
+            const std::string stored = RECORD_TEXT(record->name);
+            if (!IsSafeFileBaseName(stored.c_str())) {
+                const std::string safe = SafeNameFor(stored, name, list, folder, ext, defaultExt, path);
+                SetRecordText(record->name, sizeof record->name, safe.c_str());
+                text = std::string(kind) + " \"" + stored + "\" of " + path
+                    + " has a name that is not a valid file name.\r\nIt was renamed \"" + safe + "\".";
+            }
             list->Add(record.release());
+        }
+        if (!text.empty())
+            MessageBoxA(nullptr, text.c_str(), "Error", MB_OK | MB_ICONERROR);
     }
     return 0;
 }
@@ -121,12 +180,12 @@ int LoadRepositoryFile(const char* folder, const char* name, const char* ext, CR
 
 int LoadTimelineFiles(CTimelineList* list, const std::vector<std::string>& names, const char* folder, const char* ext)
 {
-    return LoadAll<CTimeline>(list, names, folder, ext, ".Qdt", true);
+    return LoadAll<CTimeline>(list, names, folder, ext, ".Qdt", true, "Timeline");
 }
 
 int LoadRepositoryFiles(CRepositoryList* list, const std::vector<std::string>& names, const char* folder, const char* ext)
 {
-    return LoadAll<CRepository>(list, names, folder, ext, ".Qdr", false);
+    return LoadAll<CRepository>(list, names, folder, ext, ".Qdr", false, "Repository");
 }
 
 int MakeNewTimelineName(const char* folder, char* out, int32_t kind)

@@ -31,7 +31,11 @@ int LoadTimelineFile(const char* folder, const char* name, const char* ext, CTim
 int LoadRepositoryFile(const char* folder, const char* name, const char* ext, CRepository* out);
 
 // Replaces the list by the named timelines; a missing file is reported with
-// "File: %s Not Found!" and skipped, a damaged one skipped. 0; -1 for null.
+// "File: %s Not Found!" and skipped (repositories: skipped without a message).
+// A file that cannot be read at all is reported by name and left out, and
+// moved aside (name + ".unreadable") so no save overwrites it. A stored name
+// that is no safe file name is replaced by one derived from it, with a
+// message. 0; -1 for null.
 int LoadTimelineFiles(CTimelineList* list, const std::vector<std::string>& names,
                       const char* folder, const char* ext);
 int LoadRepositoryFiles(CRepositoryList* list, const std::vector<std::string>& names,

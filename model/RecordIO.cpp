@@ -18,7 +18,9 @@ int ReadSizedRecord(FILE* stream, void* record, uint32_t ownSize, uint32_t* stor
     // Compared unsigned: a count with its top bit set is refused here.
     if (count == 0 || count > ownSize)
         return -1;
-    if (ReadFileRange(position + 4, position + 4 + count, record, stream) != static_cast<int64_t>(count))
+    // A record cut short by the end of the file keeps the defaults for the
+    // rest, as an older, shorter record does.
+    if (ReadFileRange(position + 4, position + 4 + count, record, stream) <= 0)
         return -1;
     if (storedSize != nullptr)
         *storedSize = count;
@@ -46,7 +48,7 @@ int ReadRawBlock(FILE* stream, void* block, uint32_t size)
     const int64_t position = _ftelli64(stream);
     if (position < 0)
         return -1;
-    return ReadFileRange(position, position + size, block, stream) == static_cast<int64_t>(size) ? 0 : -1;
+    return ReadFileRange(position, position + size, block, stream) > 0 ? 0 : -1;
 }
 
 int WriteRawBlock(FILE* stream, const void* block, uint32_t size)

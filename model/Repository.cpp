@@ -50,9 +50,10 @@ int CRepository::Read(FILE* stream)
     CRepositoryData record;
     if (ReadSizedRecord(stream, &record, sizeof record) != 0)
         return -1;
+    // A file cut before or inside the block leaves the rest of it zero.
     uint8_t block[kRepositoryBlockSize] = {};
-    if (record.blockPresent != 0 && ReadRawBlock(stream, block, sizeof block) != 0)
-        return -1;
+    if (record.blockPresent != 0)
+        ReadRawBlock(stream, block, sizeof block);
     CComponentList clips;
     if (clips.Read(stream, record.clipCount) != 0)
         return -1;

@@ -125,7 +125,7 @@ TEST(Component, RichClipRoundTripsByteForByte)
     delete source;
 }
 
-TEST(Component, ReaderRefusesBadRecordsAndKeepsItsValues)
+TEST(Component, ReaderRefusesBadRecordsAndReadsDamagedOnes)
 {
     CComponentData good;
     good.trimIn = 1234;
@@ -151,27 +151,50 @@ TEST(Component, ReaderRefusesBadRecordsAndKeepsItsValues)
     std::vector<unsigned char> topBit = ClipStream(good, 1001);
     Put<uint32_t>(topBit, 0, 0x80000000u);
 
-    const struct { const char* what; std::vector<unsigned char> bytes; } cases[] = {
+    const struct { const char* what; std::vector<unsigned char> bytes; } refused[] = {
         {"count above the record", tooLong},
         {"count of zero", zero},
         {"count with the top bit set", topBit},
-        {"record cut short", truncated},
-        {"level points ending early", endsEarly},
-        {"marker count beyond the file", ClipStream(hugeCount, 1001)},
-        {"negative effect count", ClipStream(negativeCount, 1001)},
         {"empty file", {}},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : refused) {
         ByteStream in(c.bytes);
         CComponent clip;
         clip.m_LevelPoints.Add(MakePoint(5, 5));
         const int64_t id = clip.id;
         EXPECT_EQ(clip.Read(in.get()), -1) << c.what;
         EXPECT_EQ(+(clip.id), id) << c.what;
-        EXPECT_EQ(clip.m_LevelPoints.GetCount(), 1) << c.what;   // no phantom members
+        EXPECT_EQ(clip.m_LevelPoints.GetCount(), 1) << c.what;
         EXPECT_EQ(static_cast<double>(clip.trimIn), 0.0) << c.what;
     }
     EXPECT_EQ(CComponent().Read(nullptr), -1);
+
+    // What a damaged file still holds is read; the rest keeps its defaults.
+    const struct {
+        const char* what;
+        std::vector<unsigned char> bytes;
+        int64_t id;
+        int32_t levelPoints, effects, markers;
+        double trimIn;
+    } lenient[] = {
+        {"record cut short", truncated, good.id, 0, 0, 0, 1234.0},
+        {"level points ending early", endsEarly, threePoints.id, 3, 0, 0, 0.0},
+        {"marker count beyond the file", ClipStream(hugeCount, 1001), hugeCount.id, 0, 0, kMaxMissingMembers, 0.0},
+        {"negative effect count", ClipStream(negativeCount, 1001), negativeCount.id, 0, 0, 0, 0.0},
+    };
+    for (const auto& c : lenient) {
+        ByteStream in(c.bytes);
+        CComponent clip;
+        clip.m_LevelPoints.Add(MakePoint(5, 5));
+        EXPECT_EQ(clip.Read(in.get()), 0) << c.what;
+        EXPECT_EQ(+(clip.id), c.id) << c.what;
+        EXPECT_EQ(clip.m_LevelPoints.GetCount(), c.levelPoints) << c.what;
+        EXPECT_EQ(+(clip.levelPointCount), c.levelPoints) << c.what;
+        EXPECT_EQ(clip.m_Effects.GetCount(), c.effects) << c.what;
+        EXPECT_EQ(clip.m_Markers.GetCount(), c.markers) << c.what;
+        EXPECT_EQ(static_cast<double>(clip.trimIn), c.trimIn) << c.what;
+        EXPECT_EQ(static_cast<float>(clip.pan), 50.0f) << c.what;   // a default behind the cut
+    }
 }
 
 TEST(Component, OlderAndShorterRecordsRead)

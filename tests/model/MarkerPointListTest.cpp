@@ -84,6 +84,11 @@ TEST(MarkerPointList, ImportsExportedAndDetectorFiles)
         {"junk\n#MARKER_START\n1\n40\nScene 1\n#MARKER_START\n2\n-1\nScene 2\n", {"Scene 1", "Scene 2"}, {40, -1}},
         // a last block that stops after its time line is left out
         {"#MARKER_START\n1\n40\nScene 1\n#MARKER_START\n2\n80\n", {"Scene 1"}, {40}},
+        // an exported block cut after its timecode line has no name: no marker
+        {"#MARKER_START\r\n0007\r\n0000001000\r\n00:00:01:00\r\n", {}, {}},
+        {"#MARKER_START\r\n0007\r\n0000001000\r\n00:00:01:00\r\n"
+         "#MARKER_START\r\n0008\r\n0000002000\r\n00:00:02:00\r\nTwo\r\n",
+         {"Two"}, {2000}},
         // a long name is cut to the field
         {"#MARKER_START\n1\n40\nabcdefghijklmnopqrstuvwxyz0123456789\n", {"abcdefghijklmnopqrstuvwxyz01234"}, {40}},
     };

@@ -346,3 +346,45 @@ TEST_F(ProjectFiles, TimelineNamesFollowTheFilesOfTheTimelineFolder)
     EXPECT_TRUE(m_Project.TimelineNameExists("D:\\Import\\timeline2.qdt"));
     EXPECT_FALSE(m_Project.TimelineNameExists("D:\\Import\\Timeline9.Qdt"));
 }
+
+namespace {
+std::vector<std::string> g_ProjectMessages;
+int KeepProjectMessage(HWND, LPCSTR text, LPCSTR, UINT)
+{
+    g_ProjectMessages.push_back(text);
+    return IDOK;
+}
+} // namespace
+
+TEST_F(ProjectFiles, DamagedTimelineFilesAreReportedAndNeverLost)
+{
+    ASSERT_EQ(m_Project.SaveProject(m_Path.c_str()), 0);
+    const std::string folder = m_Root + "Demo/Database/Timeline/";
+    // Timeline1 unreadable; Timeline2 holds a name that would leave its folder.
+    modeltest::WriteBytes(folder + "Timeline1.Qdt", {7, 0, 0});
+    SetRecordText(m_Project.m_Timelines.GetAt(1)->name, 260, "..\\..\\escape");
+    ByteStream hostile;
+    ASSERT_EQ(m_Project.m_Timelines.GetAt(1)->Write(hostile.get()), 0);
+    modeltest::WriteBytes(folder + "Timeline2.Qdt", hostile.Bytes());
+
+    MessageBoxHook previous = SetMessageBoxHook(KeepProjectMessage);
+    g_ProjectMessages.clear();
+    CProject opened;
+    ASSERT_EQ(opened.LoadProject(m_Path.c_str(), 1), 0);
+    SetMessageBoxHook(previous);
+    ASSERT_EQ(g_ProjectMessages.size(), 2u);
+    EXPECT_NE(g_ProjectMessages[0].find("Timeline \"Timeline1\" could not be read"), std::string::npos);
+    EXPECT_NE(g_ProjectMessages[1].find("renamed \".._.._escape\""), std::string::npos);
+    ASSERT_EQ(opened.m_Timelines.GetCount(), 2);
+    EXPECT_EQ(RECORD_TEXT(opened.m_Timelines.GetAt(0)->name), ".._.._escape");
+
+    // The edits of the session can be saved, and the damaged file stays.
+    ++opened.m_Modified;
+    ASSERT_EQ(opened.SaveProject(m_Path.c_str()), 0);
+    EXPECT_EQ(modeltest::ReadBytes(folder + "Timeline1.Qdt.unreadable"), (std::vector<unsigned char>{7, 0, 0}));
+    EXPECT_TRUE(Exists(folder + ".._.._escape.Qdt"));
+    EXPECT_FALSE(Exists(m_Root + "escape.Qdt"));
+    CProject again;
+    ASSERT_EQ(again.LoadProject(m_Path.c_str(), 1), 0);
+    EXPECT_EQ(again.m_Timelines.GetCount(), 2);
+}

@@ -13,12 +13,12 @@ namespace fs = std::filesystem;
 namespace {
 
 int g_MessageBoxes = 0;
-std::string g_LastMessage;
+std::vector<std::string> g_Messages;
 
 int CountingMessageBox(HWND, LPCSTR text, LPCSTR, UINT)
 {
     ++g_MessageBoxes;
-    g_LastMessage = text;
+    g_Messages.push_back(text);
     return IDOK;
 }
 
@@ -156,25 +156,16 @@ TEST(TimelineFile, OlderAndDamagedRecords)
     EXPECT_EQ(+(readShort.zoomFine), 50);
     EXPECT_EQ(+(readShort.timesAreDoubles), 1);
 
-    // Counts beyond what the file holds, and a file cut inside a clip.
+    // A count far beyond what the file holds makes a bounded list.
     CTimelineData hugeTracks;
     hugeTracks.trackCount = 0x7FFFFFFF;
     std::vector<unsigned char> hugeBytes;
     AppendSized(hugeBytes, &hugeTracks, 1028);
     ByteStream hugeIn(hugeBytes);
     CTimeline readHuge;
-    EXPECT_EQ(readHuge.Read(hugeIn.get()), -1);
-
-    CTimeline full;
-    FillTimeline(full, "Cut");
-    ByteStream written;
-    ASSERT_EQ(full.Write(written.get()), 0);
-    std::vector<unsigned char> cut = written.Bytes();
-    cut.resize(cut.size() - 100);
-    ByteStream cutIn(cut);
-    CTimeline readCut;
-    EXPECT_EQ(readCut.Read(cutIn.get()), -1);
-    EXPECT_EQ(readCut.m_Tracks.GetCount(), 0);   // nothing half-read is kept
+    EXPECT_EQ(readHuge.Read(hugeIn.get()), 0);
+    EXPECT_EQ(readHuge.m_Tracks.GetCount(), kMaxMissingMembers);
+    EXPECT_EQ(+(readHuge.trackCount), kMaxMissingMembers);
 }
 
 TEST(TimelineFile, SavesRotateBackupsAndAFailedSaveKeepsThem)
@@ -196,7 +187,7 @@ TEST(TimelineFile, SavesRotateBackupsAndAFailedSaveKeepsThem)
     }
     EXPECT_EQ(ReadBytes(bk1), generations[1]);
     EXPECT_EQ(ReadBytes(bk2), generations[0]);
-    EXPECT_FALSE(fs::exists(file + ".new"));
+    EXPECT_FALSE(fs::exists(file + "~"));
 
     // A writer that fails halfway leaves the file and both backups alone.
     const int result = WriteFileWithBackups(file.c_str(), [](FILE* stream) {
@@ -207,7 +198,7 @@ TEST(TimelineFile, SavesRotateBackupsAndAFailedSaveKeepsThem)
     EXPECT_EQ(ReadBytes(file), generations[2]);
     EXPECT_EQ(ReadBytes(bk1), generations[1]);
     EXPECT_EQ(ReadBytes(bk2), generations[0]);
-    EXPECT_FALSE(fs::exists(file + ".new"));
+    EXPECT_FALSE(fs::exists(file + "~"));
 
     // A target that cannot be replaced (a folder of that name) fails too.
     fs::create_directories(folder + "Blocked.Qdt");
@@ -243,28 +234,78 @@ TEST(TimelineFile, HostileNamesNeverLeaveTheFolder)
     EXPECT_EQ(SaveTimelineFiles(&list, folder.c_str(), nullptr), -1);
 }
 
-TEST(TimelineFile, LoadsNamedFilesAndReportsMissingOnes)
+TEST(TimelineFile, LoadsNamedFilesAndReportsMissingAndUnreadableOnes)
 {
     const std::string folder = ScratchFolder("load");
     CTimeline one;
     FillTimeline(one, "One");
     ASSERT_EQ(one.WriteFile((folder + "One.Qdt").c_str()), 0);
-    fs::path damaged = folder + "Damaged.Qdt";
-    WriteBytes(damaged.string(), {1, 2, 3});
+    WriteBytes(folder + "Damaged.Qdt", {1, 2, 3});
+    WriteBytes(folder + "Damaged.Qdt.unreadable", {9});   // kept from an earlier load
 
     MessageBoxHook previous = SetMessageBoxHook(CountingMessageBox);
     g_MessageBoxes = 0;
+    g_Messages.clear();
     CTimelineList list;
     list.Add(new CTimeline);
     ASSERT_EQ(LoadTimelineFiles(&list, {"One", "Missing", "Damaged"}, folder.c_str(), nullptr), 0);
     SetMessageBoxHook(previous);
-    EXPECT_EQ(g_MessageBoxes, 1);
-    EXPECT_NE(g_LastMessage.find("Missing.Qdt Not Found!"), std::string::npos);
+    ASSERT_EQ(g_MessageBoxes, 2);
+    EXPECT_NE(g_Messages[0].find("Missing.Qdt Not Found!"), std::string::npos);
+    EXPECT_NE(g_Messages[1].find("Timeline \"Damaged\" could not be read"), std::string::npos) << g_Messages[1];
+    EXPECT_NE(g_Messages[1].find("Damaged.Qdt.unreadable2"), std::string::npos) << g_Messages[1];
+    EXPECT_FALSE(fs::exists(folder + "Damaged.Qdt")) << "no save can overwrite it";
+    EXPECT_EQ(ReadBytes(folder + "Damaged.Qdt.unreadable2"), (std::vector<unsigned char>{1, 2, 3}));
+    EXPECT_EQ(ReadBytes(folder + "Damaged.Qdt.unreadable"), (std::vector<unsigned char>{9}));
     ASSERT_EQ(list.GetCount(), 1);
     EXPECT_EQ(+(list.GetAt(0)->id), +(one.id));
     EXPECT_TRUE(TimelineNameExists(&list, "X:\\any\\one.qdt"));
     EXPECT_FALSE(TimelineNameExists(&list, "X:\\any\\two.qdt"));
     EXPECT_EQ(LoadTimelineFiles(nullptr, {}, folder.c_str(), nullptr), -1);
+}
+
+TEST(TimelineFile, HostileStoredNamesAreReplacedAtLoad)
+{
+    const std::string folder = ScratchFolder("stored");
+    const struct { const char* stored; const char* safe; } cases[] = {
+        {"..\\..\\escape", ".._.._escape"},
+        {"C:/x", "C__x"},
+        {"..", "Cut"},
+        {"Line\nBreak", "Line_Break"},
+    };
+    for (const auto& c : cases) {
+        CTimeline stored;
+        FillTimeline(stored, c.stored);
+        ByteStream written;
+        ASSERT_EQ(stored.Write(written.get()), 0);
+        WriteBytes(folder + "Cut.Qdt", written.Bytes());
+
+        MessageBoxHook previous = SetMessageBoxHook(CountingMessageBox);
+        g_Messages.clear();
+        CTimelineList list;
+        ASSERT_EQ(LoadTimelineFiles(&list, {"Cut"}, folder.c_str(), nullptr), 0);
+        SetMessageBoxHook(previous);
+        ASSERT_EQ(list.GetCount(), 1) << c.stored;
+        EXPECT_EQ(RECORD_TEXT(list.GetAt(0)->name), c.safe);
+        ASSERT_EQ(g_Messages.size(), 1u) << c.stored;
+        EXPECT_NE(g_Messages[0].find(std::string("renamed \"") + c.safe + "\""), std::string::npos) << g_Messages[0];
+        // Saving keeps working, inside the folder.
+        EXPECT_EQ(SaveTimelineFiles(&list, folder.c_str(), nullptr), 0) << c.stored;
+        EXPECT_TRUE(fs::exists(folder + c.safe + ".Qdt")) << c.stored;
+    }
+    EXPECT_FALSE(fs::exists(folder + "../escape.Qdt"));
+
+    // A derived name that another file already has gets a number.
+    CTimeline stored;
+    FillTimeline(stored, "a/b");
+    ASSERT_EQ(stored.WriteFile((folder + "Taken.Qdt").c_str()), 0);
+    WriteBytes(folder + "a_b.Qdt", {0});
+    CTimelineList list;
+    MessageBoxHook previous = SetMessageBoxHook(CountingMessageBox);
+    ASSERT_EQ(LoadTimelineFiles(&list, {"Taken"}, folder.c_str(), nullptr), 0);
+    SetMessageBoxHook(previous);
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(RECORD_TEXT(list.GetAt(0)->name), "a_b_1");
 }
 
 TEST(TimelineFile, NewAndUniqueNames)
@@ -296,7 +337,7 @@ TEST(TimelineFile, NewAndUniqueNames)
     EXPECT_FALSE(fs::exists(folder + "Gone.Bk2"));
 }
 
-TEST(TimelineFile, EveryTruncationAndCountDamageFailsCleanly)
+TEST(TimelineFile, TruncatedFilesReadWhatTheyHold)
 {
     CTimeline timeline;
     FillTimeline(timeline, "Cut");
@@ -304,13 +345,126 @@ TEST(TimelineFile, EveryTruncationAndCountDamageFailsCleanly)
     ASSERT_EQ(timeline.Write(written.get()), 0);
     const std::vector<unsigned char> good = written.Bytes();
 
-    for (size_t length = 0; length < good.size(); length += 37) {
+    // Where each clip's record tree ends in the file.
+    struct Placed { int32_t track, clip; size_t end; };
+    std::vector<Placed> clips;
+    size_t offset = 4 + sizeof(CTimelineData);
+    for (int32_t t = 0; t < timeline.m_Tracks.GetCount(); ++t) {
+        offset += 4 + sizeof(CTrackData);
+        CTrack* track = timeline.m_Tracks.GetAt(t);
+        for (int32_t c = 0; c < track->m_Components.GetCount(); ++c) {
+            ByteStream one;
+            ASSERT_EQ(track->m_Components.GetAt(c)->Write(one.get()), 0);
+            offset += one.Bytes().size();
+            clips.push_back({t, c, offset});
+        }
+    }
+    ASSERT_EQ(offset + 68 * timeline.m_Markers.GetCount(), good.size());
+
+    int loaded = 0;
+    for (size_t length = 0; length < good.size(); ++length) {
         std::vector<unsigned char> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length));
         ByteStream in(cut);
         CTimeline read;
-        EXPECT_EQ(read.Read(in.get()), -1) << "cut at " << length;
-        EXPECT_EQ(read.m_Tracks.GetCount(), 0) << "cut at " << length;
+        const int result = read.Read(in.get());
+        if (length <= 4) {   // not one byte of the timeline record
+            EXPECT_EQ(result, -1) << "cut at " << length;
+            EXPECT_EQ(read.m_Tracks.GetCount(), 0) << "cut at " << length;
+            continue;
+        }
+        ASSERT_EQ(result, 0) << "cut at " << length;
+        ++loaded;
+        if (length >= 4 + offsetof(CTimelineData, name))
+            EXPECT_EQ(+(read.id), +(timeline.id)) << "cut at " << length;
+        EXPECT_EQ(+(read.trackCount), read.m_Tracks.GetCount()) << "cut at " << length;
+        for (const Placed& p : clips) {
+            if (p.end > length)
+                continue;
+            ASSERT_LT(p.track, read.m_Tracks.GetCount()) << "cut at " << length;
+            const CComponent* want = timeline.m_Tracks.GetAt(p.track)->m_Components.GetAt(p.clip);
+            const CComponent* got = read.m_Tracks.GetAt(p.track)->m_Components.GetAt(p.clip);
+            ASSERT_NE(got, nullptr) << "cut at " << length;
+            EXPECT_EQ(Bytes<CComponentData>(*got), Bytes<CComponentData>(*want)) << "cut at " << length;
+        }
     }
+    EXPECT_EQ(loaded, static_cast<int>(good.size()) - 5);
+
+    // As a project loads them: read with defaults, or reported and kept.
+    const std::string folder = ScratchFolder("truncated");
+    const size_t lastClipEnd = clips.back().end;
+    const struct { const char* what; size_t length; bool loads; } table[] = {
+        {"empty", 0, false},
+        {"inside the timeline's size", 2, false},
+        {"after the timeline's size", 4, false},
+        {"inside the timeline record", 300, true},
+        {"after the timeline record", 4 + sizeof(CTimelineData), true},
+        {"inside the first track record", 4 + sizeof(CTimelineData) + 100, true},
+        {"after the first track record", 4 + sizeof(CTimelineData) + 4 + sizeof(CTrackData), true},
+        {"inside the last clip's reserved bytes", lastClipEnd - 68 * 2 - 10, true},
+        {"after the last clip", lastClipEnd, true},
+        {"10 bytes short", good.size() - 10, true},
+    };
+    for (const auto& row : table) {
+        const std::vector<unsigned char> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(row.length));
+        WriteBytes(folder + "Cut.Qdt", cut);
+        fs::remove(folder + "Cut.Qdt.unreadable");
+        MessageBoxHook previous = SetMessageBoxHook(CountingMessageBox);
+        g_Messages.clear();
+        CTimelineList list;
+        ASSERT_EQ(LoadTimelineFiles(&list, {"Cut"}, folder.c_str(), nullptr), 0);
+        SetMessageBoxHook(previous);
+        if (row.loads) {
+            ASSERT_EQ(list.GetCount(), 1) << row.what;
+            EXPECT_EQ(list.GetAt(0)->m_Tracks.GetCount(), row.length >= 4 + offsetof(CTimelineData, markIn) ? 2 : 0)
+                << row.what;   // the track count read is kept, missing tracks get their defaults
+            EXPECT_TRUE(g_Messages.empty()) << row.what;
+            EXPECT_EQ(ReadBytes(folder + "Cut.Qdt"), cut) << row.what;
+        } else {
+            EXPECT_EQ(list.GetCount(), 0) << row.what;
+            ASSERT_EQ(g_Messages.size(), 1u) << row.what;
+            EXPECT_NE(g_Messages[0].find("\"Cut\" could not be read"), std::string::npos) << row.what;
+            EXPECT_EQ(ReadBytes(folder + "Cut.Qdt.unreadable"), cut) << row.what;
+        }
+    }
+
+    // Repositories the same way.
+    CRepository bin;
+    SetRecordText(bin.name, sizeof bin.name, "Bin");
+    bin.m_Block[10] = 0x44;
+    bin.m_Components.Add(MakeRichClip(COMPONENT_VIDEO, 0, 3000));
+    ByteStream binWritten;
+    ASSERT_EQ(bin.Write(binWritten.get()), 0);
+    const std::vector<unsigned char> binBytes = binWritten.Bytes();
+    const size_t blockStart = 4 + sizeof(CRepositoryData);
+    const struct { const char* what; size_t length; int32_t clips; uint8_t block10; } binTable[] = {
+        {"inside the repository record", 200, 0, 0},
+        {"inside the block", blockStart + 5, 1, 0},   // the stored clip count, its clip missing
+        {"after the block", blockStart + kRepositoryBlockSize, 1, 0x44},
+        {"10 bytes short", binBytes.size() - 10, 1, 0x44},
+    };
+    for (const auto& row : binTable) {
+        WriteBytes(folder + "Bin.Qdr",
+                   std::vector<unsigned char>(binBytes.begin(), binBytes.begin() + static_cast<std::ptrdiff_t>(row.length)));
+        MessageBoxHook previous = SetMessageBoxHook(CountingMessageBox);
+        g_Messages.clear();
+        CRepositoryList list;
+        ASSERT_EQ(LoadRepositoryFiles(&list, {"Bin"}, folder.c_str(), nullptr), 0);
+        SetMessageBoxHook(previous);
+        ASSERT_EQ(list.GetCount(), 1) << row.what;
+        EXPECT_TRUE(g_Messages.empty()) << row.what;
+        EXPECT_EQ(list.GetAt(0)->m_Components.GetCount(), row.clips) << row.what;
+        EXPECT_EQ(+(list.GetAt(0)->m_Block[10]), +row.block10) << row.what;
+    }
+    WriteBytes(folder + "Bin.Qdr", {});
+    CRepositoryList none;
+    MessageBoxHook previous = SetMessageBoxHook(CountingMessageBox);
+    g_Messages.clear();
+    ASSERT_EQ(LoadRepositoryFiles(&none, {"Bin"}, folder.c_str(), nullptr), 0);
+    SetMessageBoxHook(previous);
+    EXPECT_EQ(none.GetCount(), 0);
+    ASSERT_EQ(g_Messages.size(), 1u);
+    EXPECT_NE(g_Messages[0].find("Repository \"Bin\" could not be read"), std::string::npos);
+    EXPECT_TRUE(fs::exists(folder + "Bin.Qdr.unreadable"));
 
     // Every u32 that a reader takes as a size or a count, set to hostile values.
     const uint32_t hostile[] = {0, 1, 0x7FFFFFFF, 0x80000000u, 0xFFFFFFFFu};
