@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <set>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -38,6 +39,8 @@ TEST(LightLock, ExcludesThreadsAndAnyThreadMayUnlock)
     std::atomic<int> inside{0};
     std::atomic<bool> overlap{false};
     std::vector<std::thread> threads;
+    // Held while the threads start, so they contend however the machine schedules them.
+    lock.Lock(1);
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&] {
             for (int i = 0; i < kRounds; ++i) {
@@ -50,6 +53,9 @@ TEST(LightLock, ExcludesThreadsAndAnyThreadMayUnlock)
             }
         });
     }
+    for (int waited = 0; !lock.HasSemaphore() && waited < 10000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    lock.Unlock();
     for (auto& t : threads)
         t.join();
     EXPECT_FALSE(overlap.load());
