@@ -6,6 +6,10 @@
 #include <cstring>
 
 extern "C" {
+#include <libavutil/mem.h>
+}
+
+extern "C" {
 #include <libavutil/imgutils.h>
 }
 
@@ -109,6 +113,8 @@ void VideoDecoderFilter::CloseCodec() {
     av_packet_free(&packet_);
     sws_freeContext(scaler_);
     scaler_ = nullptr;
+    av_freep(&scratch_);
+    scratchSize_ = 0;
 }
 
 bool VideoDecoderFilter::GetOutputType(OutputPin*, int index, MediaType& out) {
@@ -188,10 +194,10 @@ HRESULT VideoDecoderFilter::DeliverFrame(AVFrame* frame) {
         sample->Release();
         return S_OK;
     }
-    // Bottom-up rows: start at the last row and walk upwards.
-    uint8_t* dst[4] = {sample->Data() + stride * size_t(height_ - 1), nullptr, nullptr, nullptr};
-    int dstStride[4] = {-int(stride), 0, 0, 0};
-    sws_scale(scaler_, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+    if (!ConvertPicture(frame, sample->Data(), stride)) {
+        sample->Release();
+        return E_OUTOFMEMORY;
+    }
     int64_t ts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
     if (ts != AV_NOPTS_VALUE) {
         int64_t length = frame->pkt_duration > 0 ? frame->pkt_duration : frameTime_;
@@ -205,6 +211,31 @@ HRESULT VideoDecoderFilter::DeliverFrame(AVFrame* frame) {
     HRESULT hr = output_->Deliver(sample);
     sample->Release();
     return hr;
+}
+
+// libswscale writes whole 64-byte blocks of a row, past the row's end where
+// the row is not a multiple of them: such pictures are converted into an
+// aligned scratch and their rows copied, or they would write past the sample
+// and over the start of the row before.
+bool VideoDecoderFilter::ConvertPicture(AVFrame* frame, uint8_t* picture, size_t stride) {
+    const size_t kBlock = 64;
+    // Bottom-up rows: start at the last row and walk upwards.
+    uint8_t* bottom = picture + stride * size_t(height_ - 1);
+    if (stride % kBlock == 0 && reinterpret_cast<uintptr_t>(picture) % kBlock == 0) {
+        uint8_t* dst[4] = {bottom, nullptr, nullptr, nullptr};
+        int dstStride[4] = {-int(stride), 0, 0, 0};
+        sws_scale(scaler_, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+        return true;
+    }
+    size_t scratchStride = (stride + kBlock - 1) / kBlock * kBlock;
+    av_fast_malloc(&scratch_, &scratchSize_, scratchStride * size_t(height_) + kBlock);
+    if (!scratch_) return false;
+    uint8_t* dst[4] = {scratch_, nullptr, nullptr, nullptr};
+    int dstStride[4] = {int(scratchStride), 0, 0, 0};
+    sws_scale(scaler_, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+    for (int y = 0; y < height_; ++y)
+        std::memcpy(bottom - ptrdiff_t(y) * ptrdiff_t(stride), scratch_ + size_t(y) * scratchStride, stride);
+    return true;
 }
 
 HRESULT VideoDecoderFilter::OnEndOfStream(InputPin*) {
