@@ -279,7 +279,9 @@ bool DemuxFilter::SeekToKeyFrame(REFERENCE_TIME target) {
             break;
         }
     eof_ = false;
-    if (!video || target <= 0) return reader_->Seek(target);
+    // A time seek to the start of a transport stream can land on its second key frame.
+    if (target <= 0) return reader_->SeekToStart();
+    if (!video) return reader_->Seek(target);
     AVStream* stream = reader_->Context()->streams[video->index];
     const REFERENCE_TIME second = 10000000;
     const REFERENCE_TIME backs[] = {0, second, 3 * second, 10 * second, 30 * second, -1};

@@ -108,6 +108,7 @@ HRESULT VideoDecoderFilter::OnInputConnected(InputPin*, IPin*) {
 void VideoDecoderFilter::OnInputDisconnected(InputPin*) { CloseCodec(); }
 
 void VideoDecoderFilter::CloseCodec() {
+    DropHeld();
     avcodec_free_context(&codec_);
     av_frame_free(&frame_);
     av_packet_free(&packet_);
@@ -162,7 +163,10 @@ HRESULT VideoDecoderFilter::OnReceive(InputPin*, IMediaSample* sample) {
     if (av_new_packet(packet_, length) < 0) return E_OUTOFMEMORY;
     std::memcpy(packet_->data, data, size_t(length));
     REFERENCE_TIME start = 0, stop = 0;
-    if (SUCCEEDED(sample->GetTime(&start, &stop))) packet_->pts = start;
+    if (SUCCEEDED(sample->GetTime(&start, &stop))) {
+        packet_->pts = start;
+        if (stop > start) packet_->duration = stop - start;
+    }
     if (sample->IsSyncPoint() == S_OK) packet_->flags |= AV_PKT_FLAG_KEY;
     if (sample->IsDiscontinuity() == S_OK) discontinuity_ = true;
     int r = avcodec_send_packet(codec_, packet_);
@@ -198,19 +202,42 @@ HRESULT VideoDecoderFilter::DeliverFrame(AVFrame* frame) {
         sample->Release();
         return E_OUTOFMEMORY;
     }
-    int64_t ts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
-    if (ts != AV_NOPTS_VALUE) {
-        int64_t length = frame->pkt_duration > 0 ? frame->pkt_duration : frameTime_;
-        sample->SetTimes(ts, ts + length);
-        LONGLONG ms = ts + segmentStart_, me = ms + length;
-        sample->SetMediaTime(&ms, &me);
-    }
     sample->SetSyncPoint(TRUE);
     sample->SetDiscontinuity(discontinuity_);
     discontinuity_ = false;
+    int64_t ts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
+    HRESULT hr = DeliverHeld(ts);
+    if (hr != S_OK || ts == AV_NOPTS_VALUE) {
+        if (hr == S_OK) hr = output_->Deliver(sample);
+        sample->Release();
+        return hr;
+    }
+    held_ = sample;
+    heldStart_ = ts;
+    heldLength_ = frame->pkt_duration > 0 ? frame->pkt_duration : frameTime_;
+    return S_OK;
+}
+
+// A picture lasts until the next one starts: with the nominal frame length its
+// stop could pass the next picture's start (rates whose frame length is no
+// whole number of units, variable rates), and a seek to that next picture
+// would preroll this one.
+HRESULT VideoDecoderFilter::DeliverHeld(int64_t nextStart) {
+    if (!held_) return S_OK;
+    MediaSample* sample = held_;
+    held_ = nullptr;
+    REFERENCE_TIME stop = nextStart != AV_NOPTS_VALUE && nextStart > heldStart_ ? nextStart : heldStart_ + heldLength_;
+    sample->SetTimes(heldStart_, stop);
+    LONGLONG ms = heldStart_ + segmentStart_, me = stop + segmentStart_;
+    sample->SetMediaTime(&ms, &me);
     HRESULT hr = output_->Deliver(sample);
     sample->Release();
     return hr;
+}
+
+void VideoDecoderFilter::DropHeld() {
+    if (held_) held_->Release();
+    held_ = nullptr;
 }
 
 // libswscale writes whole 64-byte blocks of a row, past the row's end where
@@ -244,6 +271,7 @@ HRESULT VideoDecoderFilter::OnEndOfStream(InputPin*) {
         DrainFrames();
         avcodec_flush_buffers(codec_);
     }
+    DeliverHeld(AV_NOPTS_VALUE);
     return output_->DeliverEndOfStream();
 }
 
@@ -252,6 +280,7 @@ void VideoDecoderFilter::OnBeginFlush(InputPin*) { output_->DeliverBeginFlush();
 // The upstream thread has stopped by now, so the codec can be reset safely.
 void VideoDecoderFilter::OnEndFlush(InputPin*) {
     if (codec_) avcodec_flush_buffers(codec_);
+    DropHeld();
     discontinuity_ = true;
     output_->DeliverEndFlush();
 }
