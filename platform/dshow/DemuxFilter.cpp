@@ -271,6 +271,40 @@ void DemuxFilter::QueuePacket(AVPacket* packet) {
     av_packet_free(&packet);
 }
 
+DemuxFilter::Peek DemuxFilter::PeekToKeyFrame(int videoIndex) {
+    const int kMaxPeek = 3000;
+    Peek peek;
+    AVStream* stream = reader_->Context()->streams[videoIndex];
+    while (int(peek.read.size()) < kMaxPeek) {
+        AVPacket* packet = av_packet_alloc();
+        if (!packet || reader_->Read(packet) < 0) {
+            av_packet_free(&packet);
+            peek.ended = true;
+            return peek;
+        }
+        peek.read.push_back(packet);
+        if (packet->stream_index != videoIndex || !(packet->flags & AV_PKT_FLAG_KEY)) continue;
+        int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        if (ts != AV_NOPTS_VALUE) peek.keyTime = ToReferenceTime(ts, stream->time_base) - reader_->StartOffset();
+        peek.keyPosition = packet->pos;
+        peek.found = true;
+        return peek;
+    }
+    return peek;
+}
+
+void DemuxFilter::KeepPeek(Peek& peek) {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (AVPacket* p : peek.read) QueuePacket(p);
+    peek.read.clear();
+    eof_ = peek.ended;
+}
+
+void DemuxFilter::DropPeek(Peek& peek) {
+    for (AVPacket* p : peek.read) av_packet_free(&p);
+    peek.read.clear();
+}
+
 bool DemuxFilter::SeekToKeyFrame(REFERENCE_TIME target) {
     const Stream* video = nullptr;
     for (auto& s : streams_)
@@ -279,42 +313,44 @@ bool DemuxFilter::SeekToKeyFrame(REFERENCE_TIME target) {
             break;
         }
     eof_ = false;
-    // A time seek to the start of a transport stream can land on its second key frame.
-    if (target <= 0) return reader_->SeekToStart();
+    if (target < 0) target = 0;
     if (!video) return reader_->Seek(target);
-    AVStream* stream = reader_->Context()->streams[video->index];
     const REFERENCE_TIME second = 10000000;
     const REFERENCE_TIME backs[] = {0, second, 3 * second, 10 * second, 30 * second, -1};
-    const int kMaxPeek = 3000;
+    Peek late;   // what the time seek to the start found
     for (REFERENCE_TIME back : backs) {
         REFERENCE_TIME from = back < 0 || target - back < 0 ? 0 : target - back;
-        if (!(from == 0 ? reader_->SeekToStart() : reader_->Seek(from))) continue;
-        std::vector<AVPacket*> read;
-        bool good = false, ended = false;
-        while (int(read.size()) < kMaxPeek) {
-            AVPacket* packet = av_packet_alloc();
-            if (!packet || reader_->Read(packet) < 0) {
-                av_packet_free(&packet);
-                ended = true;
-                break;
-            }
-            read.push_back(packet);
-            if (packet->stream_index != video->index || !(packet->flags & AV_PKT_FLAG_KEY)) continue;
-            int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-            good = ts == AV_NOPTS_VALUE ||
-                   ToReferenceTime(ts, stream->time_base) - reader_->StartOffset() <= target;
-            break;
-        }
-        // From the start of the file nothing earlier exists: take what there is.
-        if (good || from == 0) {
-            std::lock_guard<std::mutex> guard(lock_);
-            for (AVPacket* p : read) QueuePacket(p);
-            eof_ = ended;
+        if (!reader_->Seek(from)) continue;
+        Peek peek = PeekToKeyFrame(video->index);
+        if (peek.found && (peek.keyTime == AV_NOPTS_VALUE || peek.keyTime <= target)) {
+            KeepPeek(peek);
             return true;
         }
-        for (AVPacket* p : read) av_packet_free(&p);
+        DropPeek(peek);
+        if (from == 0) {
+            late = peek;
+            break;
+        }
     }
-    return false;
+    // A time seek to the start still lands after the target: transport streams
+    // land on a later key frame, so start over from the first byte. Some readers
+    // (MXF) stamp what they read after a byte seek wrongly: take it only when it
+    // is an earlier key frame than the time seek's, stamped not after the target;
+    // else the time seek's first key frame is the earliest there is.
+    if (reader_->SeekToStart()) {
+        Peek peek = PeekToKeyFrame(video->index);
+        bool earlier = late.keyTime == AV_NOPTS_VALUE || peek.keyTime < late.keyTime;
+        bool other = late.keyPosition < 0 || peek.keyPosition != late.keyPosition;
+        if (peek.found && peek.keyTime != AV_NOPTS_VALUE && peek.keyTime <= target && earlier && other) {
+            KeepPeek(peek);
+            return true;
+        }
+        DropPeek(peek);
+    }
+    if (!reader_->Seek(0)) return false;
+    Peek peek = PeekToKeyFrame(video->index);
+    KeepPeek(peek);
+    return true;
 }
 
 AVPacket* DemuxFilter::NextPacket(size_t slot) {

@@ -116,6 +116,18 @@ private:
     // target, backing off further for formats whose seek lands anywhere (program
     // and transport streams). The packets read while checking stay queued.
     bool SeekToKeyFrame(REFERENCE_TIME target);
+    // The packets read from the reader's position up to the first video key
+    // frame, and that key frame's media time (AV_NOPTS_VALUE when unstamped).
+    struct Peek {
+        std::vector<AVPacket*> read;
+        REFERENCE_TIME keyTime = AV_NOPTS_VALUE;
+        int64_t keyPosition = -1;   // byte position, -1 when unknown
+        bool found = false;
+        bool ended = false;
+    };
+    Peek PeekToKeyFrame(int videoIndex);
+    void KeepPeek(Peek& peek);   // queues the packets for the streams
+    void DropPeek(Peek& peek);
     void QueuePacket(AVPacket* packet);
     void ReadMetadata();
 

@@ -37,6 +37,22 @@ std::vector<SeekCase> Cases() {
                                       "-c:v libx264 -g 24 -bf 2 -video_track_timescale 1000");
          },
          CLSID_AsyncReader, CLSID_QMpeg4Splitter, CLSID_QH264Decoder, 120},
+        // Its first key frame is shown after the B-frames that come before it.
+        {"MPEG-2 with B-frames in MXF",
+         [] {
+             return Ffmpeg("bframes.mxf", "-f lavfi -i testsrc=size=720x576:rate=25 -frames:v 50 -c:v mpeg2video "
+                                          "-b:v 5M -g 12 -bf 2 -pix_fmt yuv420p");
+         },
+         CLSID_MxfSource, GUID_NULL, CLSID_QMpgDecoder, 50},
+        // Cut from an open GOP: the B-frames before its first key frame cannot be
+        // decoded, so the first picture is the key frame at 0.08 s.
+        {"MPEG-2 in MXF starting inside an open GOP",
+         [] {
+             std::string ts = Ffmpeg("open.ts", "-f lavfi -i testsrc=size=720x576:rate=25 -frames:v 75 -c:v mpeg2video "
+                                                "-b:v 5M -g 12 -bf 2 -flags -cgop -pix_fmt yuv420p -f mpegts");
+             return Ffmpeg("open.mxf", "-ss 1.0 -i '" + ts + "' -c copy -t 1.5");
+         },
+         CLSID_MxfSource, GUID_NULL, CLSID_QMpgDecoder, 0},
     };
 }
 
@@ -65,7 +81,8 @@ TEST(SeekAccuracy, PausedSeekToEachFrameStartShowsThatFrame) {
             std::lock_guard<std::mutex> guard(video.lock);
             starts = video.mediaStarts;
         }
-        ASSERT_EQ(starts.size(), c.frames);
+        if (c.frames) ASSERT_EQ(starts.size(), c.frames);
+        ASSERT_FALSE(starts.empty());
         g.control->Pause();
         OAFilterState state;
         ASSERT_EQ(g.control->GetState(5000, &state), S_OK);
@@ -83,6 +100,14 @@ TEST(SeekAccuracy, PausedSeekToEachFrameStartShowsThatFrame) {
             }
         }
         EXPECT_EQ(wrong, 0) << first;
+        // Before the first picture the first picture shows, stamped with its own time.
+        LONGLONG zero = 0;
+        ASSERT_EQ(g.seeking->SetPositions(&zero, AM_SEEKING_AbsolutePositioning, nullptr, 0), S_OK);
+        ASSERT_EQ(g.control->GetState(5000, &state), S_OK);
+        {
+            std::lock_guard<std::mutex> guard(video.lock);
+            EXPECT_EQ(video.mediaStarts.back(), starts[0]);
+        }
         g.control->Stop();
     }
 }
