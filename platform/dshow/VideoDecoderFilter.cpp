@@ -203,12 +203,14 @@ HRESULT VideoDecoderFilter::DeliverFrame(AVFrame* frame) {
         return E_OUTOFMEMORY;
     }
     sample->SetSyncPoint(TRUE);
-    sample->SetDiscontinuity(discontinuity_);
-    discontinuity_ = false;
     int64_t ts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
     HRESULT hr = DeliverHeld(ts);
     if (hr != S_OK || ts == AV_NOPTS_VALUE) {
-        if (hr == S_OK) hr = output_->Deliver(sample);
+        if (hr == S_OK) {
+            sample->SetDiscontinuity(discontinuity_);
+            discontinuity_ = false;
+            hr = output_->Deliver(sample);
+        }
         sample->Release();
         return hr;
     }
@@ -227,8 +229,16 @@ HRESULT VideoDecoderFilter::DeliverHeld(int64_t nextStart) {
     MediaSample* sample = held_;
     held_ = nullptr;
     REFERENCE_TIME stop = nextStart != AV_NOPTS_VALUE && nextStart > heldStart_ ? nextStart : heldStart_ + heldLength_;
-    sample->SetTimes(heldStart_, stop);
     LONGLONG ms = heldStart_ + segmentStart_, me = stop + segmentStart_;
+    // Pictures wholly before media time 0 (before an edit list's start) only
+    // fed the decoder.
+    if (me <= 0) {
+        sample->Release();
+        return S_OK;
+    }
+    sample->SetDiscontinuity(discontinuity_);
+    discontinuity_ = false;
+    sample->SetTimes(heldStart_, stop);
     sample->SetMediaTime(&ms, &me);
     HRESULT hr = output_->Deliver(sample);
     sample->Release();
