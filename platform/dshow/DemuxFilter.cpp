@@ -64,6 +64,16 @@ HRESULT DemuxFilter::OpenFile(const std::string& hostPath) {
         int audio = firstOf(AVMEDIA_TYPE_AUDIO);
         if (video >= 0) chosen.push_back(video);
         if (audio >= 0) chosen.push_back(audio);
+        // Further streams follow the first two, video before audio, so the
+        // first video and sound keep outputs 0 and 1.
+        if (layout_ == DemuxLayout::VideoThenAudio)
+            for (AVMediaType type : {AVMEDIA_TYPE_VIDEO, AVMEDIA_TYPE_AUDIO})
+                for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+                    MediaType mt;
+                    if (int(i) != video && int(i) != audio && ctx->streams[i]->codecpar->codec_type == type &&
+                        MakeStreamMediaType(ctx->streams[i], container, mt))
+                        chosen.push_back(int(i));
+                }
     }
     if (chosen.empty()) return VFW_E_UNSUPPORTED_STREAM;
 
@@ -79,7 +89,7 @@ HRESULT DemuxFilter::OpenFile(const std::string& hostPath) {
         bool video = s->type->majortype == MEDIATYPE_Video;
         std::wstring name = video ? L"Video" : L"Audio";
         int n = video ? videoCount++ : audioCount++;
-        if (layout_ == DemuxLayout::EveryStream) name += L" " + std::to_wstring(n);
+        if (layout_ == DemuxLayout::EveryStream || n > 0) name += L" " + std::to_wstring(n);
         s->pin = AddOutputPin(name);
         streams_.push_back(std::move(s));
     }
