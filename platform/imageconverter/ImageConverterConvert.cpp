@@ -128,7 +128,7 @@ long CImageConverter::ScalePicture(const void* src, void* dst, const tagPicProps
             PlaneSet out = ld.Planes(dst, *dstProps, dr.left, dy, n, 0, 1, flip);
             ScalerCache& cache = m_scalers[band];
             SwsContext* c = cache.Get(sr.Width(), n, ls.ReadFormat(), dr.Width(), n, ld.WriteFormat(), flags);
-            if (!cache.Scale(c, in, n, out, n, rowBytes)) result.store(-1);
+            if (!cache.Scale(c, ls.ReadFormat(), sr.Width(), in, n, out, n, rowBytes)) result.store(-1);
         });
         return result.load();
     }
@@ -140,7 +140,7 @@ long CImageConverter::ScalePicture(const void* src, void* dst, const tagPicProps
         PlaneSet in = ls.Planes(src, *srcProps, sr.left, sr.top, srows, f, fields, false);
         PlaneSet out = ld.Planes(dst, *dstProps, dr.left, dr.top, drows, df, fields, flip);
         SwsContext* c = m_scalers[0].Get(sr.Width(), srows, ls.ReadFormat(), dr.Width(), drows, ld.WriteFormat(), flags);
-        if (!m_scalers[0].Scale(c, in, srows, out, drows, rowBytes)) return -1;
+        if (!m_scalers[0].Scale(c, ls.ReadFormat(), sr.Width(), in, srows, out, drows, rowBytes)) return -1;
     }
     return 0;
 }

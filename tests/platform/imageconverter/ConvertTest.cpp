@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "PictureFixtures.h"
 
@@ -251,6 +253,29 @@ std::vector<uint8_t> GreyYuy2(int w, int h) {
     return yuy2;
 }
 
+// Bytes that end where an unreadable page begins: a read past their end faults.
+class FencedBytes {
+public:
+    explicit FencedBytes(const std::vector<uint8_t>& bytes) {
+        size_t page = size_t(sysconf(_SC_PAGESIZE));
+        size_t pages = (bytes.size() + page - 1) / page;
+        m_size = (pages + 1) * page;
+        m_map = static_cast<uint8_t*>(mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        mprotect(m_map + pages * page, page, PROT_NONE);
+        m_data = m_map + pages * page - bytes.size();
+        std::memcpy(m_data, bytes.data(), bytes.size());
+    }
+    ~FencedBytes() { munmap(m_map, m_size); }
+    FencedBytes(const FencedBytes&) = delete;
+    FencedBytes& operator=(const FencedBytes&) = delete;
+    const uint8_t* Data() const { return m_data; }
+
+private:
+    uint8_t* m_map = nullptr;
+    uint8_t* m_data = nullptr;
+    size_t m_size = 0;
+};
+
 // A bottom-up ARGB target with a guard zone on either side of it.
 struct GuardedTarget {
     static constexpr size_t kGuard = 64;   // pixels
@@ -280,9 +305,9 @@ struct GuardedTarget {
 
 }  // namespace
 
-// The scaler writes whole blocks of a row; widths that are not a multiple of
-// them once left columns unwritten, overwrote the start of the row before and
-// wrote past the end of a bottom-up target.
+// The scaler reads and writes whole blocks of a row; widths that are not a
+// multiple of them once left columns unwritten, overwrote the start of the row
+// before, wrote past the end of a bottom-up target and read past the source.
 TEST(ImageConvert, Yuy2ToBottomUpArgbFillsEveryWidthExactly) {
     struct Size { int w, h; };
     std::vector<Size> sizes = {{854, 480}, {1278, 719}, {1278, 720}, {1366, 768}};
@@ -291,10 +316,10 @@ TEST(ImageConvert, Yuy2ToBottomUpArgbFillsEveryWidthExactly) {
     four.Img_InitConverter(-1, 4, nullptr, 720, 576, 0);
     for (CImageConverter* conv : {&one, &four}) {
         for (const Size& s : sizes) {
-            std::vector<uint8_t> yuy2 = GreyYuy2(s.w, s.h);
+            FencedBytes yuy2(GreyYuy2(s.w, s.h));
             GuardedTarget target(s.w, s.h);
             tagPicProps sp{PICFMT_YUY2, s.w, s.h, 0}, dp{PICFMT_ARGB32, s.w, s.h, 0};
-            ASSERT_EQ(conv->Img_Convert2(yuy2.data(), target.Data(), &sp, &dp, nullptr, nullptr, 0, nullptr), 0);
+            ASSERT_EQ(conv->Img_Convert2(yuy2.Data(), target.Data(), &sp, &dp, nullptr, nullptr, 0, nullptr), 0);
             ASSERT_TRUE(target.GuardsIntact()) << s.w << "x" << s.h;
             long wrong = target.FirstWrongPixel();
             ASSERT_EQ(wrong, -1) << s.w << "x" << s.h << " at column " << wrong % s.w << " of memory row "
