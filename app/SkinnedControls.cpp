@@ -111,6 +111,7 @@ HBRUSH CCustomSliderCtrl::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor)
 BEGIN_MESSAGE_MAP(CCustomTabCtrl, CTabCtrl)
     ON_WM_ERASEBKGND()
     ON_WM_CTLCOLOR()
+    ON_WM_PAINT()
     ON_WM_RBUTTONDOWN()
     ON_WM_RBUTTONUP()
 END_MESSAGE_MAP()
@@ -139,6 +140,33 @@ void CCustomTabCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
     if ((dis->itemState & ODS_SELECTED) && (dis->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
         dc->SetTextColor(RGB(90, 255, 90));
         dc->TextOut(x, y, CString(text));
+    }
+}
+
+// The whole control in the scheme: the background by erase mode, a frame
+// round each tab (the selected one raised) and the items drawn by DrawItem.
+void CCustomTabCtrl::OnPaint()
+{
+    CPaintDC dc(this);
+    OnEraseBkgnd(&dc);
+    const int selected = GetCurSel();
+    for (int i = 0; i < GetItemCount(); ++i) {
+        RECT r;
+        if (!GetItemRect(i, &r))
+            continue;
+        if (i == selected)
+            dc.FillSolidRect(&r, COLOR_BK_TEXT);
+        dc.Draw3dRect(&r, i == selected ? BORDER_HILINE : GRAY_HILINE, GRAY_LINE);
+        DRAWITEMSTRUCT dis{};
+        dis.CtlType = ODT_TAB;
+        dis.CtlID = (UINT)GetDlgCtrlID();
+        dis.itemID = (UINT)i;
+        dis.itemAction = ODA_DRAWENTIRE;
+        dis.itemState = i == selected ? ODS_SELECTED : 0;
+        dis.hwndItem = m_hWnd;
+        dis.hDC = dc.m_hDC;
+        dis.rcItem = r;
+        DrawItem(&dis);
     }
 }
 

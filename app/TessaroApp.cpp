@@ -1,5 +1,6 @@
 #include "app/TessaroApp.h"
 
+#include "app/AppPaths.h"
 #include "app/ChildFrames.h"
 #include "app/ColorScheme.h"
 #include "app/CursorSet.h"
@@ -25,12 +26,6 @@ namespace {
 
 HANDLE g_SingleInstanceMutex = nullptr;
 
-void ProgramFile(const char* name, char* out)
-{
-    char folder[MAX_PATH] = {};
-    GetProgramFolder(folder);
-    JoinPath(out, MAX_PATH, folder, name);
-}
 
 }  // namespace
 
@@ -106,12 +101,9 @@ BOOL CTessaroApp::InitInstance()
     }
     g_hMainAccel = LoadAcceleratorsById(IDR_MAINFRAME);
 
-    char path[MAX_PATH];
-    ProgramFile(kMainConfigFileName, path);
-    g_AppConfig.SetMainConfigPath(path);
+    g_AppConfig.SetMainConfigPath(ProgramFolderFile(kMainConfigFileName).c_str());
     g_AppConfig.m_UseFile = 0;
-    ProgramFile(kProjectConfigFileName, path);
-    g_AppConfig.SetProjectConfigPath(path);
+    g_AppConfig.SetProjectConfigPath(ProgramFolderFile(kProjectConfigFileName).c_str());
     g_AppConfig.Load();
 
     g_ScreenSaverWasActive = IsScreenSaverActive();
@@ -159,6 +151,8 @@ BOOL CTessaroApp::InitInstance()
         return FALSE;
     }
     frame->ShowWindow(SW_SHOWMAXIMIZED);
+    // The bars are placed for the maximised size before the first paint.
+    frame->RecalcLayout();
     frame->UpdateWindow();
 
     if (m_lpCmdLine && *m_lpCmdLine)

@@ -1,6 +1,7 @@
 // Opening a project: from the command line, the most recent one, a recent
 // file or "new".
 
+#include "app/AppPaths.h"
 #include "app/ChildFrames.h"
 #include "app/MainFrm.h"
 #include "app/TessaroApp.h"
@@ -166,10 +167,8 @@ int CTessaroApp::OpenProject(const char* path, OpenWay way)
         return -1;
     }
     if (!emptyEntry) {
-        char configPath[MAX_PATH] = {};
         m_pProject->GetProjectFolder(folder);
-        JoinPath(configPath, sizeof configPath, folder, kProjectConfigFileName);
-        g_AppConfig.SetProjectConfigPath(configPath);
+        g_AppConfig.SetProjectConfigPath(FileInFolder(folder, kProjectConfigFileName).c_str());
         g_AppConfig.LoadProjectConfig();
     }
     // Before the windows take their geometry, the frame rate is the output's.

@@ -1,6 +1,7 @@
 // Saving: "Save And Exit", and the layouts, preset, version and settings
 // that go with it.
 
+#include "app/AppPaths.h"
 #include "app/ChildFrames.h"
 #include "app/MainFrm.h"
 #include "app/TessaroApp.h"
@@ -63,13 +64,10 @@ void CTessaroApp::StoreLayouts()
 // "default.Prst" beside the program: the layouts of the project, as a preset.
 void CTessaroApp::WriteDefaultPreset()
 {
-    char folder[MAX_PATH] = {}, path[MAX_PATH] = {};
-    GetProgramFolder(folder);
-    if (JoinPath(path, sizeof path, folder, "default.Prst") != 0)
-        return;
+    const std::string path = ProgramFolderFile("default.Prst");
     CWinPlacementFile preset{};
     memcpy(preset.placements, m_pProject->m_Header.placements, sizeof preset.placements);
-    FILE* stream = std::fopen(MapToHostPath(path).c_str(), "wb");
+    FILE* stream = std::fopen(MapToHostPath(path.c_str()).c_str(), "wb");
     if (!stream)
         return;
     preset.Write(stream);
@@ -96,14 +94,11 @@ int CTessaroApp::SaveAll()
     m_pProject->SaveVersion();
     ShowSaveTime();
 
-    char folder[MAX_PATH] = {}, path[MAX_PATH] = {};
-    GetProgramFolder(folder);
-    JoinPath(path, sizeof path, folder, kMainConfigFileName);
-    g_AppConfig.SetMainConfigPath(path);
+    g_AppConfig.SetMainConfigPath(ProgramFolderFile(kMainConfigFileName).c_str());
     g_AppConfig.m_UseFile = 0;
+    char folder[MAX_PATH] = {};
     m_pProject->GetProjectFolder(folder);
-    JoinPath(path, sizeof path, folder, kProjectConfigFileName);
-    g_AppConfig.SetProjectConfigPath(path);
+    g_AppConfig.SetProjectConfigPath(FileInFolder(folder, kProjectConfigFileName).c_str());
     g_AppConfig.Save();
     return 0;
 }
