@@ -298,8 +298,11 @@ LRESULT UiComboBoxProc(HWND h, UINT m, WPARAM w, LPARAM l)
             InvalidateRect(h, nullptr, TRUE);
         }
         return 0;
-    case WM_GETDLGCODE:
-        return DLGC_WANTARROWS | (d->drop ? DLGC_WANTALLKEYS : 0);
+    case WM_GETDLGCODE: {
+        const MSG* msg = reinterpret_cast<const MSG*>(l);
+        const bool f4 = msg && msg->message == WM_KEYDOWN && msg->wParam == VK_F4;
+        return DLGC_WANTARROWS | (d->drop || f4 ? DLGC_WANTALLKEYS : 0);
+    }
     case WM_DESTROY:
         if (d->drop) {
             HWND drop = d->drop;

@@ -589,6 +589,8 @@ LRESULT EditProc(HWND h, UINT m, WPARAM w, LPARAM l)
         return 0;
     }
     case WM_KEYDOWN: {
+        if (w == VK_F4 && !strcmp(GetUiClassName(GetParent(h)), "ComboBox"))
+            return SendMessageA(GetParent(h), WM_KEYDOWN, w, l);
         const int n = (int)TextOf(h).size();
         const bool shift = IsInputKeyDown(VK_SHIFT);
         int caret = d->caret;
@@ -667,8 +669,24 @@ LRESULT EditProc(HWND h, UINT m, WPARAM w, LPARAM l)
         SetWindowLongStyle(h, w ? (style | ES_READONLY) : (style & ~ES_READONLY));
         InvalidateRect(h, nullptr, TRUE);
         return TRUE;
-    case WM_GETDLGCODE:
-        return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    case WM_GETDLGCODE: {
+        UINT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+        // The editing keys that type no character are the edit's too; F4 in a
+        // combo box's edit drops the list.
+        if (const MSG* msg = reinterpret_cast<const MSG*>(l); msg && msg->message == WM_KEYDOWN) {
+            const bool inCombo = !strcmp(GetUiClassName(GetParent(h)), "ComboBox");
+            switch (msg->wParam) {
+            case VK_DELETE: case VK_HOME: case VK_END: case VK_INSERT:
+                code |= DLGC_WANTMESSAGE;
+                break;
+            case VK_F4:
+                if (inCombo)
+                    code |= DLGC_WANTMESSAGE;
+                break;
+            }
+        }
+        return code;
+    }
     case WM_ENABLE:
         InvalidateRect(h, nullptr, TRUE);
         return 0;

@@ -200,8 +200,7 @@ void UiWaitForMessage(DWORD maxMs)
     q->WaitForWork(q->TimeToNextTimer(std::chrono::milliseconds(maxMs)));
 }
 
-namespace {
-UINT CharOfKey(UINT vk)
+UINT UiCharOfKey(UINT vk)
 {
     const bool shift = IsInputKeyDown(VK_SHIFT);
     const bool ctrl = IsInputKeyDown(VK_CONTROL);
@@ -237,13 +236,12 @@ UINT CharOfKey(UINT vk)
     }
     return 0;
 }
-}  // namespace
 
 BOOL TranslateMessage(const MSG* msg)
 {
     if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN))
         return FALSE;
-    const UINT ch = CharOfKey((UINT)msg->wParam);
+    const UINT ch = UiCharOfKey((UINT)msg->wParam);
     if (!ch)
         return FALSE;
     MSG c = *msg;

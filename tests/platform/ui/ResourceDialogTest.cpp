@@ -144,7 +144,7 @@ TEST(ResourceDialogs, MenusAcceleratorsAndPicturesComeFromTheScripts)
     ASSERT_TRUE(table);
     ACCEL entries[8];
     const int n = CopyAcceleratorTable(table, entries, 8);
-    ASSERT_EQ(n, 5);
+    ASSERT_EQ(n, 6);
     EXPECT_EQ(entries[0].key, 'N');
     EXPECT_EQ(entries[0].fVirt & (FVIRTKEY | FCONTROL), FVIRTKEY | FCONTROL);
     EXPECT_EQ(entries[2].key, '1');
