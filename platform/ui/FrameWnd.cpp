@@ -312,6 +312,13 @@ LRESULT CFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     }
+    if (message == WM_SHOWWINDOW && wParam) {
+        // Bars filled after the frame was sized (a toolbar loaded in OnCreate)
+        // get their place when it shows.
+        const LRESULT r = CWnd::WindowProc(message, wParam, lParam);
+        RecalcLayout();
+        return r;
+    }
     if (message == WM_SETFOCUS && GetActiveView() && ::IsWindowVisible(GetActiveView()->m_hWnd)) {
         // The view gets the keyboard when its frame does.
         GetActiveView()->SetFocus();

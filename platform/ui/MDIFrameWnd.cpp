@@ -15,7 +15,23 @@ END_MESSAGE_MAP()
 namespace {
 constexpr UINT kMdiClientId = 0xE900;
 
-LRESULT MdiClientProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
+LRESULT MdiClientProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_SIZE) {
+        // A maximised child keeps filling the client window.
+        std::vector<HWND> zoomed;
+        {
+            std::lock_guard<std::recursive_mutex> guard(uiwin::TreeLock());
+            if (UiWindow* c = uiwin::Lookup(h))
+                for (UiWindow* k : c->children)
+                    if (k->showState == SW_SHOWMAXIMIZED)
+                        zoomed.push_back(ToHandle(k));
+        }
+        for (HWND k : zoomed)
+            ::MoveWindow(k, 0, 0, LOWORD(l), HIWORD(l), TRUE);
+    }
+    return DefWindowProcA(h, m, w, l);
+}
 }  // namespace
 
 BOOL CMDIFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateContext* context)

@@ -87,20 +87,6 @@ protected:
     void mousePressEvent(QMouseEvent* e) override
     {
         const POINT s = Screen(e->position());
-        RECT wr;
-        GetWindowRect(hwnd_, &wr);
-        RECT item;
-        const int menuIndex = UiMenuBarItemAt(hwnd_, POINT{s.x - wr.left, s.y - wr.top}, &item);
-        if (menuIndex >= 0 && e->button() == Qt::LeftButton) {
-            // A click on the menu bar opens that item's popup below it.
-            if (UiMenuItem* it = UiFindMenuItem(GetMenu(hwnd_), (UINT)menuIndex, MF_BYPOSITION)) {
-                if (it->popup)
-                    TrackPopupMenuEx(it->popup, TPM_LEFTALIGN, wr.left + item.left, wr.top + item.bottom, hwnd_);
-                else if (it->id)
-                    PostMessageA(hwnd_, WM_COMMAND, it->id, 0);
-            }
-            return;
-        }
         InjectMouse(e->button() == Qt::RightButton ? WM_RBUTTONDOWN
                     : e->button() == Qt::MiddleButton ? WM_MBUTTONDOWN : WM_LBUTTONDOWN, s, 0);
     }

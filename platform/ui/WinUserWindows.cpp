@@ -44,9 +44,12 @@ void ComputeMargins(UiWindow* w)
         edge = 1;
     // Child windows with a caption (MDI children, floating panels) get a title
     // strip and a frame drawn by us; top-level windows get the desktop's.
-    const bool captioned = w->parent && (w->style & WS_CAPTION) == WS_CAPTION;
+    // A maximised MDI child fills its client window without them.
+    const bool captioned = w->parent && (w->style & WS_CAPTION) == WS_CAPTION && w->showState != SW_SHOWMAXIMIZED;
     if (captioned)
         edge = std::max(edge, 2);
+    if (w->parent && (w->style & WS_CAPTION) == WS_CAPTION && w->showState == SW_SHOWMAXIMIZED)
+        edge = 0;
     m.left = m.right = m.bottom = m.top = edge;
     if (captioned)
         m.top += kCaptionHeight;
@@ -77,6 +80,35 @@ bool WithinSubtree(HWND h, UiWindow* root)
         if (w == root)
             return true;
     return false;
+}
+
+// Maximising a captioned child (an MDI child) fills its parent's client area
+// and drops its caption and frame; restoring gives both back.
+void ShowCaptionedChild(UiWindow* w, int cmd)
+{
+    HWND h = ToHandle(w);
+    if (cmd == SW_SHOWMAXIMIZED || cmd == SW_MAXIMIZE) {
+        if (w->showState != SW_SHOWMAXIMIZED)
+            w->normalRect = w->rect;
+        w->showState = SW_SHOWMAXIMIZED;
+        ComputeMargins(w);
+        RECT area;
+        GetClientRect(ToHandle(w->parent), &area);
+        SetWindowPos(h, HWND_TOP, 0, 0, area.right, area.bottom, SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        InvalidateWhole(w);
+    } else if ((cmd == SW_RESTORE || cmd == SW_SHOWNORMAL) && w->showState != SW_SHOWNORMAL) {
+        w->showState = SW_SHOWNORMAL;
+        ComputeMargins(w);
+        const RECT r = w->normalRect;
+        SetWindowPos(h, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        InvalidateWhole(w);
+    } else {
+        return;
+    }
+    // The frame's menu bar shows the child's buttons while it is maximised.
+    if (UiWindow* top = TopLevelOf(w))
+        InvalidateWhole(top);
 }
 
 }  // namespace
@@ -288,6 +320,8 @@ BOOL ShowWindow(HWND h, int cmd)
     if (!IsWindowThread(h))
         return (BOOL)RunOnWindowThread(h, [=] { return (LRESULT)ShowWindow(h, cmd); });
     const BOOL wasVisible = (w->style & WS_VISIBLE) != 0;
+    if (w->parent && (w->style & WS_CAPTION) == WS_CAPTION)
+        ShowCaptionedChild(w, cmd);
     if (cmd == SW_HIDE) {
         if (!wasVisible)
             return FALSE;
@@ -443,7 +477,7 @@ BOOL IsZoomed(HWND h)
 {
     std::lock_guard<std::recursive_mutex> guard(TreeLock());
     UiWindow* w = Rec(h);
-    return w && !w->parent && w->showState == SW_SHOWMAXIMIZED;
+    return w && w->showState == SW_SHOWMAXIMIZED;
 }
 
 HWND GetParent(HWND h)

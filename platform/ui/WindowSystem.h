@@ -35,6 +35,7 @@ struct SharedState {
     HWND active = nullptr;
     HWND foreground = nullptr;
     HWND hover = nullptr;          // the window under the pointer
+    HWND menu = nullptr;           // an open popup menu: it has the keyboard
     POINT cursor{};                // pointer position on the screen
     HCURSOR currentCursor = nullptr;
     int cursorShowCount = 0;
