@@ -29,9 +29,10 @@ bool Selectable(const UiMenuItem& it) { return !(it.flags & (MF_SEPARATOR | MF_G
 // Wide enough for the longest text and the longest shortcut, as the home platform sizes menus.
 int MenuWidth(UiMenuHandle* m)
 {
-    HDC hdc = GetDC(nullptr);
-    CDC* dc = CDC::FromHandle(hdc);
-    HGDIOBJ old = dc->SelectObject(GetStockObject(DEFAULT_GUI_FONT));
+    CDC measure;
+    measure.CreateCompatibleDC(nullptr);
+    CDC* dc = &measure;
+    dc->SelectObject(GetStockObject(DEFAULT_GUI_FONT));
     int text = 0, keys = 0;
     for (const auto& it : m->items) {
         if (it.flags & MF_SEPARATOR)
@@ -43,8 +44,6 @@ int MenuWidth(UiMenuHandle* m)
         if (!k.empty())
             keys = std::max(keys, (int)dc->GetTextExtent(k.c_str(), (int)k.size()).cx);
     }
-    dc->SelectObject(old);
-    ReleaseDC(nullptr, hdc);
     return std::max(100, 2 + kCheckColumn + text + (keys ? kKeysGap + keys : 0) + 16 + 2);
 }
 
