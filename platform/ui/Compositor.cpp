@@ -1,4 +1,5 @@
 #include "platform/ui/Compositor.h"
+#include "platform/ui/UiText.h"
 #include "platform/ui/GdiObjects.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/WinUser.h"
@@ -31,7 +32,7 @@ std::vector<std::pair<QRect, std::string>> MenuBarItems(UiWindow* w)
         for (size_t i = 0; i < item.text.size(); ++i)
             if (item.text[i] != '&' || (i + 1 < item.text.size() && item.text[i + 1] == '&' && ++i))
                 label += item.text[i];
-        const int width = fm.horizontalAdvance(QString::fromLatin1(label.c_str())) + 16;
+        const int width = fm.horizontalAdvance(UiToQString(label)) + 16;
         out.push_back({QRect(x, top, width, 20), label});
         x += width;
     }
@@ -122,7 +123,7 @@ void DrawNonClient(UiWindow* w, QImage& img)
             font.setBold(true);
             p.setFont(font);
             p.setPen(QColor(255, 255, 255));
-            p.drawText(strip.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, QString::fromLatin1(w->text.c_str()));
+            p.drawText(strip.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, UiToQString(w->text));
         }
     }
     if (!w->parent && w->menu) {
@@ -132,7 +133,7 @@ void DrawNonClient(UiWindow* w, QImage& img)
             p.setFont(uigdi::Lookup(GetStockObject(DEFAULT_GUI_FONT))->font);
             p.setPen(Sys(COLOR_WINDOWTEXT));
             for (const auto& item : MenuBarItems(w))
-                p.drawText(item.first, Qt::AlignCenter, QString::fromLatin1(item.second.c_str()));
+                p.drawText(item.first, Qt::AlignCenter, UiToQString(item.second));
         }
         DrawChildButtons(w, p);
     }

@@ -1,4 +1,5 @@
 #include "platform/ui/Presenter.h"
+#include "platform/ui/UiText.h"
 #include "platform/ui/Compositor.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/WinUser.h"
@@ -107,6 +108,11 @@ protected:
             if (e->key() == Qt::Key_Backtab)
                 SetInputKeyState(VK_SHIFT, true);
             InjectKey((e->modifiers() & Qt::AltModifier) ? WM_SYSKEYDOWN : WM_KEYDOWN, vk);
+        } else if (!e->text().isEmpty() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            // Letters without a key code of their own ("è", "€" on an Italian keyboard) come as characters.
+            for (const uint cp : e->text().toUcs4())
+                if (cp >= 32)
+                    InjectChar(cp);
         }
     }
     void keyReleaseEvent(QKeyEvent* e) override
@@ -226,7 +232,7 @@ void UiPresenter::Present()
             widget = std::make_unique<WindowWidget>(hwnd);
             char title[256] = {0};
             DefWindowProcA(hwnd, WM_GETTEXT, sizeof(title), (LPARAM)title);
-            widget->setWindowTitle(QString::fromLatin1(title));
+            widget->setWindowTitle(UiToQString(title));
         }
         RECT r;
         GetWindowRect(hwnd, &r);
@@ -235,8 +241,8 @@ void UiPresenter::Present()
             widget->setGeometry(g);
         char title[256] = {0};
         DefWindowProcA(hwnd, WM_GETTEXT, sizeof(title), (LPARAM)title);
-        if (widget->windowTitle() != QString::fromLatin1(title))
-            widget->setWindowTitle(QString::fromLatin1(title));
+        if (widget->windowTitle() != UiToQString(title))
+            widget->setWindowTitle(UiToQString(title));
         widget->picture = UiComposeWindow(hwnd);
         if (!widget->isVisible())
             widget->show();

@@ -132,6 +132,8 @@ int ShowCursor(BOOL show);
 // does: key state, pointer position, capture and hit testing follow Win32.
 void InjectMouse(UINT message, POINT screen, UINT keyFlags, short wheel = 0);
 void InjectKey(UINT message, UINT vk, UINT repeatAndFlags = 1);
+// A typed character with no key code of its own, as a Unicode code point.
+void InjectChar(UINT codePoint);
 void SetInputKeyState(int vk, bool down);
 bool IsInputKeyDown(int vk);
 

@@ -321,3 +321,12 @@ void InjectKey(UINT message, UINT vk, UINT repeatAndFlags)
         lp |= (LPARAM)((DWORD)3 << 30);
     PostMessageA(target, message, vk, lp);
 }
+
+void InjectChar(UINT codePoint)
+{
+    HWND target = GetFocus() ? GetFocus() : GetActiveWindow();
+    if (IsWindow(State().menu))
+        target = State().menu;
+    if (target)
+        PostMessageA(target, WM_CHAR, codePoint, 1);
+}
