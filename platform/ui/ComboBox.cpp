@@ -79,6 +79,7 @@ void OpenDrop(HWND h, ComboData* d)
     if (!d->drop)
         return;
     uictl::DataOf<DropData>(d->drop)->combo = h;
+    SetWindowPos(d->drop, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     ShowWindow(d->drop, SW_SHOWNA);
     SetCapture(d->drop);
 }

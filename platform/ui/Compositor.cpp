@@ -111,7 +111,7 @@ void DrawNonClient(UiWindow* w, QImage& img)
     }
     if (w->parent && (w->style & WS_CAPTION) == WS_CAPTION && w->showState != SW_SHOWMAXIMIZED) {
         // The frame and title strip of a captioned child; the one on top of its siblings shows as active.
-        const bool active = !w->parent->children.empty() && w->parent->children.back() == w;
+        const bool active = !w->parent->children.empty() && w->parent->children.front() == w;
         p.setPen(Sys(COLOR_BTNSHADOW));
         p.drawRect(0, 0, width - 1, height - 1);
         p.setPen(Sys(COLOR_BTNFACE));
@@ -156,7 +156,9 @@ void Compose(UiWindow* w, QImage& target, QPoint at, const QRect& clip)
         p.drawImage(at, own);
     }
     const QRect childClip = clip.intersected(clientArea);
-    for (UiWindow* child : w->children) {
+    // Bottom first, so the top of the Z order is drawn last.
+    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
+        UiWindow* child = *it;
         if (!(child->style & WS_VISIBLE))
             continue;
         const QPoint pos(clientArea.left() + child->rect.left, clientArea.top() + child->rect.top);

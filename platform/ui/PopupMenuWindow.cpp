@@ -68,6 +68,21 @@ public:
     int step = 0;              // Left/Right from a menu bar's popup
     bool fromBar = false;
     bool pressed = false;      // a button went down while the popup was open
+    HWND owner = nullptr;      // hears WM_MENUSELECT as items light up
+
+    void SetHot(int i)
+    {
+        if (i == hot)
+            return;
+        hot = i;
+        Invalidate();
+        UiMenuHandle* m = Menu();
+        if (owner && m && i >= 0 && i < (int)m->items.size()) {
+            const UiMenuItem& it = m->items[(size_t)i];
+            ::SendMessageA(owner, WM_MENUSELECT, MAKEWPARAM(it.popup ? (UINT)i : it.id, (WORD)(it.flags & 0xFFFF)),
+                           (LPARAM)menu);
+        }
+    }
 
     UiMenuHandle* Menu() const { return UiLookupMenu(menu); }
 
@@ -96,8 +111,7 @@ public:
             if (!(m->items[(size_t)i].flags & MF_SEPARATOR))
                 break;
         }
-        hot = i;
-        Invalidate();
+        SetHot(i);
     }
 
     void Choose(int i)
@@ -191,10 +205,8 @@ public:
             RECT r;
             GetClientRect(&r);
             const int x = GET_X_LPARAM(lParam);
-            if (i != hot && x >= 0 && x < r.right) {
-                hot = i;
-                Invalidate();
-            }
+            if (i != hot && x >= 0 && x < r.right)
+                SetHot(i);
             return 0;
         }
         case WM_LBUTTONDOWN:
@@ -298,6 +310,7 @@ int UiRunPopupMenu(HMENU menu, UINT flags, int x, int y, HWND owner, bool fromKe
     CPopupMenuWnd wnd;
     wnd.menu = menu;
     wnd.fromBar = step != nullptr;
+    wnd.owner = IsWindow(owner) ? owner : nullptr;
     if (!wnd.CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "UiWindow", "", WS_POPUP, x, y, width, height, owner, nullptr))
         return 0;
     if (fromKeyboard)
@@ -316,5 +329,7 @@ int UiRunPopupMenu(HMENU menu, UINT flags, int x, int y, HWND owner, bool fromKe
     if (step)
         *step = wnd.step;
     wnd.DestroyWindow();
+    if (IsWindow(owner))
+        ::SendMessageA(owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);   // the menu closed
     return chosen > 0 ? chosen : 0;
 }

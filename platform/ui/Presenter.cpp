@@ -248,4 +248,15 @@ void UiPresenter::Present()
             widget->show();
         widget->update();
     }
+    // The desktop stacks the widgets as our Z order has the windows (owned above their owner).
+    static std::vector<HWND> stacked;
+    std::vector<HWND> order;
+    for (UiWindow* w : uiwin::TopLevelZOrder())
+        if (widgets.count(ToHandle(w)) && widgets[ToHandle(w)] && widgets[ToHandle(w)]->isVisible())
+            order.push_back(ToHandle(w));
+    if (order != stacked && QGuiApplication::platformName() != "offscreen") {
+        for (auto it = order.rbegin(); it != order.rend(); ++it)
+            widgets[*it]->raise();
+        stacked = order;
+    }
 }

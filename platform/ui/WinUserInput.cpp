@@ -90,6 +90,8 @@ HWND SetActiveWindow(HWND h)
     if (w)
         h = ToHandle(TopLevelOf(w));
     HWND old = State().active;
+    if (w)
+        RaiseTopLevel(TopLevelOf(w));
     if (old == h)
         return old;
     State().active = h;

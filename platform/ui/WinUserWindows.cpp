@@ -407,13 +407,22 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags)
         w->rect = next;
         if (!w->parent && w->showState == SW_SHOWNORMAL)
             w->normalRect = next;
+        if (!(flags & SWP_NOZORDER) && !w->parent) {
+            if (after == HWND_BOTTOM)
+                LowerTopLevel(w);
+            else if (after == HWND_TOP || after == HWND_TOPMOST || !after)
+                RaiseTopLevel(w);
+        }
         if (!(flags & SWP_NOZORDER) && w->parent) {
             auto& c = w->parent->children;
             c.erase(std::remove(c.begin(), c.end(), w), c.end());
+            auto at = std::find(c.begin(), c.end(), Rec(after));
             if (after == HWND_BOTTOM)
-                c.insert(c.begin(), w);
-            else
                 c.push_back(w);
+            else if (after && after != HWND_TOP && after != HWND_TOPMOST && at != c.end())
+                c.insert(at + 1, w);   // just below the given sibling
+            else
+                c.insert(c.begin(), w);
         }
     }
     if (sized) {
@@ -512,8 +521,9 @@ HWND SetParent(HWND h, HWND newParent)
         if (p) {
             w->parent = p;
             w->owner = nullptr;
-            p->children.push_back(w);
+            p->children.insert(p->children.begin(), w);
         }
+        SetTopLevel(w, !p);
         ComputeMargins(w);
     }
     InvalidateWhole(w);
@@ -527,24 +537,24 @@ HWND GetWindow(HWND h, UINT cmd)
     UiWindow* w = Rec(h);
     if (!w)
         return nullptr;
-    // Z order runs from the top: the last child in our list is the first.
+    // Z order runs from the top: the first child in our list is the first.
     auto siblings = [&]() -> std::vector<UiWindow*> {
         if (w->parent)
             return w->parent->children;
-        return TopLevelWindows();
+        return TopLevelZOrder();
     };
     switch (cmd) {
     case GW_CHILD:
-        return w->children.empty() ? nullptr : ToHandle(w->children.back());
+        return w->children.empty() ? nullptr : ToHandle(w->children.front());
     case GW_OWNER:
         return w->owner ? ToHandle(w->owner) : nullptr;
     case GW_HWNDFIRST: {
         auto s = siblings();
-        return s.empty() ? nullptr : ToHandle(s.back());
+        return s.empty() ? nullptr : ToHandle(s.front());
     }
     case GW_HWNDLAST: {
         auto s = siblings();
-        return s.empty() ? nullptr : ToHandle(s.front());
+        return s.empty() ? nullptr : ToHandle(s.back());
     }
     case GW_HWNDNEXT:
     case GW_HWNDPREV: {
@@ -552,7 +562,7 @@ HWND GetWindow(HWND h, UINT cmd)
         auto it = std::find(s.begin(), s.end(), w);
         if (it == s.end())
             return nullptr;
-        if (cmd == GW_HWNDNEXT)
+        if (cmd == GW_HWNDPREV)
             return it == s.begin() ? nullptr : ToHandle(*(it - 1));
         return (it + 1) == s.end() ? nullptr : ToHandle(*(it + 1));
     }
@@ -693,8 +703,7 @@ int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count)
 namespace {
 UiWindow* HitChild(UiWindow* w, POINT screen)
 {
-    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
-        UiWindow* c = *it;
+    for (UiWindow* c : w->children) {
         if (!(c->style & WS_VISIBLE) || (c->style & WS_DISABLED))
             continue;
         RECT r;
@@ -716,12 +725,9 @@ UiWindow* HitChild(UiWindow* w, POINT screen)
 HWND WindowFromPoint(POINT screen)
 {
     std::lock_guard<std::recursive_mutex> guard(TreeLock());
-    auto tops = TopLevelWindows();
-    // Later top-level windows are on top, the active one above all.
-    HWND active = State().active;
-    std::stable_partition(tops.begin(), tops.end(), [&](UiWindow* w) { return ToHandle(w) != active; });
-    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
-        UiWindow* t = *it;
+    // The top of the Z order first: owned windows stay above their owner even
+    // when the owner is the active window.
+    for (UiWindow* t : TopLevelZOrder()) {
         if (!(t->style & WS_VISIBLE) || t->showState == SW_SHOWMINIMIZED)
             continue;
         if (screen.x >= t->rect.left && screen.x < t->rect.right && screen.y >= t->rect.top && screen.y < t->rect.bottom)
@@ -736,10 +742,10 @@ HWND ChildWindowFromPoint(HWND parent, POINT client)
     UiWindow* p = Rec(parent);
     if (!p)
         return nullptr;
-    for (auto it = p->children.rbegin(); it != p->children.rend(); ++it) {
-        const RECT& r = (*it)->rect;
+    for (UiWindow* c : p->children) {
+        const RECT& r = c->rect;
         if (client.x >= r.left && client.x < r.right && client.y >= r.top && client.y < r.bottom)
-            return ToHandle(*it);
+            return ToHandle(c);
     }
     RECT c;
     GetClientRect(parent, &c);

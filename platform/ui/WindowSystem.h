@@ -20,6 +20,14 @@ UiWindow* Lookup(HWND hwnd);
 void Register(UiWindow* w);
 void Unregister(UiWindow* w);
 std::vector<UiWindow*> TopLevelWindows();   // in creation order
+// Top-level windows in Z order, the top first: windows marked topmost above
+// all, owned windows above their owner, the most recently raised above the rest.
+std::vector<UiWindow*> TopLevelZOrder();
+// Puts a top-level window on top (its owned windows stay above it).
+void RaiseTopLevel(UiWindow* w);
+void LowerTopLevel(UiWindow* w);
+// Joins or leaves the top-level Z order (a window given a parent, or losing it).
+void SetTopLevel(UiWindow* w, bool topLevel);
 std::vector<UiWindow*> AllWindows();
 
 // Client rectangle in the window's own picture (left/top are the margins).
