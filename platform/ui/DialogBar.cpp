@@ -37,7 +37,18 @@ BOOL CDialogBar::OnCommand(WPARAM wParam, LPARAM lParam)
     return FALSE;
 }
 
-BOOL CDialogBar::PreTranslateMessage(MSG*) { return FALSE; }
+BOOL CDialogBar::PreTranslateMessage(MSG* pMsg)
+{
+    // Keys its controls take (digits in an edit) are theirs; the rest go on to
+    // the frame's accelerators, Tab moving between the controls.
+    if (pMsg->message < WM_KEYDOWN || pMsg->message > WM_SYSCHAR || !m_hWnd)
+        return FALSE;
+    if (::UiDispatchKeyToControl(m_hWnd, pMsg))
+        return TRUE;
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_TAB && ::IsChild(m_hWnd, pMsg->hwnd))
+        return ::IsDialogMessageA(m_hWnd, pMsg);
+    return FALSE;
+}
 
 void CDialogBar::OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler)
 {

@@ -168,6 +168,7 @@ void ShowTip(HWND h, ToolbarData* d, int index)
                              nullptr, nullptr, nullptr);
     if (d->tip) {
         SendMessageA(d->tip, WM_SETFONT, (WPARAM)GetStockObject(DEFAULT_GUI_FONT), FALSE);
+        SetWindowPos(d->tip, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         ShowWindow(d->tip, SW_SHOWNA);
     }
 }
