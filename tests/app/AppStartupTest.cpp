@@ -188,3 +188,26 @@ TEST(SingleInstance, LockOfAKilledProcessDoesNotBlock)
     EXPECT_EQ(CheckSingleInstance("TessaroKilled", nullptr), 0);
     ReleaseSingleInstance();
 }
+
+TEST(Startup, NewOpensTheScratchProjectOfTheUsersDataFolder)
+{
+    const std::string file = WriteTestProject(WorkFolder("new"), "Scratch", 1);
+    ProgramSession s(file);
+    ASSERT_TRUE(s.started);
+    const char* data = std::getenv("XDG_DATA_HOME");
+    ASSERT_NE(data, nullptr);
+    const std::string scratch = std::string(data) + "/tessaro/MultiCamTmp.Qdpj";
+    fs::remove(scratch);
+    UiTestHooks::Reset();
+    s.app.OnFileNew();
+    EXPECT_TRUE(AnyMessageContains("Cannot open specified file!")) << "no scratch project yet";
+    EXPECT_FALSE(fs::exists(scratch)) << "and none is made by opening";
+    EXPECT_FALSE(fs::exists("MultiCamTmp.Qdpj")) << "nothing in the current folder";
+    fs::create_directories(std::string(data) + "/tessaro");
+    fs::copy_file(file, scratch);
+    CProject* before = g_pProject;
+    s.app.OnFileNew();
+    EXPECT_NE(g_pProject, before) << "the scratch project is open";
+    ASSERT_NE(s.app.m_pRecentFileList, nullptr);
+    EXPECT_STREQ(MapToHostPath((*s.app.m_pRecentFileList)[0]).c_str(), scratch.c_str());
+}
