@@ -87,9 +87,8 @@ TEST(MainFrame, KeysReachTheirCommands)
         {'G', true, false, ID_TIMELINE2_GOTO_SELECTED_TIMECODE},
     };
     for (const Case& c : cases) {
-        frame.SetFocus();
         CommandSpy spy(frame);
-        p.session->ui.KeyPress(c.vk, c.ctrl, c.shift);
+        p.session->ui.KeyPress(frame.m_hWnd, c.vk, c.ctrl, c.shift);
         const auto seen = spy.All();
         EXPECT_NE(std::find(seen.begin(), seen.end(), c.command), seen.end()) << "key " << c.vk << " to " << c.command;
     }
@@ -117,10 +116,10 @@ TEST(MainFrame, HelpOpensTheProgramFolderAndContextHelpDoesNothing)
     OpenProgram p("help");
     std::vector<std::string> opened;
     CMainFrame::s_OpenFolder = [&](const std::string& folder) { opened.push_back(folder); };
-    p.Frame().SetFocus();
-    p.session->ui.KeyPress(VK_F1, false, true);
+    const HWND frame = p.Frame().m_hWnd;
+    p.session->ui.KeyPress(frame, VK_F1, false, true);
     EXPECT_TRUE(opened.empty());
-    p.session->ui.KeyPress(VK_F1);
+    p.session->ui.KeyPress(frame, VK_F1);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], GetProgramFolderHostPath());
     CMainFrame::s_OpenFolder = nullptr;

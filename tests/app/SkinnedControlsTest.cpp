@@ -224,17 +224,15 @@ TEST(ChildDialog, ReturnAndEscapeHideAFloatingPanelButNotAnEmbeddedOne)
     int stops = 0;
     PollingPanel floating(&h.frame, &stops);
     floating.ShowChild(nullptr);
-    floating.SetFocus();
-    h.ui.KeyPress(VK_ESCAPE);
+    h.ui.KeyPress(floating.m_hWnd, VK_ESCAPE);
     EXPECT_FALSE(floating.IsWindowVisible());
     EXPECT_EQ(stops, 1) << "its thread stopped first";
 
     PollingPanel embedded(&h.frame, &stops);
     embedded.ShowChild(&h.frame);
     EXPECT_EQ(embedded.m_Closable, 0);
-    embedded.SetFocus();
-    h.ui.KeyPress(VK_ESCAPE);
-    h.ui.KeyPress(VK_RETURN);
+    h.ui.KeyPress(embedded.m_hWnd, VK_ESCAPE);
+    h.ui.KeyPress(embedded.m_hWnd, VK_RETURN);
     EXPECT_TRUE(embedded.IsWindowVisible());
     h.ui.SavePng(h.frame, "embedded-panel.png");
 }
