@@ -107,6 +107,7 @@ BOOL CTessaroApp::InitInstance()
     g_AppConfig.Load();
 
     g_ScreenSaverWasActive = IsScreenSaverActive();
+    m_ScreenSaverSet = true;
     if (g_AppConfig.m_MainConfig.iDisableScreenSaver)
         DisableScreenSaver();
     else
@@ -191,10 +192,14 @@ void CTessaroApp::ShutDown()
     if (m_ConverterStarted)
         ReleaseConverterLib();
     m_ConverterStarted = false;
-    if (g_ScreenSaverWasActive)
-        EnableScreenSaver();
-    else
-        DisableScreenSaver();
+    // Only a start-up that changed the screen saver puts it back.
+    if (m_ScreenSaverSet) {
+        if (g_ScreenSaverWasActive)
+            EnableScreenSaver();
+        else
+            DisableScreenSaver();
+    }
+    m_ScreenSaverSet = false;
     ReleaseSingleInstance();
 }
 

@@ -85,4 +85,5 @@ private:
     WaveFormServer m_WaveFormServer;
     bool m_ShutDown = false;
     bool m_ConverterStarted = false;
+    bool m_ScreenSaverSet = false;
 };

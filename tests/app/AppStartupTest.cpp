@@ -5,6 +5,7 @@
 #include "app/MainFrm.h"
 #include "kernel/AppPlayKernel.h"
 #include "model/Project.h"
+#include "model/SystemUtils.h"
 #include "model/Timecode.h"
 #include "platform/win32/Path.h"
 #include "tests/app/AppTestSupport.h"
@@ -210,4 +211,21 @@ TEST(Startup, NewOpensTheScratchProjectOfTheUsersDataFolder)
     EXPECT_NE(g_pProject, before) << "the scratch project is open";
     ASSERT_NE(s.app.m_pRecentFileList, nullptr);
     EXPECT_STREQ(MapToHostPath((*s.app.m_pRecentFileList)[0]).c_str(), scratch.c_str());
+}
+
+TEST(SingleInstance, SecondStartEndsBeforeTouchingAnything)
+{
+    HANDLE other = CreateMutexA(nullptr, FALSE, "Tessaro");   // as the running copy holds it
+    ASSERT_NE(other, nullptr);
+    const int screenSaver = IsScreenSaverActive();
+    {
+        ProgramSession second;
+        EXPECT_FALSE(second.started);
+        EXPECT_EQ(second.Frame(), nullptr);
+        EXPECT_TRUE(AnyMessageContains("Program already started!"));
+    }
+    EXPECT_EQ(IsScreenSaverActive(), screenSaver) << "the screen saver is as it was";
+    CloseHandle(other);
+    EXPECT_EQ(CheckSingleInstance("Tessaro", nullptr), 0);
+    ReleaseSingleInstance();
 }
