@@ -13,7 +13,7 @@ BOOL CDialogBar::Create(CWnd* parent, UINT templateId, UINT style, UINT id)
     if (!res || !parent)
         return FALSE;
     m_dwStyle = style;
-    m_sizeDefault = CSize(UiDialogUnitsToPixelsX(res->cx), UiDialogUnitsToPixelsY(res->cy));
+    m_sizeDefault = CSize(UiDialogUnitsToPixelsX(res->cx, res), UiDialogUnitsToPixelsY(res->cy, res));
     RECT r{0, 0, m_sizeDefault.cx, m_sizeDefault.cy};
     if (!CWnd::CreateEx(0, "#32770", "", WS_CHILD | (style & WS_VISIBLE) | WS_CLIPCHILDREN, r, parent, id))
         return FALSE;

@@ -253,7 +253,7 @@ BOOL CFormView::Create(const char* className, const char* windowName, DWORD styl
         return FALSE;
     SendMessage(WM_SETFONT, (WPARAM)UiTemplateFont(res), FALSE);
     UiCreateTemplateControls(m_hWnd, res);
-    SetScrollSizes(MM_TEXT, SIZE{UiDialogUnitsToPixelsX(res->cx), UiDialogUnitsToPixelsY(res->cy)});
+    SetScrollSizes(MM_TEXT, SIZE{UiDialogUnitsToPixelsX(res->cx, res), UiDialogUnitsToPixelsY(res->cy, res)});
     return TRUE;
 }
 

@@ -181,7 +181,7 @@ BOOL GetCursorPos(POINT* pt)
 {
     if (!pt)
         return FALSE;
-    *pt = State().cursor;
+    *pt = CursorPos();
     return TRUE;
 }
 
@@ -193,7 +193,7 @@ BOOL SetCursorPos(int x, int y)
 
 void mouse_event(DWORD flags, DWORD dx, DWORD dy, DWORD data, uintptr_t)
 {
-    POINT p = State().cursor;
+    POINT p = CursorPos();
     if (flags & MOUSEEVENTF_ABSOLUTE) {
         const int cx = std::max(1, GetSystemMetrics(SM_CXSCREEN));
         const int cy = std::max(1, GetSystemMetrics(SM_CYSCREEN));
@@ -231,7 +231,7 @@ void InjectMouse(UINT message, POINT screen, UINT keyFlags, short wheel)
     case WM_MBUTTONDOWN: SetInputKeyState(VK_MBUTTON, true); break;
     case WM_MBUTTONUP: SetInputKeyState(VK_MBUTTON, false); break;
     }
-    State().cursor = screen;
+    SetCursorPosState(screen);
     UINT mk = keyFlags;
     if (IsInputKeyDown(VK_LBUTTON)) mk |= MK_LBUTTON;
     if (IsInputKeyDown(VK_RBUTTON)) mk |= MK_RBUTTON;

@@ -150,7 +150,7 @@ BOOL PostMessageA(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     m.wParam = wParam;
     m.lParam = lParam;
     m.time = GetTickCount();
-    m.pt = State().cursor;
+    m.pt = CursorPos();
     if (msg == WM_COMMAND)
         UiTestHooks::NoteCommand(h, wParam, lParam, true);
     if (!h) {
@@ -450,7 +450,7 @@ void HoverCheck()
             return;
         w->hoverFired = true;
         w->trackFlags &= ~TME_HOVER;
-        POINT p = State().cursor;
+        POINT p = CursorPos();
         ScreenToClient(hover, &p);
         fire.push_back({hover, p});
     }

@@ -221,6 +221,21 @@ SharedState& State()
     return state;
 }
 
+namespace {
+std::atomic<uint64_t> g_cursor{0};
+}
+
+POINT CursorPos()
+{
+    const uint64_t v = g_cursor.load(std::memory_order_relaxed);
+    return POINT{(LONG)(int32_t)(uint32_t)(v >> 32), (LONG)(int32_t)(uint32_t)v};
+}
+
+void SetCursorPosState(POINT p)
+{
+    g_cursor.store(((uint64_t)(uint32_t)p.x << 32) | (uint32_t)p.y, std::memory_order_relaxed);
+}
+
 std::atomic<uint64_t>& DrawGeneration()
 {
     static std::atomic<uint64_t> generation{1};

@@ -44,11 +44,14 @@ struct SharedState {
     HWND foreground = nullptr;
     HWND hover = nullptr;          // the window under the pointer
     HWND menu = nullptr;           // an open popup menu: it has the keyboard
-    POINT cursor{};                // pointer position on the screen
     HCURSOR currentCursor = nullptr;
     int cursorShowCount = 0;
 };
 SharedState& State();
+// The pointer position on the screen: written by the UI thread's input,
+// read by any thread that posts a message (its MSG carries it).
+POINT CursorPos();
+void SetCursorPosState(POINT p);
 
 // The thread that runs the program's windows (the application's or the test's).
 void SetUiThread(std::thread::id id);

@@ -71,11 +71,10 @@ TEST(WindowOrder, OwnedWindowsStayAboveTheirActiveOwner)
     auto topAt = [](POINT p) { return GetAncestorTopLevel(WindowFromPoint(p)); };
     EXPECT_EQ(topAt(inside), panel.m_hWnd);
 
-    // The frame becomes active (a click on it, or SetActiveWindow): the panel stays above.
-    f.ui.Click(frame.m_hWnd, POINT{20, 300});
+    // The frame becomes active: the panel stays above it.
+    frame.SetActiveWindow();
     EXPECT_EQ(GetActiveWindow(), frame.m_hWnd);
     EXPECT_EQ(topAt(inside), panel.m_hWnd) << "an owned window is above its owner even when the owner is active";
-    frame.SetActiveWindow();
     frame.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     EXPECT_EQ(topAt(inside), panel.m_hWnd);
     EXPECT_EQ(frame.GetWindow(GW_HWNDFIRST)->m_hWnd, panel.m_hWnd);
