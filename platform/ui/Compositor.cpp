@@ -2,6 +2,7 @@
 #include "platform/ui/UiText.h"
 #include "platform/ui/GdiObjects.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/OwnScrollBars.h"
 #include "platform/ui/WinUser.h"
 #include "platform/ui/WindowSystem.h"
 
@@ -137,6 +138,7 @@ void DrawNonClient(UiWindow* w, QImage& img)
         }
         DrawChildButtons(w, p);
     }
+    UiPaintOwnBars(w, p);
 }
 
 void Compose(UiWindow* w, QImage& target, QPoint at, const QRect& clip)

@@ -2,6 +2,7 @@
 
 #include "platform/ui/CmdTarget.h"
 #include "platform/ui/Compositor.h"
+#include "platform/ui/OwnScrollBars.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/WinUser.h"
 #include "platform/ui/WindowSystem.h"
@@ -239,6 +240,9 @@ void InjectMouse(UINT message, POINT screen, UINT keyFlags, short wheel)
     if (IsInputKeyDown(VK_SHIFT)) mk |= MK_SHIFT;
     if (IsInputKeyDown(VK_CONTROL)) mk |= MK_CONTROL;
 
+    // The window's own scroll bars take presses on them and their thumb's drag.
+    if (!State().capture && UiOwnBarMouse(message, screen))
+        return;
     HWND under = WindowFromPoint(screen);
     HWND target = State().capture && IsWindow(State().capture) ? State().capture : under;
 
