@@ -227,6 +227,7 @@ TEST(WarningDialog, KernelThreadShowsTheRealBoxWithoutBlocking)
     EXPECT_EQ(box->m_Shown, 1);
     EXPECT_EQ(::GetFocus(), focus) << "the camera keys still reach the frame";
     p.session->ui.SavePng(*box, "warning-dialog.png");
+    p.session->ui.SavePng(p.Frame(), "warning-over-frame.png");
     p.session->ui.Click(*box, IDOK);
     EXPECT_FALSE(box->IsWindowVisible());
     EXPECT_EQ(box->m_Shown, 0);
