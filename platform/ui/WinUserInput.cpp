@@ -172,12 +172,18 @@ HCURSOR SetCursor(HCURSOR c)
 {
     HCURSOR old = State().currentCursor;
     State().currentCursor = c;
+    if (old != c)
+        DrawGeneration()++;   // the presenter shows it next
     return old;
 }
 
 HCURSOR GetCursor() { return State().currentCursor; }
 
-int ShowCursor(BOOL show) { return show ? ++State().cursorShowCount : --State().cursorShowCount; }
+int ShowCursor(BOOL show)
+{
+    DrawGeneration()++;
+    return show ? ++State().cursorShowCount : --State().cursorShowCount;
+}
 
 BOOL GetCursorPos(POINT* pt)
 {

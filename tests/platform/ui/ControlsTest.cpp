@@ -1,4 +1,5 @@
 #include "platform/ui/Mfc.h"
+#include "platform/ui/Presenter.h"
 #include "platform/ui/UiTestApp.h"
 
 #include <gtest/gtest.h>
@@ -410,6 +411,28 @@ TEST(Controls, TooltipsOfControlsShowUnderThePointer)
     ASSERT_NE(ShownTip(host.m_hWnd), nullptr);
     app.Click(apply.m_hWnd, POINT{20, 12});
     EXPECT_EQ(ShownTip(host.m_hWnd), nullptr) << "a press hides it";
+    host.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Controls, TheCursorSetShowsOverTheWindowsWidget)
+{
+    UiTestApp app;
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, "UiWindow", "cursor", WS_POPUP | WS_VISIBLE, 100, 100, 200, 100, nullptr, nullptr));
+    app.Pump();
+    struct Case { const char* id; int shape; };
+    const Case cases[] = {{IDC_WAIT, Qt::WaitCursor}, {IDC_SIZEWE, Qt::SizeHorCursor}, {IDC_ARROW, Qt::ArrowCursor}};
+    for (const auto& c : cases) {
+        SetCursor(LoadCursor(nullptr, c.id));
+        EXPECT_TRUE(app.PumpUntil([&] { return UiPresenter::CursorShape(host.m_hWnd) == c.shape; }, 1000)) << c.shape;
+    }
+    ShowCursor(FALSE);
+    EXPECT_TRUE(app.PumpUntil([&] { return UiPresenter::CursorShape(host.m_hWnd) == Qt::BlankCursor; }, 1000));
+    ShowCursor(TRUE);
     host.DestroyWindow();
 }
 
