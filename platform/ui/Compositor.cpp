@@ -8,6 +8,7 @@
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -158,9 +159,14 @@ void Compose(UiWindow* w, QImage& target, QPoint at, const QRect& clip)
         p.drawImage(at, own);
     }
     const QRect childClip = clip.intersected(clientArea);
-    // Bottom first, so the top of the Z order is drawn last.
-    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
-        UiWindow* child = *it;
+    // Bottom first, so the top of the Z order is drawn last. Group boxes are
+    // frames around their controls (above them in a template's order) and
+    // show through: they go under everything else.
+    std::vector<UiWindow*> order(w->children.rbegin(), w->children.rend());
+    std::stable_partition(order.begin(), order.end(), [](const UiWindow* c) {
+        return c->cls && !strcmp(c->cls->name, "Button") && (c->style & BS_TYPEMASK) == BS_GROUPBOX;
+    });
+    for (UiWindow* child : order) {
         if (!(child->style & WS_VISIBLE))
             continue;
         const QPoint pos(clientArea.left() + child->rect.left, clientArea.top() + child->rect.top);

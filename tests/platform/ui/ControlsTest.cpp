@@ -1,9 +1,11 @@
 #include "platform/ui/Mfc.h"
+#include "platform/ui/Presenter.h"
 #include "platform/ui/UiTestApp.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -354,6 +356,84 @@ TEST(Controls, AWindowsOwnScrollBarsAreDrawnAndReportToIt)
     EXPECT_GT(pane.reports[0].pos, 30);
     EXPECT_EQ(pane.reports[pane.reports.size() - 2].code, (UINT)SB_THUMBPOSITION);
     EXPECT_EQ(pane.GetScrollPos(SB_VERT), 0);
+}
+
+}  // namespace
+
+namespace {
+
+HWND ShownTip(HWND top)
+{
+    for (CWnd* c = CWnd::FromHandle(top)->GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT))
+        if (!strcmp(GetUiClassName(c->m_hWnd), "UiToolTipWindow") && c->IsWindowVisible())
+            return c->m_hWnd;
+    return nullptr;
+}
+
+// A window that relays its controls' mouse messages to its tooltip, as the program's panels do.
+class CTipHost : public CWnd {
+public:
+    CToolTipCtrl tips;
+    BOOL PreTranslateMessage(MSG* msg) override
+    {
+        if (tips.m_hWnd && msg->message >= WM_MOUSEMOVE && msg->message <= WM_MBUTTONDBLCLK)
+            tips.RelayEvent(msg);
+        return CWnd::PreTranslateMessage(msg);
+    }
+};
+
+TEST(Controls, TooltipsOfControlsShowUnderThePointer)
+{
+    UiTestApp app;
+    CTipHost host;
+    ASSERT_TRUE(host.CreateEx(0, "UiWindow", "tips", WS_POPUP | WS_VISIBLE, 100, 100, 300, 150, nullptr, nullptr));
+    CButton apply, other;
+    ASSERT_TRUE(apply.Create("Applica", WS_CHILD | WS_VISIBLE, RECT{10, 10, 110, 34}, &host, 1));
+    ASSERT_TRUE(other.Create("Altro", WS_CHILD | WS_VISIBLE, RECT{150, 10, 250, 34}, &host, 2));
+    ASSERT_TRUE(host.tips.Create(&host));
+    host.tips.AddTool(&apply, "Applica le modifiche all\xE2\x80\x99" "angolo");
+    app.Pump();
+    EXPECT_EQ(ShownTip(host.m_hWnd), nullptr);
+    app.MouseMove(apply.m_hWnd, POINT{20, 12});
+    HWND tip = ShownTip(host.m_hWnd);
+    ASSERT_NE(tip, nullptr) << "the tip shows over its tool";
+    char text[128];
+    GetWindowTextA(tip, text, sizeof text);
+    EXPECT_STREQ(text, "Applica le modifiche all\xE2\x80\x99" "angolo");
+    RECT t, b;
+    GetWindowRect(tip, &t);
+    apply.GetWindowRect(&b);
+    EXPECT_GT(t.top, b.top) << "under the pointer";
+    app.SavePng(host, "control-tooltip.png");
+    app.MouseMove(other.m_hWnd, POINT{20, 12});
+    EXPECT_EQ(ShownTip(host.m_hWnd), nullptr) << "a control without a tool hides it";
+    app.MouseMove(apply.m_hWnd, POINT{20, 12});
+    ASSERT_NE(ShownTip(host.m_hWnd), nullptr);
+    app.Click(apply.m_hWnd, POINT{20, 12});
+    EXPECT_EQ(ShownTip(host.m_hWnd), nullptr) << "a press hides it";
+    host.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Controls, TheCursorSetShowsOverTheWindowsWidget)
+{
+    UiTestApp app;
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, "UiWindow", "cursor", WS_POPUP | WS_VISIBLE, 100, 100, 200, 100, nullptr, nullptr));
+    app.Pump();
+    struct Case { const char* id; int shape; };
+    const Case cases[] = {{IDC_WAIT, Qt::WaitCursor}, {IDC_SIZEWE, Qt::SizeHorCursor}, {IDC_ARROW, Qt::ArrowCursor}};
+    for (const auto& c : cases) {
+        SetCursor(LoadCursor(nullptr, c.id));
+        EXPECT_TRUE(app.PumpUntil([&] { return UiPresenter::CursorShape(host.m_hWnd) == c.shape; }, 1000)) << c.shape;
+    }
+    ShowCursor(FALSE);
+    EXPECT_TRUE(app.PumpUntil([&] { return UiPresenter::CursorShape(host.m_hWnd) == Qt::BlankCursor; }, 1000));
+    ShowCursor(TRUE);
+    host.DestroyWindow();
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <string>
+
 #include <vector>
 
 void RegisterUiTestResources();
@@ -44,6 +47,20 @@ TEST(WindowOrder, TemplateControlsRunInTemplateOrder)
     EXPECT_EQ(dialog.GetDlgItem(IDC_SLOW)->GetWindow(GW_HWNDPREV), dialog.GetDlgItem(IDC_FAST));
     EXPECT_EQ(dialog.GetDlgItem(IDC_FAST)->GetWindow(GW_HWNDFIRST)->GetDlgCtrlID(), IDC_STATIC);
     EXPECT_EQ(dialog.GetDlgItem(IDC_FAST)->GetWindow(GW_HWNDLAST), dialog.GetDlgItem(IDC_APPLY));
+
+    // The radios show over the group box around them, which comes first in the template.
+    dialog.ShowWindow(SW_SHOW);
+    const std::string path = f.ui.SavePng(dialog, "radios-in-group.png");
+    QImage shot(QString::fromStdString(path));
+    ASSERT_FALSE(shot.isNull());
+    RECT fast;
+    dialog.GetDlgItem(IDC_FAST)->GetWindowRect(&fast);
+    dialog.ScreenToClient(&fast);
+    int dark = 0;
+    for (int y = fast.top; y < fast.bottom; ++y)
+        for (int x = fast.left; x < fast.right; ++x)
+            dark += qGray(shot.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 10) << "the radio and its text are drawn";
 
     // DDX_Radio walks the group from its first button.
     dialog.UpdateData(FALSE);
