@@ -1,0 +1,180 @@
+#include "plugins/devices/System/WindowOutputs.h"
+
+#include <cstring>
+
+#include "plugins/devices/System/SystemModes.h"
+
+namespace {
+
+constexpr int32_t kSystemDeviceId = 2;
+
+void Describe(MixDevice& device, const char* deviceName, int32_t deviceMedia, int32_t deviceRole, int32_t deviceUnit)
+{
+    std::strncpy(device.name, deviceName, sizeof(device.name) - 1);
+    device.id = kSystemDeviceId;
+    device.unit = deviceUnit;
+    device.direction = MIXDEV_DIR_OUT;
+    device.media = deviceMedia;
+    device.role = deviceRole;
+}
+
+}  // namespace
+
+WindowOutput::WindowOutput(const char* deviceName, int32_t deviceRole, int32_t deviceUnit)
+{
+    Describe(*this, deviceName, MIXDEV_MEDIA_VIDEO, deviceRole, deviceUnit);
+    FillSystemModes(&modeLists[0], deviceName, kSystemDeviceId);
+}
+
+WindowOutput::~WindowOutput()
+{
+    Close();
+}
+
+int WindowOutput::GetVideoMediaType(AM_MEDIA_TYPE* type)
+{
+    return FillVideoMediaType(type, deviceMode);
+}
+
+int WindowOutput::Open(DeviceManager* owner, HWND window)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    running_ = false;
+    suspended_ = false;
+    // Without a window the output opens all the same and shows nothing.
+    if (window) window_.Attach(window);
+    else window_.Detach();
+    openState = MIXDEV_OPEN;
+    return 0;
+}
+
+int WindowOutput::Close()
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    running_ = false;
+    suspended_ = false;
+    window_.Detach();
+    openState = MIXDEV_CLOSED;
+    return 0;
+}
+
+int WindowOutput::Suspend(int flags)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    suspended_ = true;
+    return 0;
+}
+
+int WindowOutput::Resume()
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    suspended_ = false;
+    return 0;
+}
+
+int WindowOutput::Start()
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (openState != MIXDEV_OPEN) return -1;
+    running_ = true;
+    return 0;
+}
+
+int WindowOutput::Stop()
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    running_ = false;
+    return 0;
+}
+
+int WindowOutput::SetWindowSize(int cx, int cy, int bits)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (cx <= 0 || cy <= 0) return -1;
+    window_.SetSize(cx, cy);
+    return 0;
+}
+
+HWND WindowOutput::PictureWindow()
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return window_.IsAlive() ? window_.Handle() : nullptr;
+}
+
+int PreviewOutput::Deliver(MediaBuffer* buffer, int argument, int code)
+{
+    if (!buffer || code != MIXDEV_DELIVER_PREVIEW) return -1;
+    std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
+    if (!lock.owns_lock() || !CanDraw()) return 0;
+    const QImage picture = FrameToImage(*buffer, window_.Size());
+    if (picture.isNull()) return -1;
+    if (window_.Present(picture)) ++framesShown_;
+    return 0;
+}
+
+int MulticamOutput::SetMulticamLayerCount(int count)
+{
+    if (count < 1) return -1;
+    layerCount_ = count;
+    return 0;
+}
+
+int MulticamOutput::BeginMulticam()
+{
+    std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
+    building_ = false;
+    if (!lock.owns_lock() || !CanDraw()) return 0;
+    grid_.SetLayerCount(layerCount_);
+    grid_.Begin(window_.Size());
+    building_ = true;
+    return 0;
+}
+
+int MulticamOutput::Deliver(MediaBuffer* buffer, int argument, int code)
+{
+    if (!buffer || code != MIXDEV_DELIVER_MULTICAM) return -1;
+    std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
+    if (!lock.owns_lock() || !building_) return 0;
+    grid_.Add(*buffer);
+    return 0;
+}
+
+int MulticamOutput::EndMulticam(int code)
+{
+    std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
+    if (!lock.owns_lock() || !building_) return 0;
+    building_ = false;
+    if (CanDraw() && window_.Present(grid_.End())) ++framesShown_;
+    return 0;
+}
+
+PreviewAudioOutput::PreviewAudioOutput(const char* deviceName, int32_t deviceUnit)
+{
+    Describe(*this, deviceName, MIXDEV_MEDIA_AUDIO, MIXDEV_ROLE_PREVIEW, deviceUnit);
+}
+
+int PreviewAudioOutput::GetAudioMediaType(AM_MEDIA_TYPE* type)
+{
+    return FillAudioMediaType(type);
+}
+
+int PreviewAudioOutput::Open(DeviceManager* owner, HWND window)
+{
+    open_ = true;
+    openState = MIXDEV_OPEN;
+    return 0;
+}
+
+int PreviewAudioOutput::Close()
+{
+    open_ = false;
+    openState = MIXDEV_CLOSED;
+    return 0;
+}
+
+int PreviewAudioOutput::Deliver(MediaBuffer* buffer, int argument, int code)
+{
+    if (!buffer || code != MIXDEV_DELIVER_MONITOR) return -1;
+    if (open_) ++buffersTaken_;
+    return 0;
+}
