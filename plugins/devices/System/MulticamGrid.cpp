@@ -60,9 +60,9 @@ void MulticamGrid::Add(const MediaBuffer& frame)
     if (frame.inPicture) onAir_[size_t(index)] = 1;
 }
 
-QImage MulticamGrid::End()
+const QImage& MulticamGrid::End()
 {
-    if (canvas_.isNull()) return QImage();
+    if (canvas_.isNull()) return canvas_;
     QPainter painter(&canvas_);
     // Text needs the application's font system; a host without one gets the cells alone.
     const bool canWrite = QGuiApplication::instance() != nullptr;
@@ -91,5 +91,5 @@ QImage MulticamGrid::End()
         }
     }
     painter.end();
-    return canvas_.copy();
+    return canvas_;
 }

@@ -21,7 +21,7 @@ public:
     // grid has no cell for are left out.
     void Add(const MediaBuffer& frame);
     // Labels and the on-air frame; the finished picture.
-    QImage End();
+    const QImage& End();
 
 private:
     QRect CellRect(int index) const;

@@ -15,7 +15,7 @@ struct VideoWindow::State {
     HWND hwnd = nullptr;
     bool destroyed = false;
     bool paintPending = false;
-    QImage newest;
+    VideoPicturePtr newest;
     QSize size;
 };
 
@@ -45,7 +45,7 @@ void Paint(HWND hwnd)
 {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
-    QImage picture;
+    VideoPicturePtr picture;
     if (auto state = StateOf(hwnd)) {
         std::lock_guard<std::mutex> guard(state->mutex);
         picture = state->newest;
@@ -57,10 +57,10 @@ void Paint(HWND hwnd)
         QPainter painter(&target);
         painter.setClipRegion(clip.translated(offset));
         const QRect area(offset, QSize(client.right - client.left, client.bottom - client.top));
-        if (picture.isNull())
+        if (!picture)
             painter.fillRect(area, Qt::black);
         else
-            painter.drawImage(area, picture);
+            painter.drawImage(area, picture->View());
     });
     EndPaint(hwnd, &ps);
 }
@@ -174,14 +174,14 @@ HWND VideoWindow::Handle() const
     return state_->hwnd;
 }
 
-bool VideoWindow::Present(const QImage& picture)
+bool VideoWindow::Present(VideoPicturePtr picture)
 {
-    if (!state_) return false;
+    if (!state_ || !picture) return false;
     HWND hwnd;
     {
         std::lock_guard<std::mutex> guard(state_->mutex);
         if (state_->destroyed) return false;
-        state_->newest = picture;
+        state_->newest = std::move(picture);
         if (state_->paintPending) return true;  // the paint to come takes the newest
         state_->paintPending = true;
         hwnd = state_->hwnd;
@@ -195,17 +195,60 @@ bool VideoWindow::Present(const QImage& picture)
     return true;
 }
 
-QImage FrameToImage(const MediaBuffer& frame, QSize fit)
+namespace {
+
+// The frame's picture wrapped without a copy, still bottom-up, scaled down
+// to fit when it is larger; null for a frame whose fields do not hold.
+QImage BottomUpView(const MediaBuffer& frame, QSize fit)
 {
     const int width = frame.width;
     const int height = std::abs(int(frame.height));
     const int stride = frame.stride > 0 ? frame.stride : width * 4;
     if (!frame.data || width <= 0 || height <= 0 || width > 16384 || height > 16384 || stride < width * 4) return QImage();
     if (frame.byteSize > 0 && int64_t(frame.byteSize) < int64_t(stride) * height) return QImage();
-    // Wrapped without a copy; the alpha of a transparent composite is not shown.
+    // The alpha of a transparent composite is not shown.
     const QImage view(frame.data, width, height, stride, QImage::Format_RGB32);
-    QImage fitted = fit.isValid() && (fit.width() < width || fit.height() < height)
-                        ? view.scaled(fit.boundedTo(QSize(width, height)), Qt::IgnoreAspectRatio, Qt::FastTransformation)
-                        : view.copy();
-    return fitted.mirrored(false, true);
+    if (fit.isValid() && (fit.width() < width || fit.height() < height))
+        return view.scaled(fit.boundedTo(QSize(width, height)), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return view;
+}
+
+}  // namespace
+
+QImage FrameToImage(const MediaBuffer& frame, QSize fit)
+{
+    const QImage view = BottomUpView(frame, fit);
+    return view.isNull() ? QImage() : view.mirrored(false, true);
+}
+
+VideoPicturePtr FrameToPicture(const MediaBuffer& frame, QSize fit)
+{
+    const QImage view = BottomUpView(frame, fit);
+    if (view.isNull()) return nullptr;
+    auto picture = std::make_shared<VideoPicture>();
+    picture->width = view.width();
+    picture->height = view.height();
+    picture->pixels.resize(size_t(picture->width) * size_t(picture->height));
+    for (int y = 0; y < picture->height; ++y)
+        std::memcpy(&picture->pixels[size_t(y) * picture->width], view.constScanLine(picture->height - 1 - y),
+                    size_t(picture->width) * 4);
+    return picture;
+}
+
+QImage VideoPicture::View() const
+{
+    return QImage(reinterpret_cast<const uchar*>(pixels.data()), width, height, width * 4, QImage::Format_RGB32);
+}
+
+VideoPicturePtr PictureOf(const QImage& image)
+{
+    if (image.isNull()) return nullptr;
+    const QImage source = image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
+    auto picture = std::make_shared<VideoPicture>();
+    picture->width = source.width();
+    picture->height = source.height();
+    picture->pixels.resize(size_t(picture->width) * size_t(picture->height));
+    for (int y = 0; y < picture->height; ++y)
+        std::memcpy(&picture->pixels[size_t(y) * picture->width], source.constScanLine(y), size_t(picture->width) * 4);
+    return picture;
 }

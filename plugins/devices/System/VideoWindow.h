@@ -7,11 +7,23 @@
 
 #include <QImage>
 #include <QSize>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/win32/Win32.h"
 
 struct MediaBuffer;
+
+// A picture handed from a producer to the painting thread. Its memory is its
+// own and never changes once made, so both sides may hold it at once.
+struct VideoPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;   // rows top-down
+    QImage View() const;            // wraps the pixels without copying
+};
+using VideoPicturePtr = std::shared_ptr<const VideoPicture>;
 
 class VideoWindow {
 public:
@@ -28,7 +40,7 @@ public:
     QSize Size() const;
     // False once the window is gone (its owner was destroyed): nothing is drawn any more.
     bool IsAlive() const;
-    bool Present(const QImage& picture);
+    bool Present(VideoPicturePtr picture);
     HWND Handle() const;
 
     struct State;
@@ -40,3 +52,7 @@ private:
 // The picture of a frame (32-bit, rows bottom-up) as an upright image no
 // larger than fit (when given); null for a frame whose fields do not hold.
 QImage FrameToImage(const MediaBuffer& frame, QSize fit = QSize());
+// The same as a picture for the painting thread.
+VideoPicturePtr FrameToPicture(const MediaBuffer& frame, QSize fit = QSize());
+// A copy of an image as such a picture; null for a null image.
+VideoPicturePtr PictureOf(const QImage& image);

@@ -106,9 +106,9 @@ int PreviewOutput::Deliver(MediaBuffer* buffer, int argument, int code)
     if (!buffer || code != MIXDEV_DELIVER_PREVIEW) return -1;
     std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
     if (!lock.owns_lock() || !CanDraw()) return 0;
-    const QImage picture = FrameToImage(*buffer, window_.Size());
-    if (picture.isNull()) return -1;
-    if (window_.Present(picture)) ++framesShown_;
+    VideoPicturePtr picture = FrameToPicture(*buffer, window_.Size());
+    if (!picture) return -1;
+    if (window_.Present(std::move(picture))) ++framesShown_;
     return 0;
 }
 
@@ -144,7 +144,7 @@ int MulticamOutput::EndMulticam(int code)
     std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
     if (!lock.owns_lock() || !building_) return 0;
     building_ = false;
-    if (CanDraw() && window_.Present(grid_.End())) ++framesShown_;
+    if (CanDraw() && window_.Present(PictureOf(grid_.End()))) ++framesShown_;
     return 0;
 }
 
