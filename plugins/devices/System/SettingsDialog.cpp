@@ -2,6 +2,9 @@
 
 #include <cstring>
 #include <mutex>
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <string>
 
 #include "platform/ui/ComboBox.h"
@@ -16,29 +19,38 @@ constexpr uint32_t kChild = WS_CHILD | WS_VISIBLE;
 
 // The template is registered with the host's window layer, which keeps it
 // after this library is unloaded; so it and its texts live on the heap.
+template <class T>
+T* KeepForProcess(T* block)
+{
+#ifdef __SANITIZE_ADDRESS__
+    __lsan_ignore_object(block);
+#endif
+    return block;
+}
+
 const char* Keep(const char* text)
 {
-    return strdup(text);
+    return KeepForProcess(strdup(text));
 }
 
 void RegisterTemplate()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        auto* items = new UiDialogItemRes[6]{
+        auto* items = KeepForProcess(new UiDialogItemRes[6]{
             {Keep("Static"), Keep("Sound device:"), IDC_STATIC, 7, 9, 70, 10, kChild, 0},
             {Keep("ComboBox"), Keep(""), IDC_SYSTEM_DEVICE, 80, 7, 140, 80, kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN, 0},
             {Keep("Static"), Keep("Sound buffer (frames):"), IDC_STATIC, 7, 27, 70, 10, kChild, 0},
             {Keep("ComboBox"), Keep(""), IDC_SYSTEM_BUFFER, 80, 25, 40, 80, kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0},
             {Keep("Button"), Keep("OK"), IDOK, 116, 48, 50, 14, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0},
             {Keep("Button"), Keep("Cancel"), IDCANCEL, 170, 48, 50, 14, kChild | WS_TABSTOP | BS_PUSHBUTTON, 0},
-        };
-        auto* dialog = new UiDialogRes{IDD_SYSTEM_OUTPUT_SETTINGS,
+        });
+        auto* dialog = KeepForProcess(new UiDialogRes{IDD_SYSTEM_OUTPUT_SETTINGS,
                                        0, 0, 227, 69,
                                        WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER,
-                                       0, Keep("System Output"), nullptr, 0, 0, items, 6};
-        UiRegisterResourceTable(new UiResourceTable{UiLanguage_English, dialog, 1, nullptr, 0, nullptr, 0, nullptr, 0,
-                                                    nullptr, 0, nullptr, 0});
+                                       0, Keep("System Output"), nullptr, 0, 0, items, 6});
+        UiRegisterResourceTable(KeepForProcess(new UiResourceTable{UiLanguage_English, dialog, 1, nullptr, 0, nullptr, 0,
+                                                                   nullptr, 0, nullptr, 0, nullptr, 0}));
     });
 }
 
@@ -46,21 +58,22 @@ class CSystemSettingsDialog : public CDialog {
 public:
     explicit CSystemSettingsDialog(CWnd* parent) : CDialog(IDD_SYSTEM_OUTPUT_SETTINGS, parent) {}
 
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        CDialog::DoDataExchange(pDX);
+        DDX_Control(pDX, IDC_SYSTEM_DEVICE, m_device);
+        DDX_Control(pDX, IDC_SYSTEM_BUFFER, m_buffer);
+    }
+
     BOOL OnInitDialog() override
     {
         CDialog::OnInitDialog();
         const SystemSettings settings = SystemSettings::Load();
-        auto* device = static_cast<CComboBox*>(GetDlgItem(IDC_SYSTEM_DEVICE));
-        auto* buffer = static_cast<CComboBox*>(GetDlgItem(IDC_SYSTEM_BUFFER));
-        if (device) {
-            for (const std::string& name : ListAlsaPlaybackDevices()) device->AddString(name.c_str());
-            if (device->SelectString(-1, settings.alsaDevice.c_str()) < 0) device->SetWindowText(settings.alsaDevice.c_str());
-        }
-        if (buffer) {
-            for (int frames = SystemSettings::kMinBufferFrames; frames <= SystemSettings::kMaxBufferFrames; ++frames)
-                buffer->AddString(std::to_string(frames).c_str());
-            buffer->SetCurSel(settings.bufferFrames - SystemSettings::kMinBufferFrames);
-        }
+        for (const std::string& name : ListAlsaPlaybackDevices()) m_device.AddString(name.c_str());
+        if (m_device.SelectString(-1, settings.alsaDevice.c_str()) < 0) m_device.SetWindowText(settings.alsaDevice.c_str());
+        for (int frames = SystemSettings::kMinBufferFrames; frames <= SystemSettings::kMaxBufferFrames; ++frames)
+            m_buffer.AddString(std::to_string(frames).c_str());
+        m_buffer.SetCurSel(settings.bufferFrames - SystemSettings::kMinBufferFrames);
         return TRUE;
     }
 
@@ -68,21 +81,23 @@ public:
     {
         SystemSettings settings = SystemSettings::Load();
         CString text;
-        if (CWnd* device = GetDlgItem(IDC_SYSTEM_DEVICE)) device->GetWindowText(text);
+        m_device.GetWindowText(text);
         std::string name = static_cast<const char*>(text);
         while (!name.empty() && name.back() == ' ') name.pop_back();
         while (!name.empty() && name.front() == ' ') name.erase(name.begin());
         if (!name.empty()) settings.alsaDevice = name;
-        if (auto* buffer = static_cast<CComboBox*>(GetDlgItem(IDC_SYSTEM_BUFFER))) {
-            const int chosen = buffer->GetCurSel();
-            if (chosen >= 0) settings.bufferFrames = SystemSettings::kMinBufferFrames + chosen;
-        }
+        const int chosen = m_buffer.GetCurSel();
+        if (chosen >= 0) settings.bufferFrames = SystemSettings::kMinBufferFrames + chosen;
         if (!settings.Save()) {
             MessageBox("The sound device name is not usable.", "System Output", MB_OK | MB_ICONWARNING);
             return;
         }
         CDialog::OnOK();
     }
+
+private:
+    CComboBox m_device;
+    CComboBox m_buffer;
 };
 
 }  // namespace
