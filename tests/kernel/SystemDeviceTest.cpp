@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "KernelTestSupport.h"
+#include "kernel/AppPlayKernel.h"
 #include "kernel/DeviceManager.h"
+#include "model/Timeline.h"
 #include "model/TraceLog.h"
 #include "platform/dshow/DShowGuids.h"
 #include "platform/dshow/DShowTypes.h"
@@ -525,25 +527,69 @@ TEST_F(SystemDeviceTest, SettingsDialogChoosesTheDeviceAndBufferThatTheNextStart
     main_->ShowSettings(nullptr, 0);
 }
 
+TEST_F(SystemDeviceTest, TheKernelPlaysATimelineOnItWithEveryFrameHeard)
+{
+    const std::string file = WorkFolder() + "/system-kernel.raw";
+    fs::remove(file);
+    UseAlsaConfig("kernel", FilePcm(file));
+    g_pDeviceManager = &manager_;
+    auto* kernel = new AppPlayKernel;
+    g_pPlayKernel = kernel;
+    CDeviceMode output;  // 720 x 576 at 25 frames per second
+    std::strcpy(output.deviceName, "System Output");
+    output.deviceId = 2;
+    ASSERT_EQ(kernel->Init(&output, nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(kernel->GetVideoOutputDevice(), main_);
+    CTimeline timeline;
+    timeline.length = 60000;
+    kernel->SetTimeline(&timeline);
+    kernel->Play(0, 60000, PLAYEND_NONE, 1.0f);
+    PlayStatus status;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        kernel->GetPlayStatus(&status);
+    } while (status.clockMs < 2000 && std::chrono::steady_clock::now() < end);
+    EXPECT_GE(status.clockMs, 2000) << "the output's frames drive the clock";
+    EXPECT_EQ(Counters().cardClock, 1);
+    kernel->Shutdown();
+    const SystemOutputCounters done = Counters();
+    g_pPlayKernel = nullptr;
+    delete kernel;
+    g_pDeviceManager = nullptr;
+    EXPECT_EQ(done.audioFrames, done.videoFrames);
+    EXPECT_EQ(done.samplesWritten, done.videoFrames * 1920);
+    EXPECT_EQ(int64_t(fs::file_size(file)), done.samplesWritten * 4);
+}
+
 // A measurement, not a check: run with --gtest_also_run_disabled_tests.
+// Each frame's callback notes when it ran; the last one's time against the
+// first one's, less the frames between at 40 ms each, is the drift.
+std::atomic<int64_t> g_firstFrameNs{0}, g_lastFrameNs{0}, g_framesTimed{0};
+
+int TimeFrame(MediaBuffer*, int, void*)
+{
+    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (g_framesTimed++ == 0) g_firstFrameNs = now;
+    g_lastFrameNs = now;
+    return 0;
+}
+
 TEST_F(SystemDeviceTest, DISABLED_TimerClockDriftOverFiveMinutes)
 {
     UseAlsaConfig("drift", "    type hw\n    card 97");
     UseMode(400000.0);
-    RampSource video;
-    main_->SetVideoOutputCallback(&CountFrame, &video);
+    main_->SetVideoOutputCallback(&TimeFrame, nullptr);
     main_->Open(&manager_, nullptr);
-    const auto start = std::chrono::steady_clock::now();
     main_->Start();
     const int seconds = std::getenv("SYSTEM_DRIFT_SECONDS") ? std::atoi(std::getenv("SYSTEM_DRIFT_SECONDS")) : 300;
-    std::this_thread::sleep_until(start + std::chrono::seconds(seconds));
-    const int64_t frames = Counters().videoFrames;
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds) + std::chrono::milliseconds(20));
     main_->Close();
     main_->SetVideoOutputCallback(nullptr, nullptr);
-    // Frame k starts at k x 40 ms: the frames run by now are those started.
-    const double expected = std::floor(elapsed / 0.04) + 1;
-    std::printf("timer clock: %lld frames in %.3f s, expected %.0f, drift %.2f frames\n", (long long)frames, elapsed,
-                expected, double(frames) - expected);
-    EXPECT_LT(std::fabs(double(frames) - expected), 1.0);
+    const int64_t frames = g_framesTimed;
+    const double span = double(g_lastFrameNs - g_firstFrameNs) / 1e9;
+    const double drift = span / 0.04 - double(frames - 1);
+    std::printf("timer clock: %lld frames over %.6f s of wall time, drift %+.4f frames\n", (long long)frames, span, drift);
+    EXPECT_LT(std::fabs(drift), 1.0);
 }
