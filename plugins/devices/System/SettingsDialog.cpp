@@ -11,6 +11,7 @@
 #include "platform/ui/Mfc.h"
 #include "platform/ui/Resources.h"
 #include "plugins/devices/System/AlsaOutput.h"
+#include "plugins/devices/System/HostPlatform.h"
 #include "plugins/devices/System/SystemSettings.h"
 
 namespace {
@@ -104,6 +105,8 @@ private:
 
 int ShowSystemSettingsDialog(HWND parent)
 {
+    // A window layer of our own would show a dialog nobody can reach.
+    if (!IsHostFunction(reinterpret_cast<const void*>(&CreateWindowExA))) return -1;
     RegisterTemplate();
     CSystemSettingsDialog dialog(parent ? CWnd::FromHandle(parent) : nullptr);
     return dialog.DoModal() == IDOK ? 0 : 1;
