@@ -39,6 +39,7 @@ struct SystemOutputCounters {
     int64_t samplesWritten;
     int32_t underruns;
     int32_t cardClock;
+    int32_t latencyFrames;
 };
 
 constexpr int kSettingsDialog = 0x7F40;
@@ -477,6 +478,38 @@ TEST_F(SystemDeviceTest, PreviewPaintsTheNewestPictureAndStopsWhenItsWindowIsDes
     Picture late(160, 90, 0xFFFFFFFF);
     EXPECT_EQ(preview->Deliver(&late.buffer, 0, MIXDEV_DELIVER_PREVIEW), 0);
     preview->Close();
+}
+
+TEST_F(SystemDeviceTest, PreviewShowsEachPictureWhenItsSoundIsHeard)
+{
+    UseAlsaConfig("heard", FilePcm(WorkFolder() + "/system-heard.raw"));
+    UseMode(400000.0);
+    ASSERT_EQ(main_->Open(&manager_, nullptr), 0);
+    ASSERT_EQ(main_->Start(), 0);
+    ASSERT_TRUE(WaitForVideoFrames(3));
+    const int late = Counters().latencyFrames;
+    EXPECT_EQ(late, 2) << "a buffer of three frames keeps two queued ahead of the one playing";
+
+    UiTestApp app;
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, "UiWindow", "Preview", WS_POPUP | WS_VISIBLE, 0, 0, 200, 120, nullptr, nullptr));
+    MixDevice* preview = manager_.previewVideo;
+    ASSERT_EQ(preview->Open(&manager_, host.m_hWnd), 0);
+    ASSERT_EQ(preview->Start(), 0);
+    const uint32_t colours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u};
+    for (int frame = 0; frame < 4; ++frame) {
+        Picture picture(160, 90, colours[frame]);
+        preview->Deliver(&picture.buffer, 0, MIXDEV_DELIVER_PREVIEW);
+        app.Pump(20);
+        const uint32_t shown = UiComposeWindow(host.m_hWnd).pixel(100, 60) & 0xFFFFFF;
+        if (frame < late)
+            EXPECT_EQ(shown, 0u) << "frame " << frame << " waits for its sound";
+        else
+            EXPECT_EQ(shown, colours[frame - late] & 0xFFFFFF) << "frame " << frame;
+    }
+    preview->Close();
+    main_->Close();
+    host.DestroyWindow();
 }
 
 TEST_F(SystemDeviceTest, SettingsDialogChoosesTheDeviceAndBufferThatTheNextStartUses)

@@ -1,11 +1,13 @@
 #include "plugins/devices/System/SystemOutput.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "model/TraceLog.h"
 #include "plugins/devices/System/AlsaOutput.h"
 #include "plugins/devices/System/SettingsDialog.h"
+#include "plugins/devices/System/SoundLatency.h"
 #include "plugins/devices/System/SystemModes.h"
 #include "plugins/devices/System/SystemSettings.h"
 
@@ -14,7 +16,19 @@ namespace {
 constexpr int32_t kSystemOutputId = 2;
 constexpr char kSystemOutputName[] = "System Output";
 
+std::atomic<int> g_soundLatencyFrames{0};
+
 }  // namespace
+
+int SoundLatencyFrames()
+{
+    return g_soundLatencyFrames.load();
+}
+
+void SetSoundLatencyFrames(int frames)
+{
+    g_soundLatencyFrames = frames;
+}
 
 SystemOutput::SystemOutput()
 {
@@ -166,7 +180,8 @@ int SystemOutput::Stop()
 SystemOutputCounters SystemOutput::Counters()
 {
     std::lock_guard<std::mutex> lock(clockMutex_);
-    return SystemOutputCounters{videoDone_, audioDone_, samplesWritten_, underruns_, cardActive_ ? 1 : 0};
+    return SystemOutputCounters{videoDone_, audioDone_, samplesWritten_, underruns_, cardActive_ ? 1 : 0,
+                                cardActive_ ? lead_ : 0};
 }
 
 void SystemOutput::Trace(const std::string& line)
@@ -312,9 +327,11 @@ void SystemOutput::AudioThread()
         lastCardProgress_ = Clock::now();
         if (opened) {
             // The frames queued at the card: what was asked for, within what the card gave.
-            const int64_t capacity = alsa.BufferSize() / samplesPerFrame;
+            const double perFrame = double(SYSTEM_SAMPLE_RATE) * double(rate_.den) / double(rate_.num);
+            const int64_t capacity = std::llround(double(alsa.BufferSize()) / perFrame);
             lead_ = int(std::clamp<int64_t>(std::min<int64_t>(settings.bufferFrames, capacity) - 1, 1, 5));
         }
+        SetSoundLatencyFrames(opened ? lead_ : 0);
     }
     clockChanged_.notify_all();
     if (!opened && !fallbackTraced_) {
@@ -364,7 +381,10 @@ void SystemOutput::AudioThread()
                 cardPlayed_ = played;
                 lastCardProgress_ = Clock::now();
             }
-            if (lost) cardActive_ = false;
+            if (lost) {
+                cardActive_ = false;
+                SetSoundLatencyFrames(0);
+            }
         }
         clockChanged_.notify_all();
         if (lost) Trace(std::string(name) + ": the sound card failed; the timer clocks the output\r\n");
@@ -374,6 +394,7 @@ done:
     {
         std::lock_guard<std::mutex> lock(clockMutex_);
         cardActive_ = false;
+        SetSoundLatencyFrames(0);
     }
     std::lock_guard<std::mutex> lock(audio_.mutex);
     audio_.threadId = std::thread::id();

@@ -28,6 +28,7 @@ struct SystemOutputCounters {
     int64_t samplesWritten;   // sample frames handed to the card
     int32_t underruns;
     int32_t cardClock;        // 1 while the card clocks the frames
+    int32_t latencyFrames;    // frames of sound queued at the card
 };
 
 class SystemOutput : public MixDevice {

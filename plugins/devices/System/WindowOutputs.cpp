@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "plugins/devices/System/SoundLatency.h"
 #include "plugins/devices/System/SystemModes.h"
 
 namespace {
@@ -39,6 +40,7 @@ int WindowOutput::GetVideoMediaType(AM_MEDIA_TYPE* type)
 int WindowOutput::Open(DeviceManager* owner, HWND window)
 {
     std::lock_guard<std::mutex> guard(mutex_);
+    heardLine_.clear();
     running_ = false;
     suspended_ = false;
     // Without a window the output opens all the same and shows nothing.
@@ -51,6 +53,7 @@ int WindowOutput::Open(DeviceManager* owner, HWND window)
 int WindowOutput::Close()
 {
     std::lock_guard<std::mutex> guard(mutex_);
+    heardLine_.clear();
     running_ = false;
     suspended_ = false;
     window_.Detach();
@@ -83,6 +86,7 @@ int WindowOutput::Start()
 int WindowOutput::Stop()
 {
     std::lock_guard<std::mutex> guard(mutex_);
+    heardLine_.clear();
     running_ = false;
     return 0;
 }
@@ -93,6 +97,18 @@ int WindowOutput::SetWindowSize(int cx, int cy, int bits)
     if (cx <= 0 || cy <= 0) return -1;
     window_.SetSize(cx, cy);
     return 0;
+}
+
+void WindowOutput::PresentWhenHeard(VideoPicturePtr picture)
+{
+    if (!picture) return;
+    const size_t late = size_t(SoundLatencyFrames());
+    heardLine_.push_back(std::move(picture));
+    while (heardLine_.size() > late + 1) heardLine_.pop_front();
+    if (heardLine_.size() <= late) return;  // the first frames after a start wait for their sound
+    VideoPicturePtr due = std::move(heardLine_.front());
+    heardLine_.pop_front();
+    if (window_.Present(std::move(due))) ++framesShown_;
 }
 
 HWND WindowOutput::PictureWindow()
@@ -108,7 +124,7 @@ int PreviewOutput::Deliver(MediaBuffer* buffer, int argument, int code)
     if (!lock.owns_lock() || !CanDraw()) return 0;
     VideoPicturePtr picture = FrameToPicture(*buffer, window_.Size());
     if (!picture) return -1;
-    if (window_.Present(std::move(picture))) ++framesShown_;
+    PresentWhenHeard(std::move(picture));
     return 0;
 }
 
@@ -144,7 +160,7 @@ int MulticamOutput::EndMulticam(int code)
     std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
     if (!lock.owns_lock() || !building_) return 0;
     building_ = false;
-    if (CanDraw() && window_.Present(PictureOf(grid_.End()))) ++framesShown_;
+    if (CanDraw()) PresentWhenHeard(PictureOf(grid_.End()));
     return 0;
 }
 

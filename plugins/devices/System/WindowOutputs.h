@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 
 #include "kernel/MixDevice.h"
@@ -42,6 +43,12 @@ protected:
     std::atomic<int64_t> framesShown_{0};
 
     bool CanDraw() const { return running_ && !suspended_ && window_.IsAlive(); }
+    // Shows the picture once the sound of its frame is heard: the frames the
+    // card has queued later (at once without a card).
+    void PresentWhenHeard(VideoPicturePtr picture);
+
+private:
+    std::deque<VideoPicturePtr> heardLine_;
 };
 
 class PreviewOutput : public WindowOutput {
