@@ -515,7 +515,8 @@ TEST_F(SystemDeviceTest, PreviewShowsEachPictureWhenItsSoundIsHeard)
 TEST_F(SystemDeviceTest, SettingsDialogChoosesTheDeviceAndBufferThatTheNextStartUses)
 {
     UiTestApp app;
-    UiTestHooks::AnswerDialog(kSettingsDialog, IDOK, [](CDialog& dialog) {
+    UiTestHooks::AnswerDialog(kSettingsDialog, IDOK, [&app](CDialog& dialog) {
+        app.SavePng(dialog, "system-settings.png");
         auto* device = static_cast<CComboBox*>(dialog.GetDlgItem(kDeviceCombo));
         auto* buffer = static_cast<CComboBox*>(dialog.GetDlgItem(kBufferCombo));
         ASSERT_TRUE(device && buffer);

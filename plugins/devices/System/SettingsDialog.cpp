@@ -39,15 +39,15 @@ void RegisterTemplate()
     static std::once_flag once;
     std::call_once(once, [] {
         auto* items = KeepForProcess(new UiDialogItemRes[6]{
-            {Keep("Static"), Keep("Sound device:"), IDC_STATIC, 7, 9, 70, 10, kChild, 0},
-            {Keep("ComboBox"), Keep(""), IDC_SYSTEM_DEVICE, 80, 7, 140, 80, kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN, 0},
-            {Keep("Static"), Keep("Sound buffer (frames):"), IDC_STATIC, 7, 27, 70, 10, kChild, 0},
-            {Keep("ComboBox"), Keep(""), IDC_SYSTEM_BUFFER, 80, 25, 40, 80, kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0},
-            {Keep("Button"), Keep("OK"), IDOK, 116, 48, 50, 14, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0},
-            {Keep("Button"), Keep("Cancel"), IDCANCEL, 170, 48, 50, 14, kChild | WS_TABSTOP | BS_PUSHBUTTON, 0},
+            {Keep("Static"), Keep("Sound device:"), IDC_STATIC, 7, 9, 90, 10, kChild, 0},
+            {Keep("ComboBox"), Keep(""), IDC_SYSTEM_DEVICE, 100, 7, 140, 80, kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN, 0},
+            {Keep("Static"), Keep("Sound buffer (frames):"), IDC_STATIC, 7, 27, 90, 10, kChild, 0},
+            {Keep("ComboBox"), Keep(""), IDC_SYSTEM_BUFFER, 100, 25, 40, 80, kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0},
+            {Keep("Button"), Keep("OK"), IDOK, 136, 48, 50, 14, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0},
+            {Keep("Button"), Keep("Cancel"), IDCANCEL, 190, 48, 50, 14, kChild | WS_TABSTOP | BS_PUSHBUTTON, 0},
         });
         auto* dialog = KeepForProcess(new UiDialogRes{IDD_SYSTEM_OUTPUT_SETTINGS,
-                                       0, 0, 227, 69,
+                                       0, 0, 247, 69,
                                        WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER,
                                        0, Keep("System Output"), nullptr, 0, 0, items, 6});
         UiRegisterResourceTable(KeepForProcess(new UiResourceTable{UiLanguage_English, dialog, 1, nullptr, 0, nullptr, 0,
