@@ -10,7 +10,7 @@
 
 namespace {
 
-struct ModeSpec {
+struct ModeEntry {
     const char* name;
     int width;
     int height;
@@ -18,7 +18,7 @@ struct ModeSpec {
     double duration;     // 100-ns units
 };
 
-const ModeSpec kModes[] = {
+const ModeEntry kModes[] = {
     {"PAL 720x576 25i", 720, 576, 1, 400000.0},
     {"NTSC 720x480 29.97i", 720, 480, 2, 333666.6667},
     {"HD 1280x720 50p", 1280, 720, 0, 200000.0},
@@ -52,17 +52,17 @@ void SetFormatBlock(AM_MEDIA_TYPE* type, const GUID& formatType, const void* blo
 void FillSystemModes(CDeviceModeList* list, const char* deviceName, int32_t deviceId)
 {
     if (!list) return;
-    for (const ModeSpec& spec : kModes) {
+    for (const ModeEntry& entry : kModes) {
         auto* mode = new CDeviceMode;
-        PutText(mode->modeName, sizeof(mode->modeName), spec.name);
+        PutText(mode->modeName, sizeof(mode->modeName), entry.name);
         PutText(mode->deviceName, sizeof(mode->deviceName), deviceName);
         mode->deviceId = deviceId;
-        mode->width = spec.width;
-        mode->height = spec.height;
-        mode->fieldOrder = spec.fieldOrder;
-        mode->frameDuration = spec.duration;
-        mode->frameDuration2 = spec.duration;
-        mode->frameDuration3 = spec.duration;
+        mode->width = entry.width;
+        mode->height = entry.height;
+        mode->fieldOrder = entry.fieldOrder;
+        mode->frameDuration = entry.duration;
+        mode->frameDuration2 = entry.duration;
+        mode->frameDuration3 = entry.duration;
         list->Add(mode);
     }
 }

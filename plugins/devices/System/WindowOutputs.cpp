@@ -44,8 +44,8 @@ int WindowOutput::Open(DeviceManager* owner, HWND window)
     running_ = false;
     suspended_ = false;
     // Without a window the output opens all the same and shows nothing.
-    if (window) window_.Attach(window);
-    else window_.Detach();
+    if (window && window_.Attach(window) && width_ > 0) window_.SetSize(width_, height_);
+    if (!window) window_.Detach();
     openState = MIXDEV_OPEN;
     return 0;
 }
@@ -94,7 +94,9 @@ int WindowOutput::Stop()
 int WindowOutput::SetWindowSize(int cx, int cy, int bits)
 {
     std::lock_guard<std::mutex> guard(mutex_);
-    if (cx <= 0 || cy <= 0) return -1;
+    if (cx <= 0 || cy <= 0 || cx > 16384 || cy > 16384) return -1;
+    width_ = cx;
+    height_ = cy;
     window_.SetSize(cx, cy);
     return 0;
 }

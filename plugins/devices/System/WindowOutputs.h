@@ -40,6 +40,8 @@ protected:
     VideoWindow window_;
     bool running_ = false;
     bool suspended_ = false;
+    int width_ = 0;    // the size the host asked for, kept across Close and Open
+    int height_ = 0;
     std::atomic<int64_t> framesShown_{0};
 
     bool CanDraw() const { return running_ && !suspended_ && window_.IsAlive(); }
