@@ -627,3 +627,39 @@ TEST_F(SystemDeviceTest, DISABLED_TimerClockDriftOverFiveMinutes)
     std::printf("timer clock: %lld frames over %.6f s of wall time, drift %+.4f frames\n", (long long)frames, span, drift);
     EXPECT_LT(std::fabs(drift), 1.0);
 }
+
+// A measurement, not a check: a "card" that takes sound a little faster
+// than 48 kHz (a pipe to a reader that paces itself) must pull the video
+// frames along at its own rate, not the timer's. SYSTEM_CARD_RATE sets the
+// card's speed (1.01 by default), SYSTEM_CARD_SECONDS the length.
+TEST_F(SystemDeviceTest, DISABLED_VideoFramesFollowTheCardsRate)
+{
+    const double speed = std::getenv("SYSTEM_CARD_RATE") ? std::atof(std::getenv("SYSTEM_CARD_RATE")) : 1.01;
+    const int seconds = std::getenv("SYSTEM_CARD_SECONDS") ? std::atoi(std::getenv("SYSTEM_CARD_SECONDS")) : 30;
+    const std::string reader = WorkFolder() + "/paced-reader.py";
+    std::ofstream(reader) << "import sys, time\n"
+                             "rate = float(sys.argv[1]); start = time.monotonic(); total = 0\n"
+                             "while True:\n"
+                             "    chunk = sys.stdin.buffer.read(4096)\n"
+                             "    if not chunk: break\n"
+                             "    total += len(chunk)\n"
+                             "    wait = start + total / rate - time.monotonic()\n"
+                             "    if wait > 0: time.sleep(wait)\n";
+    UseAlsaConfig("paced", "    type file\n    slave.pcm \"sink\"\n    file \"|python3 " + reader + " " +
+                               std::to_string(192000.0 * speed) + "\"\n    format \"raw\"");
+    UseMode(400000.0);
+    main_->Open(&manager_, nullptr);
+    main_->Start();
+    ASSERT_TRUE(WaitForVideoFrames(50));  // past the pipe's own buffer
+    const int64_t first = Counters().videoFrames;
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const int64_t frames = Counters().videoFrames - first;
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const SystemOutputCounters done = Counters();
+    main_->Close();
+    std::printf("card at %.3f x: %.3f video frames a second (timer: 25.000), card clock %d, underruns %d\n", speed,
+                double(frames) / elapsed, done.cardClock, done.underruns);
+    // A frame either way at the two ends of the window.
+    EXPECT_NEAR(double(frames) / elapsed, 25.0 * speed, 2.0 / seconds);
+}
