@@ -11,7 +11,6 @@
 #include "platform/ui/Mfc.h"
 #include "platform/ui/Resources.h"
 #include "plugins/devices/System/AlsaOutput.h"
-#include "plugins/devices/System/HostPlatform.h"
 #include "plugins/devices/System/SystemSettings.h"
 
 namespace {
@@ -105,8 +104,6 @@ private:
 
 int ShowSystemSettingsDialog(HWND parent)
 {
-    // A window layer of our own would show a dialog nobody can reach.
-    if (!IsHostFunction(reinterpret_cast<const void*>(&CreateWindowExA))) return -1;
     RegisterTemplate();
     CSystemSettingsDialog dialog(parent ? CWnd::FromHandle(parent) : nullptr);
     return dialog.DoModal() == IDOK ? 0 : 1;

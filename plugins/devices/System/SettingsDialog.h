@@ -9,6 +9,5 @@ constexpr int IDC_SYSTEM_DEVICE = 1001;
 constexpr int IDC_SYSTEM_BUFFER = 1003;
 
 // Shows the dialog modally over parent; a confirmed choice is saved and used
-// from the next start of the output. 0 when confirmed, 1 when cancelled, -1
-// when the host does not share its window layer with the plug-in.
+// from the next start of the output. 0 when confirmed, 1 when cancelled.
 int ShowSystemSettingsDialog(HWND parent);

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "platform/win32/Win32.h"
-#include "plugins/devices/System/HostPlatform.h"
 
 const char kSystemSettingsKey[] = "Software\\Tessaro\\MixDevices\\System Output";
 
@@ -49,7 +48,6 @@ bool SystemSettings::Save() const
 {
     if (!IsUsableDeviceName(alsaDevice) || bufferFrames < kMinBufferFrames || bufferFrames > kMaxBufferFrames)
         return false;
-    if (!IsHostFunction(reinterpret_cast<const void*>(&RegSetValueExA))) return false;
     HKEY key = nullptr;
     if (RegCreateKeyExA(HKEY_CURRENT_USER, kSystemSettingsKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
                         &key, nullptr) != ERROR_SUCCESS)
