@@ -145,8 +145,10 @@ int AppPlayKernel::Shutdown()
 int AppPlayKernel::NotifyOutputFocus()
 {
     if (!player || !g_pDeviceManager) return 0;
-    if (MixDevice* video = player->videoDevice) video->OnHostFocus();
-    if (MixDevice* audio = player->audioDevice; audio && audio != player->videoDevice) audio->OnHostFocus();
+    MixDevice* video = player->KnownVideoDevice();
+    MixDevice* audio = player->KnownAudioDevice();
+    if (video) video->OnHostFocus();
+    if (audio && audio != video) audio->OnHostFocus();
     return 0;
 }
 
@@ -174,8 +176,10 @@ int AppPlayKernel::SuspendOutput()
     Pause();
     Sleep(200);
     if (!player) return -1;
-    if (player->videoDevice) player->videoDevice->Suspend(0);
-    if (player->audioDevice && player->audioDevice != player->videoDevice) player->audioDevice->Suspend(0);
+    MixDevice* video = player->KnownVideoDevice();
+    MixDevice* audio = player->KnownAudioDevice();
+    if (video) video->Suspend(0);
+    if (audio && audio != video) audio->Suspend(0);
     return 0;
 }
 
@@ -183,27 +187,31 @@ int AppPlayKernel::ResumeOutput()
 {
     Sleep(200);
     if (!player) return -1;
-    if (player->videoDevice) player->videoDevice->Resume();
-    if (player->audioDevice && player->audioDevice != player->videoDevice) player->audioDevice->Resume();
+    MixDevice* video = player->KnownVideoDevice();
+    MixDevice* audio = player->KnownAudioDevice();
+    if (video) video->Resume();
+    if (audio && audio != video) audio->Resume();
     return 0;
 }
 
 int AppPlayKernel::StartOutput()
 {
     if (!player) return -1;
-    if (player->videoDevice) player->videoDevice->Start();
-    if (player->audioDevice && player->audioDevice != player->videoDevice) player->audioDevice->Start();
+    MixDevice* video = player->KnownVideoDevice();
+    MixDevice* audio = player->KnownAudioDevice();
+    if (video) video->Start();
+    if (audio && audio != video) audio->Start();
     return 0;
 }
 
 MixDevice* AppPlayKernel::GetVideoOutputDevice()
 {
-    return player ? player->videoDevice : nullptr;
+    return player ? player->KnownVideoDevice() : nullptr;
 }
 
 MixDevice* AppPlayKernel::GetAudioOutputDevice()
 {
-    return player ? player->audioDevice : nullptr;
+    return player ? player->KnownAudioDevice() : nullptr;
 }
 
 DeviceManager* AppPlayKernel::GetDeviceManager()
@@ -259,27 +267,32 @@ int AppPlayKernel::IsOutputRunning()
 
 int AppPlayKernel::OutputDeviceExtra1(int a, int b, int c, int d)
 {
-    return player && player->videoDevice ? player->videoDevice->DeviceExtra1(a, b, c, d) : -1;
+    MixDevice* device = player ? player->KnownVideoDevice() : nullptr;
+    return device ? device->DeviceExtra1(a, b, c, d) : -1;
 }
 
 int AppPlayKernel::OutputDeviceExtra2(int a, int b, int c, int d)
 {
-    return player && player->videoDevice ? player->videoDevice->DeviceExtra2(a, b, c, d) : -1;
+    MixDevice* device = player ? player->KnownVideoDevice() : nullptr;
+    return device ? device->DeviceExtra2(a, b, c, d) : -1;
 }
 
 int AppPlayKernel::OutputDeviceExtra3(int a, int b, int c, int d)
 {
-    return player && player->videoDevice ? player->videoDevice->DeviceExtra3(a, b, c, d) : -1;
+    MixDevice* device = player ? player->KnownVideoDevice() : nullptr;
+    return device ? device->DeviceExtra3(a, b, c, d) : -1;
 }
 
 int AppPlayKernel::OutputDeviceExtra4(int a, int b, int c, int d)
 {
-    return player && player->videoDevice ? player->videoDevice->DeviceExtra4(a, b, c, d) : -1;
+    MixDevice* device = player ? player->KnownVideoDevice() : nullptr;
+    return device ? device->DeviceExtra4(a, b, c, d) : -1;
 }
 
 int AppPlayKernel::OutputDeviceExtra5(int a)
 {
-    return player && player->videoDevice ? player->videoDevice->DeviceExtra5(a, 0, 0, 0) : -1;
+    MixDevice* device = player ? player->KnownVideoDevice() : nullptr;
+    return device ? device->DeviceExtra5(a, 0, 0, 0) : -1;
 }
 
 int AppPlayKernel::SetPreviewWindowRect(int x, int y, int cx, int cy, int flags)

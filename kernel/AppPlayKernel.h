@@ -80,6 +80,12 @@ public:
 
     CSingleOutPlayer* player = nullptr;
 
+protected:
+    // Bounded waits for each thread to stop, ms.
+    DWORD commandStopWait = 5000;
+    DWORD tickStopWait = 5000;
+    DWORD prepareStopWait = 3000;
+
 private:
     void CreatePlayer();
     void ReleasePlayer();

@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr DWORD kCommandStopWait = 5000;
-constexpr DWORD kTickStopWait = 5000;
-constexpr DWORD kPrepareStopWait = 3000;
 constexpr DWORD kCommandExitCode = DWORD(-301);
 constexpr DWORD kPrepareExitCode = DWORD(-302);
 constexpr int kDragTickSkip = 8;
@@ -31,16 +28,22 @@ void CloseAndClear(HANDLE& handle)
     handle = nullptr;
 }
 
-// Sets the stop event and waits a bounded time. A thread that does not end in
-// time is left to end by itself (the platform never kills a thread): it is
-// detached, and its handles stay valid for it.
+// Sets the stop event and waits a bounded time. The platform never kills a
+// thread, so one that overruns the wait is logged as terminated and then
+// waited for to the end: it runs kernel code and waits on these events, which
+// must outlive it. Its stop event stays set, so it ends as soon as the call
+// that held it up returns.
 void StopThread(HANDLE& thread, HANDLE stopEvent, DWORD wait, DWORD exitCode)
 {
     if (!thread) return;
     SetThreadPriority(thread, THREAD_PRIORITY_NORMAL);
     SetEvent(stopEvent);
     Sleep(0);
-    if (WaitForSingleObject(thread, wait) != WAIT_OBJECT_0) TerminateThread(thread, exitCode);
+    if (WaitForSingleObject(thread, wait) != WAIT_OBJECT_0) {
+        TerminateThread(thread, exitCode);
+        KernelTrace(TRACE_WARNING, "Kernel thread overran its stop wait of %u ms\r\n", unsigned(wait));
+        WaitForSingleObject(thread, INFINITE);
+    }
     CloseAndClear(thread);
 }
 
@@ -67,7 +70,7 @@ void AppPlayKernel::StartCommandThread()
 void AppPlayKernel::StopCommandThread()
 {
     if (!commandThread_) return;
-    StopThread(commandThread_, commandStop_, kCommandStopWait, kCommandExitCode);
+    StopThread(commandThread_, commandStop_, commandStopWait, kCommandExitCode);
     CloseAndClear(commandStop_);
     CloseAndClear(renderEnd_);
     CloseAndClear(markReached_);
@@ -143,7 +146,7 @@ void AppPlayKernel::StopTickThread()
 {
     if (!tickThread_) return;
     tickRunning_ = false;
-    StopThread(tickThread_, tickStop_, kTickStopWait, kCommandExitCode);
+    StopThread(tickThread_, tickStop_, tickStopWait, kCommandExitCode);
     CloseAndClear(tickStop_);
     CloseAndClear(tick_);
     CloseAndClear(frameEventEnd_);
@@ -219,7 +222,7 @@ void AppPlayKernel::StartPrepareThread()
 void AppPlayKernel::StopPrepareThread()
 {
     if (!prepareThread_) return;
-    StopThread(prepareThread_, prepareStop_, kPrepareStopWait, kPrepareExitCode);
+    StopThread(prepareThread_, prepareStop_, prepareStopWait, kPrepareExitCode);
     CloseAndClear(prepareStop_);
     CloseAndClear(updateRequest_);
     CloseAndClear(updateDone_);

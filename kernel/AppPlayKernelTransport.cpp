@@ -209,7 +209,8 @@ void AppPlayKernel::AdvanceClock()
                 status.endMode = PLAYEND_NONE;
                 wakeCommand = true;
             }
-            if (newFrame >= durationFrame) {
+            // A loop that ends at the timeline's end has already jumped back to its start.
+            if (!looped && newFrame >= durationFrame) {
                 status.clockMs = length;
                 status.state = KERNEL_PAUSED;
                 wakeCommand = true;

@@ -63,14 +63,16 @@ int CSingleOutPlayer::Init(HWND previewWnd, int videoLayers, int audioLayers, HW
 
     MixDevice* video = nullptr;
     MixDevice* audio = nullptr;
-    int result = ChooseOutput(&outputMode, videoLayers, audioLayers, &video, &audio);
-    if (result == 0) {
+    const int chosen = ChooseOutput(&outputMode, videoLayers, audioLayers, &video, &audio);
+    if (chosen == 0) {
         videoDevice = video;
         audioDevice = audio;
     }
+    int result = chosen;
     for (int i = 0; i < 4; ++i)
         if (liveModes[i].liveEnabled) result = g_pDeviceManager->OpenLiveInput(i, &liveModes[i]);
-    return result;
+    // An output that could not be opened is a failure whatever the live inputs did.
+    return chosen < 0 ? chosen : result;
 }
 
 int CSingleOutPlayer::ChooseOutput(CDeviceMode* mode, int videoLayers, int audioLayers, MixDevice** video,
@@ -134,6 +136,18 @@ int CSingleOutPlayer::AttachOutput(MixDevice* device, bool video)
         }
     }
     return device->Start() < 0 ? -1 : 0;
+}
+
+MixDevice* CSingleOutPlayer::KnownVideoDevice() const
+{
+    DeviceManager* manager = g_pDeviceManager;
+    return manager && videoDevice ? manager->FindDevice(videoDevice) : nullptr;
+}
+
+MixDevice* CSingleOutPlayer::KnownAudioDevice() const
+{
+    DeviceManager* manager = g_pDeviceManager;
+    return manager && audioDevice ? manager->FindDevice(audioDevice) : nullptr;
 }
 
 void CSingleOutPlayer::DetachOutputs()

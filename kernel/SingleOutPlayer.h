@@ -39,6 +39,10 @@ public:
     int GetVideoFrameCount() const { return videoFrames_; }
     // The kernel whose clock the output's frames drive; null unlinks it.
     void SetKernel(AppPlayKernel* kernel) { kernel_ = kernel; }
+    // The chosen devices while the device manager still lists them, else null:
+    // a device of an unloaded plug-in is never touched.
+    MixDevice* KnownVideoDevice() const;
+    MixDevice* KnownAudioDevice() const;
     // Takes the frame callbacks back from the devices; a frame in flight ends first.
     void DetachOutputs();
 

@@ -28,6 +28,9 @@ public:
     int GetVideoOutCount() override { return 1; }
     int SetVideoOutputCallback(MixOutputCallback callback, void* context) override;
     int SetAudioOutputCallback(MixOutputCallback callback, void* context) override;
+    // ARGB32 pictures, rows bottom-up, at the mode's size; 48 kHz 16-bit stereo sound.
+    int GetVideoMediaType(AM_MEDIA_TYPE* type) override;
+    int GetAudioMediaType(AM_MEDIA_TYPE* type) override;
     int Open(DeviceManager* owner, HWND window) override;
     int Close() override;
     int Start() override;
@@ -56,6 +59,8 @@ private:
     void StreamThread(Stream& stream, bool video);
     void PrepareSample(Stream& stream, bool video, int64_t frameIndex);
     double FrameDuration100ns() const;
+    // Joins stream threads that have ended or been asked to end; never the calling one.
+    bool JoinStreamThreads();
 
     Stream video_;
     Stream audio_;
