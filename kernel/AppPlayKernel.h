@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "kernel/CompPlayerBind.h"
 #include "kernel/PlayKernel.h"
 
 class CSingleOutPlayer;
@@ -75,10 +76,17 @@ public:
     // One shuttle step of the prepare thread.
     void ShuttleStep();
     int GetLostFrameCount();
+    // GrabFrame with the picture handed back: ARGB32, rows bottom-up, valid until the next grab.
+    int GrabFramePicture(uint8_t** data, int* byteSize, int* stride, int* width, int* height);
+    // Deep copies of the clips that matter at t, nearest first, appended to
+    // result (each copy carries its track index); -1 for a null result, else
+    // the changes seen in the tracks' current and next clips.
+    int GetActiveTimObj(double t, CComponentList* result);
     bool HasPlayer() const { return player != nullptr; }
     int GetLoopCount() const { return loopCount; }
 
     CSingleOutPlayer* player = nullptr;
+    CompPlayerBind previewBinding;      // the clip under clip preview
 
 protected:
     // Bounded waits for each thread to stop, ms.

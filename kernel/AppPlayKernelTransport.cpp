@@ -226,6 +226,7 @@ void AppPlayKernel::AdvanceClock()
             markReached = true;
         }
     }
+    if (wakeCommand || markReached) ++clockGeneration;
     if (wakeCommand) SetCommandEvent();
     if (looped) KernelTrace(TRACE_INFO, "-----------Timeline Play Loop------%04d\r\n", int(loopCount));
     if (markReached && markReached_) SetEvent(markReached_);
