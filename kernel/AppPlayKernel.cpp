@@ -111,6 +111,7 @@ void AppPlayKernel::CreatePlayer()
 
 void AppPlayKernel::ReleasePlayer()
 {
+    ForgetOpenings();
     if (player) {
         player->SetKernel(nullptr);
         player->ReleaseAll();
@@ -120,13 +121,6 @@ void AppPlayKernel::ReleasePlayer()
     videoLayerCount = 0;
     audioLayerCount = 0;
     FreeBindings();
-}
-
-// The bindings are made by the prepare thread's rebuild; none exist before it.
-void AppPlayKernel::FreeBindings()
-{
-    CLightLockHolder hold(bindingsLock);
-    bindings.clear();
 }
 
 int AppPlayKernel::Shutdown()

@@ -44,9 +44,13 @@ int AppPlayKernel::GetActiveTimObj(double t, CComponentList* result)
     const double window = paused ? kPausedWindowMs : kPlayWindowMs;
     const bool lookBehind = paused;
     const int previewMode = clipPreviewMode;
-    const int64_t previewClipId = previewBinding.clipId;
+    int64_t previewClipId;
     char previewFile[sizeof(previewBinding.fileName)];
-    std::memcpy(previewFile, previewBinding.fileName, sizeof(previewFile));
+    {
+        CLightLockHolder hold(previewLock_);
+        previewClipId = previewBinding.clipId;
+        std::memcpy(previewFile, previewBinding.fileName, sizeof(previewFile));
+    }
     previewFile[sizeof(previewFile) - 1] = 0;
 
     std::vector<CComponent*> candidates;

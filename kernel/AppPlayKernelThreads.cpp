@@ -182,25 +182,6 @@ void AppPlayKernel::TickLoop()
     }
 }
 
-// The tick starts, stops and seeks the players of the bound clips at the clock;
-// it clears the restart and re-cue requests once it has seen them.
-void AppPlayKernel::TickPlay()
-{
-    {
-        CLightLockHolder hold(statusLock);
-        status.restartPlayers = 0;
-    }
-    recueRequest = 0;
-}
-
-void AppPlayKernel::TickPaused()
-{
-    recueRequest = 0;
-}
-
-// The clips' audio levels go to their sources; with no source bound there is nothing to set.
-void AppPlayKernel::ApplyAudioLevels() {}
-
 // --- Prepare thread ---
 
 DWORD AppPlayKernel::PrepareThreadProc(LPVOID kernel)
@@ -266,25 +247,6 @@ void AppPlayKernel::PrepareLoop()
         signal = false;
     }
 }
-
-// Takes a fresh copy of the active timeline when an edit changed it. The
-// clip-to-player bindings are rebuilt from that copy.
-void AppPlayKernel::PlayUpdate()
-{
-    const int stamp = structureStamp;
-    if (stamp == lastStructureStamp) return;
-    lastStructureStamp = stamp;
-    if (timelineId == 0) return;
-    CLightLockHolder hold(timelineCopy.m_Lock);
-    RefreshTimelineFromProject(&timelineCopy);
-}
-
-// Bindings of clips that left the play window age and go; the update pass
-// makes no bindings, so none age.
-void AppPlayKernel::ReleaseIdleBindings() {}
-
-// The audio peaks are read from the bound sources for the meters.
-void AppPlayKernel::ReadAudioPeaks() {}
 
 DWORD AppPlayKernel::WaitForUpdate(int ms)
 {

@@ -167,7 +167,9 @@ int MultiGraphVideoMixer::AllocBuffers()
         MediaBuffer& buffer = *held;
         buffer.data = converter_->AllocBuffersRGBA(width, height, width * 4);
         if (!buffer.data) {
-            FreeBuffers();
+            for (auto& made : pool_) converter_->FreeBuffers(made->data);
+            pool_.clear();
+            layerBuffers_ = 0;
             return -1;
         }
         std::memcpy(buffer.mediaType, &kept, std::min(sizeof(buffer.mediaType), sizeof(kept)));
@@ -194,6 +196,16 @@ int MultiGraphVideoMixer::AllocBuffers()
     grabBuffer.data = static_cast<uint8_t*>(std::calloc(size_t(first.byteSize), 1));
     currentComposite = 0;
     return 0;
+}
+
+int MultiGraphVideoMixer::EnsureLayers(int count)
+{
+    if (GetLayerCount() >= count) return 0;
+    const int active = activeLayerCount;
+    while (GetLayerCount() < count) AddLayer();
+    activeLayerCount = active;
+    // Every layer has a buffer of its own; a pool made for fewer is made again.
+    return bufferCount > 0 ? AllocBuffers() : 0;
 }
 
 int MultiGraphVideoMixer::FreeBuffers()

@@ -38,6 +38,8 @@ public:
     int FeedPreviewOutputs(MediaBuffer* buffer, int x, int y) override;
     int AllocBuffers() override;
     int FreeBuffers() override;
+    // Adds layers (and their buffers) until there are at least count.
+    int EnsureLayers(int count);
 
     std::atomic<int32_t> frameComposed{0};
     int32_t previewCountdown = 1;
