@@ -92,6 +92,11 @@ public:
     // One shuttle step of the prepare thread.
     void ShuttleStep();
     int GetLostFrameCount();
+    // Runs a tick now, outside the output's frames: the output queue asks for
+    // one when the clock has moved, before it mixes for the new position.
+    void RequestTick();
+    // The clock generation the last tick worked for.
+    std::atomic<int> tickedGeneration{-1};
     // GrabFrame with the picture handed back: ARGB32, rows bottom-up, valid until the next grab.
     int GrabFramePicture(uint8_t** data, int* byteSize, int* stride, int* width, int* height);
     // Deep copies of the clips that matter at t, nearest first, appended to

@@ -164,6 +164,7 @@ void AppPlayKernel::TickLoop()
         }
         if (woke == WAIT_OBJECT_0 + 1) {
             ResetEvent(tick_);
+            const int generation = clockGeneration;
             // While clips are dragged only every 9th tick works, so the editor stays responsive.
             const bool skip = g_EditState == EDIT_STATE_DRAGGING && ++skipped <= kDragTickSkip;
             if (!skip) {
@@ -176,6 +177,7 @@ void AppPlayKernel::TickLoop()
                 skipped = 0;
             }
             lastTickTime = timeGetTime();
+            tickedGeneration = generation;
             SetEvent(frameEventEnd_);
         }
         Sleep(1);
@@ -253,6 +255,11 @@ DWORD AppPlayKernel::WaitForUpdate(int ms)
     const HANDLE handles[2] = {updateDone_, shuttingDown_};
     const DWORD result = WaitForMultipleObjects(2, handles, FALSE, DWORD(ms));
     return result == WAIT_OBJECT_0 + 1 ? WAIT_TIMEOUT : result;
+}
+
+void AppPlayKernel::RequestTick()
+{
+    if (tickRunning_ && tick_) SetEvent(tick_);
 }
 
 int AppPlayKernel::RequestUpdate()

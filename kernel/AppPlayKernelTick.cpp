@@ -22,9 +22,6 @@ void FillBinding(CompPlayerBind& binding, const CComponent* clip, int keepTimes)
 
 namespace {
 
-// While playing, the output queue mixes this many frames ahead of the clock:
-// the tick starts and stops the sources for the frame being mixed.
-constexpr int kPlayLeadFrames = QUEUE_RUN_AHEAD + 1;
 constexpr int kPauseRetries = 40;
 
 double FrameNumber(double ms)
@@ -62,7 +59,12 @@ void AppPlayKernel::TickPlay()
         clock = status.clockMs;
         restart = status.restartPlayers;
     }
-    const double c = FrameNumber(clock) + kPlayLeadFrames;
+    // The frames before the one the queue mixes next are mixed already: the
+    // sources are set for that one (c is the frame before it), and no frame is
+    // mixed while they are.
+    OutputQueue* queue = player->queue;
+    const double next = queue ? queue->BeginTick(clockGeneration) : -1;
+    const double c = next >= 0 ? FrameNumber(std::max(next, clock)) - 1 : FrameNumber(clock);
     {
         CLightLockHolder hold(bindingsLock);
         for (CompPlayerBind* binding : bindings) {
@@ -122,6 +124,7 @@ void AppPlayKernel::TickPlay()
         if (recueRequest) recueRequest = 0;
         grabbing = 0;
     }
+    if (queue) queue->EndTick();
     CLightLockHolder hold(statusLock);
     status.restartPlayers = 0;
 }

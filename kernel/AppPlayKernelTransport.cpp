@@ -137,6 +137,8 @@ int AppPlayKernel::UpdatePlayerTime(int argument)
     lastSaturationCount = saturation;
 
     if (tickRunning_) {
+        // A tick asked for by the output queue may have just set the end event.
+        ResetEvent(frameEventEnd_);
         SetEvent(tick_);
         if (WaitForSingleObject(frameEventEnd_, kTickWait) == WAIT_OBJECT_0)
             ResetEvent(frameEventEnd_);

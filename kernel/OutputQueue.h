@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <shared_mutex>
 
 #include "kernel/MediaBuffer.h"
@@ -136,6 +137,12 @@ public:
     // The kernel whose clock the frames follow; null unlinks it (waiting out a frame in flight).
     void SetKernel(AppPlayKernel* kernel);
     int GetLostFrameCount() const { return video.lostCount; }
+    // The tick's hold on the video filler: while held no frame is mixed, and
+    // the answer is the time of the next frame the filler will mix for this
+    // clock generation (-1 when it has not started on it). Every BeginTick is
+    // followed by EndTick.
+    double BeginTick(int generation);
+    void EndTick();
 
     // The device's callbacks (context: the queue).
     static int VideoOutputCallback(MediaBuffer* sample, int argument, void* context);
@@ -161,6 +168,9 @@ private:
 
     std::atomic<AppPlayKernel*> kernel_{nullptr};
     std::shared_mutex kernelMutex_; // shared by callbacks and fillers while they use the kernel
+    std::mutex videoMix_;           // held by the video filler for one frame, and by the tick
+    double videoNextMs_ = -1;       // under videoMix_
+    int videoNextGeneration_ = -1;
     HANDLE fillerStop_ = nullptr;
     HANDLE fillers_[2] = {};
     struct FillerStart { OutputQueue* queue; FrameQueue* frames; };

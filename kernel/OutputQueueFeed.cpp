@@ -160,14 +160,27 @@ void OutputQueue::FillLoop(FrameQueue& queue)
             continue;
         }
         const double frameMs = FrameMsNow();
-        const int generation = kernel->clockGeneration;
-        const bool playing = kernel->GetState() == KERNEL_PLAYING;
-        const double clock = kernel->GetClockMs();
+        int generation = kernel->clockGeneration;
+        const bool isVideo = &queue == &video;
         if (generation != lastGeneration) {
             lastGeneration = generation;
-            nextMs = clock;
+            nextMs = kernel->GetClockMs();
+            if (isVideo) {
+                std::lock_guard<std::mutex> mixHold(videoMix_);
+                videoNextMs_ = nextMs;
+                videoNextGeneration_ = generation;
+            }
+            // The sources are started, stopped or sought for the new position
+            // before anything is mixed for it.
+            kernel->RequestTick();
+            for (int waited = 0; waited < 100 && kernel->tickedGeneration != generation; ++waited)
+                if (WaitForSingleObject(fillerStop_, 1) == WAIT_OBJECT_0) return;
+            if (kernel->clockGeneration != generation) continue;
         }
-        const double at = playing ? nextMs : clock;
+        std::unique_lock<std::mutex> mixHold(videoMix_, std::defer_lock);
+        if (isVideo) mixHold.lock();
+        const bool playing = kernel->GetState() == KERNEL_PLAYING;
+        const double at = playing ? nextMs : kernel->GetClockMs();
         slot->frameStamp = queue.frameStamp++;
         slot->generation = generation;
         slot->time1 = int64_t(at * 10000);
@@ -179,7 +192,19 @@ void OutputQueue::FillLoop(FrameQueue& queue)
         slot->length = queue.kind() == QUEUE_KIND_AUDIO ? slot->media.audioBytes : slot->capacity;
         queue.CommitWrite();
         if (playing) nextMs = at + frameMs;
+        if (isVideo) videoNextMs_ = playing ? nextMs : -1;
     }
+}
+
+double OutputQueue::BeginTick(int generation)
+{
+    videoMix_.lock();
+    return videoNextGeneration_ == generation ? videoNextMs_ : -1;
+}
+
+void OutputQueue::EndTick()
+{
+    videoMix_.unlock();
 }
 
 QueueSlot* OutputQueue::TakeCurrent(FrameQueue& queue, int waitMs)

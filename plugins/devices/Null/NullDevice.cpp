@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <set>
 
 #include "platform/com/TaskMemory.h"
@@ -264,6 +265,10 @@ void NullDevice::StreamThread(Stream& stream, bool video)
         if (callback) callback(&stream.sample, 0, context);
 
         lock.lock();
+        if (stepping_) {
+            const size_t held = video ? stream.memory.size() : size_t(std::max(0, stream.sample.audioBytes));
+            stream.last.assign(stream.memory.begin(), stream.memory.begin() + ptrdiff_t(std::min(held, stream.memory.size())));
+        }
         stream.inFlight = false;
         ++stream.framesRun;
         stream.changed.notify_all();
@@ -303,6 +308,24 @@ int NullDevice::Step(int frames, int timeoutMs)
         audio_.changed.wait_until(lock, deadline, [&] { return audio_.framesRun >= audioTarget || stopping_; });
     }
     return int(done);
+}
+
+int NullDevice::CopyLast(bool video, void* out, int bytes)
+{
+    Stream& stream = video ? video_ : audio_;
+    std::lock_guard<std::mutex> lock(stream.mutex);
+    if (out && bytes > 0) std::memcpy(out, stream.last.data(), std::min(size_t(bytes), stream.last.size()));
+    return int(stream.last.size());
+}
+
+int NullDevice::CopyLastOfFirst(bool video, void* out, int bytes)
+{
+    NullDevice* first = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_startedMutex);
+        if (!g_started.empty()) first = *g_started.begin();
+    }
+    return first ? first->CopyLast(video, out, bytes) : -1;
 }
 
 int NullDevice::StepAll(int frames, int timeoutMs)

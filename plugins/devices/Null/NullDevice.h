@@ -40,6 +40,10 @@ public:
     // video frames run before the time-out.
     int Step(int frames, int timeoutMs);
     static int StepAll(int frames, int timeoutMs);
+    // Stepping mode: the last video or audio buffer the host filled, copied
+    // out (at most bytes); answers the bytes the buffer held.
+    int CopyLast(bool video, void* out, int bytes);
+    static int CopyLastOfFirst(bool video, void* out, int bytes);
 
 private:
     struct Stream {
@@ -53,6 +57,7 @@ private:
         int64_t framesRun = 0;
         MediaBuffer sample;
         std::vector<uint8_t> memory;
+        std::vector<uint8_t> last;   // stepping mode: what the host put into the last sample
     };
 
     int SetCallback(Stream& stream, MixOutputCallback callback, void* context);
