@@ -23,6 +23,7 @@ extern std::atomic<int> MAX_ELEM_TOINSERT;
 // Init answers this when the player could not be created (the threads run all the same).
 constexpr int KERNEL_E_NO_PLAYER = -5;
 constexpr int KERNEL_E_COM = -4;
+constexpr double TICKED_ANY_FRAME = -2;
 
 class AppPlayKernel : public PlayKernel {
 public:
@@ -95,8 +96,11 @@ public:
     // Runs a tick now, outside the output's frames: the output queue asks for
     // one when the clock has moved, before it mixes for the new position.
     void RequestTick();
-    // The clock generation the last tick worked for.
+    // The clock generation the last tick worked for, and the time of the
+    // frame it set the sources for while playing (TICKED_ANY_FRAME while the
+    // ticks are skipped for a drag).
     std::atomic<int> tickedGeneration{-1};
+    std::atomic<double> tickedNextMs{-1};
     // GrabFrame with the picture handed back: ARGB32, rows bottom-up, valid until the next grab.
     int GrabFramePicture(uint8_t** data, int* byteSize, int* stride, int* width, int* height);
     // Deep copies of the clips that matter at t, nearest first, appended to
@@ -168,6 +172,7 @@ private:
     HANDLE tickThread_ = nullptr, tickStop_ = nullptr, tick_ = nullptr, frameEventEnd_ = nullptr;
     HANDLE prepareThread_ = nullptr, prepareStop_ = nullptr, updateRequest_ = nullptr, updateDone_ = nullptr;
     std::atomic<bool> tickRunning_{false};
+    std::atomic<bool> frameTick_{false};  // the tick asked for is an output frame's
     HANDLE shuttingDown_ = nullptr;     // set while Shutdown runs: ends the transport's waits
 
     std::atomic<int> loopCount{0};

@@ -165,8 +165,12 @@ void AppPlayKernel::TickLoop()
         if (woke == WAIT_OBJECT_0 + 1) {
             ResetEvent(tick_);
             const int generation = clockGeneration;
-            // While clips are dragged only every 9th tick works, so the editor stays responsive.
-            const bool skip = g_EditState == EDIT_STATE_DRAGGING && ++skipped <= kDragTickSkip;
+            const bool frame = frameTick_.exchange(false);
+            // While clips are dragged only every 9th frame's tick works, so the
+            // editor stays responsive; a tick the queue asks for between frames
+            // then does nothing and counts for nothing.
+            const bool dragging = g_EditState == EDIT_STATE_DRAGGING;
+            const bool skip = dragging && (!frame || ++skipped <= kDragTickSkip);
             if (!skip) {
                 if (GetState() == KERNEL_PLAYING) {
                     TickPlay();
@@ -174,7 +178,9 @@ void AppPlayKernel::TickLoop()
                 } else {
                     TickPaused();
                 }
-                skipped = 0;
+                if (frame) skipped = 0;
+            } else {
+                tickedNextMs = TICKED_ANY_FRAME;
             }
             lastTickTime = timeGetTime();
             tickedGeneration = generation;

@@ -124,6 +124,7 @@ void AppPlayKernel::TickPlay()
         if (recueRequest) recueRequest = 0;
         grabbing = 0;
     }
+    tickedNextMs = next;
     if (queue) queue->EndTick();
     CLightLockHolder hold(statusLock);
     status.restartPlayers = 0;

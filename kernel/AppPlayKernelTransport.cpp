@@ -139,6 +139,7 @@ int AppPlayKernel::UpdatePlayerTime(int argument)
     if (tickRunning_) {
         // A tick asked for by the output queue may have just set the end event.
         ResetEvent(frameEventEnd_);
+        frameTick_ = true;
         SetEvent(tick_);
         if (WaitForSingleObject(frameEventEnd_, kTickWait) == WAIT_OBJECT_0)
             ResetEvent(frameEventEnd_);

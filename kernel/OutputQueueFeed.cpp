@@ -177,6 +177,18 @@ void OutputQueue::FillLoop(FrameQueue& queue)
                 if (WaitForSingleObject(fillerStop_, 1) == WAIT_OBJECT_0) return;
             if (kernel->clockGeneration != generation) continue;
         }
+        // While playing, each frame is mixed only once a tick has set the
+        // sources for it: a clip starts and ends on its own frame, however far
+        // ahead of the device the queue runs.
+        if (isVideo && kernel->GetState() == KERNEL_PLAYING) {
+            for (int waited = 0; waited < 100; ++waited) {
+                const double ticked = kernel->tickedNextMs;
+                if (ticked == nextMs || ticked == TICKED_ANY_FRAME || kernel->clockGeneration != generation) break;
+                kernel->RequestTick();
+                if (WaitForSingleObject(fillerStop_, 1) == WAIT_OBJECT_0) return;
+            }
+            if (kernel->clockGeneration != generation) continue;
+        }
         std::unique_lock<std::mutex> mixHold(videoMix_, std::defer_lock);
         if (isVideo) mixHold.lock();
         const bool playing = kernel->GetState() == KERNEL_PLAYING;
