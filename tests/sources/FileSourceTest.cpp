@@ -16,6 +16,7 @@ using sourcemedia::FrameOf;
 namespace {
 
 std::string H264() { return Counted("count.mp4", "25", 50, "-c:v libx264 -g 12 -bf 2 -crf 12 -pix_fmt yuv420p"); }
+std::string Mkv() { return Counted("count.mkv", "25", 50, "-c:v libx264 -g 12 -bf 2 -crf 12 -pix_fmt yuv420p"); }
 std::string Mpeg2() { return Counted("count.ts", "25", 50, "-c:v mpeg2video -g 12 -bf 2 -q:v 2 -f mpegts"); }
 
 // A source opened on a file at the project size given (0: the media's size).
@@ -58,7 +59,8 @@ TEST(FileSource, OpensAndCountsItsBranches) {
 
 TEST(FileSource, PausedSeekShowsTheFrameUnderTheTimeAsked) {
     struct Case { const char* label; std::string (*make)(); };
-    const Case cases[] = {{"H.264 with B-frames in MP4", H264}, {"MPEG-2 in a transport stream", Mpeg2}};
+    const Case cases[] = {{"H.264 with B-frames in MP4", H264}, {"MPEG-2 in a transport stream", Mpeg2},
+                         {"H.264 in MKV", Mkv}};
     for (const Case& c : cases) {
         OpenSource s(c.make());
         ASSERT_EQ(s.opened, 0) << c.label;
