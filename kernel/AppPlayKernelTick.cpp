@@ -95,15 +95,19 @@ void AppPlayKernel::TickPlay()
                     ApplySourceLevels(source.get(), *binding);
                     const bool starts = c >= binding->startFrame + lead || binding->clipType == COMPONENT_EFFECT ||
                                         binding->clipType == COMPONENT_LIVE;
-                    if (starts && !(s == SOURCE_RUNNING && restart == 0) && owner) {
+                    // Running is what the kernel started: a graph that runs to
+                    // preroll a paused source has not been started for play.
+                    const bool started = s == SOURCE_RUNNING && binding->sourceState == SOURCE_RUNNING;
+                    if (starts && !(started && restart == 0) && owner) {
                         if (binding->clipType == COMPONENT_VIDEO || binding->clipType == COMPONENT_AUDIO) ++mixStamp;
                         if (renderMode == 0 && c > binding->startFrame && binding->restartCounter <= 0) {
                             binding->restartCounter = 1;  // entered late: runs on the next tick
                         } else {
-                            // At the clip's own speed; the state is read back, not assumed.
-                            source->Run(binding->speed > 0 ? binding->speed : 1.0f);
-                            s = source->GetState();
-                            if (s != SOURCE_RUNNING) s = SOURCE_RUNNING;
+                            // At the clip's own speed. A run the source took is
+                            // running from now on (its control thread follows);
+                            // a refused one leaves the state the source reports.
+                            if (source->Run(binding->speed > 0 ? binding->speed : 1.0f) == 0) s = SOURCE_RUNNING;
+                            else s = source->GetState();
                         }
                     }
                     source->SetSuspended(0);

@@ -9,6 +9,7 @@
 #include "kernel/MultiGraphMixer.h"
 #include "model/Component.h"
 #include "platform/win32/Win32.h"
+#include "sources/DecSubgraph.h"
 #include "sources/MixSource.h"
 
 namespace {
@@ -47,6 +48,14 @@ SourceRef Adopt(MixSubGraph* source)
     });
 }
 
+// Live inputs, titles and transitions have no source class in this build;
+// every other clip plays a media file.
+MixSubGraph* NewSource(int type)
+{
+    if (type == COMPONENT_LIVE || type == COMPONENT_TITLE || type == COMPONENT_EFFECT) return nullptr;
+    return new DecSubgraph;
+}
+
 bool FileExists(const char* path)
 {
     struct stat info;
@@ -83,6 +92,7 @@ int MultiGraphManager::CreateSource(const char* path, SourceId* out, CComponent*
     int result = -1;
     try {
         if (Factory()) source = Factory()(type);
+        else source = NewSource(type);
         if (!source) return -1;
         const bool missing = type != COMPONENT_EFFECT && type != COMPONENT_LIVE && type != COMPONENT_TITLE &&
                              !FileExists(path);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "model/AppConfig.h"
 #include "model/Project.h"
 #include "model/Timeline.h"
+#include "tests/sources/SourceMedia.h"
 
 namespace {
 
@@ -250,8 +252,9 @@ TEST_F(Playback, SoundReachesTheOutputWithTheMasterLevelAndMeters)
     EXPECT_EQ(Heard(), std::make_pair(sample, sample)) << "a video clip's sound plays at unity";
     int left = 0, right = 0;
     EXPECT_EQ(kernel_->GetMasterAudioMeters(&left, &right), 0);
-    EXPECT_EQ(left, MeterOf(sample / 2) > left ? left : left);
-    EXPECT_GT(left, MeterOf(1));
+    const int peak = int(16.666666 * std::log(double(sample / 2)) - 60);
+    EXPECT_EQ(left, peak) << "the master peak meter of a steady tone";
+    EXPECT_EQ(right, peak);
 
     kernel_->SetMasterAudioLevels(100, 0);
     Step(4);
@@ -279,4 +282,49 @@ TEST_F(Playback, ClipPreviewPlaysThePreviewedClipWhereverTheClockIs)
     Step(3);
     EXPECT_EQ(Shown(), NumberedSource::PixelOf(62, 50 + 10));
     kernel_->EndClipPreview();
+}
+
+// The real path: media made by ffmpeg (the grey level of each picture tells its
+// frame number) played through the file source.
+TEST_F(Playback, FileMediaPlaysThroughTheFileSourceAcrossACut)
+{
+    MultiGraphManager::SetSourceFactory(nullptr);
+    const std::string a = sourcemedia::Counted("kernel_a.mp4", "25", 60, "-c:v libx264 -pix_fmt yuv420p", true);
+    const std::string b = sourcemedia::Counted("kernel_b.mp4", "25", 60, "-c:v libx264 -pix_fmt yuv420p", true);
+    ASSERT_TRUE(testmedia::Exists(a) && testmedia::Exists(b)) << "ffmpeg made no media";
+    auto* timeline = new CTimeline;
+    for (int k = 0; k < 2; ++k) {
+        auto* track = new CTrack;
+        track->type = TRACK_VIDEO;
+        timeline->m_Tracks.Add(track);
+    }
+    CComponent* first = MakeClip({71, 0, 0, 800, 0});
+    std::snprintf(first->mediaPath, sizeof(first->mediaPath), "%s", a.c_str());
+    CComponent* second = MakeClip({72, 1, 800, 1600, 400});
+    std::snprintf(second->mediaPath, sizeof(second->mediaPath), "%s", b.c_str());
+    timeline->m_Tracks.GetAt(0)->m_Components.Add(first);
+    timeline->m_Tracks.GetAt(1)->m_Components.Add(second);
+    timeline->length = 4000;
+    project_.AddTimeline(timeline);
+    kernel_->SetTimeline(timeline);
+    ASSERT_TRUE(Bound({71, 72}));
+    kernel_->Prepare(2000, 0);
+    Step(2);  // paused: the sources are cued and sought at the clock
+    kernel_->Play(0, 4000, PLAYEND_NONE, 1.0f);
+    int wrong = 0;
+    for (int frame = 0; frame < 36; ++frame) {
+        Step();
+        auto bytes = LastNullOutput(folder_.LinkOf(NULL_PLUGIN), true);
+        ASSERT_GE(bytes.size(), 4u);
+        // The source keeps the media's picture size: the picture lies at the start of the bottom line.
+        const int shown = sourcemedia::FrameOf(bytes.data() + 4 * 10);
+        const int expected = frame < 20 ? frame : frame - 20 + 10;
+        // The file source answers a picture decoded a moment after its run
+        // began one frame late at most; the picture never stands still after that.
+        if (shown != expected && shown != expected - 1) {
+            ++wrong;
+            ADD_FAILURE() << "output frame " << frame << " shows media frame " << shown << ", expected " << expected;
+        }
+        if (wrong > 3) break;
+    }
 }
