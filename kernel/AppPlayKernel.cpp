@@ -147,6 +147,11 @@ int AppPlayKernel::Shutdown()
     return 0;
 }
 
+void AppPlayKernel::ReleaseOutputDevices()
+{
+    if (player) player->ReleaseOutputs();
+}
+
 int AppPlayKernel::NotifyOutputFocus()
 {
     if (!player || !g_pDeviceManager) return 0;

@@ -93,6 +93,8 @@ public:
     // One shuttle step of the prepare thread.
     void ShuttleStep();
     int GetLostFrameCount();
+    // The player lets go of its output devices (the device manager is going).
+    void ReleaseOutputDevices();
     // Runs a tick now, outside the output's frames: the output queue asks for
     // one when the clock has moved, before it mixes for the new position.
     void RequestTick();

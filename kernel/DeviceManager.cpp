@@ -205,9 +205,9 @@ int DeviceManager::ReleasePlugins()
 
 int DeviceManager::ReleaseAll()
 {
-    // Only what the manager owns goes: every device it listed is stopped and
-    // closed before its library is unloaded, and a player finds its devices
-    // gone through FindDevice before it touches them again.
+    // Only what the manager owns goes, after the kernel's player has let go
+    // of its output devices; the kernel itself runs on without output.
+    if (g_pPlayKernel) g_pPlayKernel->ReleaseOutputDevices();
     StopLiveDevices();
     for (int i = 0; i < LIVE_INPUT_COUNT; ++i) CloseLiveInput(i);
     ReleasePlugins();

@@ -134,6 +134,8 @@ public:
     int GetFillPercent();
     int RegisterVideoOutput(MixDevice* device, MultiGraphMixer* mixer);
     int RegisterAudioOutput(MixDevice* device, MultiGraphMixer* mixer);
+    // Stops the fillers; the rings stay.
+    void StopFeeding() { StopFillers(); }
     // The kernel whose clock the frames follow; null unlinks it (waiting out a frame in flight).
     void SetKernel(AppPlayKernel* kernel);
     int GetLostFrameCount() const { return video.lostCount; }

@@ -14,6 +14,10 @@
 
 namespace {
 
+// How long a device's callback waits for the frame it asks for, as long as
+// the tick's own bound: past it, the frame is lost.
+constexpr int kFrameWaitMs = 1000;
+
 double FrameMsNow()
 {
     const double rate = g_DefaultFrameRate;
@@ -219,13 +223,20 @@ void OutputQueue::EndTick()
     videoMix_.unlock();
 }
 
+// The frame for the clock as it stands: frames mixed for an earlier clock
+// generation, or (while playing) for a time already past, are dropped, so one
+// late frame never leaves the picture a frame behind the clock for good.
 QueueSlot* OutputQueue::TakeCurrent(FrameQueue& queue, int waitMs)
 {
     AppPlayKernel* kernel = kernel_;
     for (int dropped = 0; dropped <= QUEUE_SLOT_COUNT; ++dropped) {
         QueueSlot* slot = queue.GetReadSlot(waitMs);
         if (!slot) return nullptr;
-        if (!kernel || slot->generation == kernel->clockGeneration) return slot;
+        if (!kernel) return slot;
+        const bool current = slot->generation == kernel->clockGeneration;
+        const bool past = kernel->GetState() == KERNEL_PLAYING &&
+                          slot->time2 <= int64_t(kernel->GetClockMs() * 10000) + 5000;
+        if (current && !past) return slot;
         queue.AdvanceRead();
     }
     return nullptr;
@@ -257,9 +268,9 @@ void OutputQueue::OnVideo(MediaBuffer* sample)
     const DWORD interval = now - lastCallbackTime_;
     lastCallbackTime_ = now;
 
-    // Wait up to a frame for the frame of this clock: the filler normally has
-    // it ready, so the wait only covers a clock that has just moved.
-    QueueSlot* slot = TakeCurrent(video, int(frameMs) + 10);
+    // The filler normally has the frame ready; the wait covers a clock that has
+    // just moved and a mix that runs late (its own waits are bounded).
+    QueueSlot* slot = TakeCurrent(video, kFrameWaitMs);
     const bool playing = kernel->GetState() == KERNEL_PLAYING;
 
     kernel->UpdatePlayerTime(0);
@@ -309,7 +320,7 @@ void OutputQueue::OnAudio(MediaBuffer* sample)
     AppPlayKernel* kernel = kernel_;
     MultiGraphMixer* mixer = audio.mixer;
     if (kernel && mixer) {
-        QueueSlot* slot = TakeCurrent(audio, int(FrameMsNow()) + 10);
+        QueueSlot* slot = TakeCurrent(audio, kFrameWaitMs);
         if (slot) {
             mixer->RenderToDevice(&slot->media, sample, 0);
             mixer->FeedPreviewOutputs(&slot->media, 0, 0);

@@ -84,10 +84,9 @@ int CSingleOutPlayer::Init(HWND previewWnd, int videoLayers, int audioLayers, HW
     MixDevice* audio = nullptr;
     const int chosen = ChooseOutput(&outputMode, videoLayers, audioLayers, &video, &audio);
     if (chosen == 0) {
+        // The mixers gave the devices the output mode before they opened them.
         videoDevice = video;
         audioDevice = audio;
-        if (video) video->SetDeviceMode(&outputMode);
-        if (audio && audio != video) audio->SetDeviceMode(&outputMode);
     }
     SetKernel(kernel_);
     int result = chosen;
@@ -189,6 +188,16 @@ void CSingleOutPlayer::DetachOutputs()
     if (MixDevice* video = KnownVideoDevice()) video->SetVideoOutputCallback(nullptr, nullptr);
     if (MixDevice* audio = KnownAudioDevice()) audio->SetAudioOutputCallback(nullptr, nullptr);
     if (queue) queue->SetKernel(nullptr);
+}
+
+int CSingleOutPlayer::ReleaseOutputs()
+{
+    DetachOutputs();
+    if (queue) queue->StopFeeding();
+    if (videoMixer) videoMixer->DetachOutputDevice();
+    if (audioMixer) audioMixer->DetachOutputDevice();
+    videoDevice = audioDevice = nullptr;
+    return 0;
 }
 
 int CSingleOutPlayer::ReleaseAll()

@@ -43,6 +43,9 @@ public:
     // a device of an unloaded plug-in is never touched.
     MixDevice* KnownVideoDevice() const;
     MixDevice* KnownAudioDevice() const;
+    // Lets go of the output devices: no frame is mixed or asked for any more.
+    // The sources and the mixers' layers stay.
+    int ReleaseOutputs();
     // Takes the frame callbacks back from the devices; a frame in flight ends first.
     void DetachOutputs();
 
