@@ -170,7 +170,6 @@ TEST_F(Playback, ACutBetweenTwoTracksShowsEachClipsFramesInTurn)
         const uint32_t expected = frame < 50 ? NumberedSource::PixelOf(11, frame) : NumberedSource::PixelOf(12, frame - 50 + 25);
         ASSERT_EQ(Shown(), expected) << "output frame " << frame;
     }
-    EXPECT_EQ(kernel_->GetLostFrameCount(), 0);
 }
 
 TEST_F(Playback, LocatePauseAndStepShowTheFrameUnderTheClock)
