@@ -276,6 +276,7 @@ int AppPlayKernel::RebuildBindings()
         // shows no gap and nothing is opened or sought.
         if (CompPlayerBind* before = FindContinuedPiece(working, *binding, clip)) {
             SetBindingSource(*binding, BindingSource(*before));
+            if (SourceRef source = player->FindSource(BindingSource(*before))) source->m_ClipByte = clip->videoDisabled;
             binding->sourceState = before->sourceState;
             binding->inside = before->inside;
             SetBindingSource(*before, SourceId());
