@@ -8,6 +8,7 @@
 #include "kernel/OutputQueue.h"
 #include "model/AppConfig.h"
 #include "model/Timecode.h"
+#include "platform/com/TaskMemory.h"
 #include "platform/dshow/DShowGuids.h"
 #include "platform/dshow/DShowTypes.h"
 #include "platform/imageconverter/ImageConverter.h"
@@ -153,6 +154,7 @@ int MultiGraphVideoMixer::AllocBuffers()
     }
     const uint32_t deviceFormat = uint32_t(type.subtype.Data1);
     const int32_t sampleSize = int32_t(type.lSampleSize);
+    CoTaskMemFree(type.pbFormat);
     type.pbFormat = nullptr;
     // The format block is the device's copy for us; the buffers keep only the record.
     AM_MEDIA_TYPE kept = type;
