@@ -327,3 +327,56 @@ TEST_F(Playback, FileMediaPlaysThroughTheFileSourceAcrossACut)
         if (wrong > 3) break;
     }
 }
+
+TEST_F(Playback, AnAudioClipIsHeardWithItsTrackLevelPanAndMute)
+{
+    const int16_t s = NumberedSource::SampleOf(81);
+    const struct {
+        const char* name;
+        uint8_t trackMute, panFlag, channelMute;
+        float pan, faderA, faderB;
+        int16_t left, right;
+    } cases[] = {
+        {"unity", 0, 0, 0, 50, 20, 20, s, s},
+        {"panned right", 0, 1, 0, 100, 20, 20, 0, int16_t(2 * s)},
+        {"channel muted", 0, 0, 1, 50, 20, 20, 0, s},
+        {"track muted", 1, 0, 0, 50, 20, 20, 0, 0},
+        {"fader down", 0, 0, 0, 50, 100, 20, 0, 0},
+    };
+    int64_t id = 81;
+    for (const auto& c : cases) {
+        auto* timeline = new CTimeline;
+        auto* track = new CTrack;
+        track->type = TRACK_AUDIO;
+        track->mute = c.trackMute;
+        track->fader1 = c.faderA;
+        track->fader2 = c.faderB;
+        timeline->m_Tracks.Add(track);
+        CComponent* clip = MakeClip({id, 0, 0, 4000, 0, "cam.media", COMPONENT_AUDIO});
+        clip->videoStreams = 0;
+        for (uint8_t kind : {LEVEL_POINT_START_ANCHOR, LEVEL_POINT_END_ANCHOR}) {
+            auto* point = new CLevelPoint;
+            point->kind = kind;
+            point->value = 80;  // unity
+            point->time = kind == LEVEL_POINT_START_ANCHOR ? 0 : 60000;
+            clip->m_LevelPoints.Add(point);
+        }
+        clip->bindSetting3B8 = c.panFlag;
+        clip->pan = c.pan;
+        clip->audioDisabled = c.channelMute;
+        track->m_Components.Add(clip);
+        timeline->length = 8000;
+        project_.AddTimeline(timeline);
+        kernel_->SetTimeline(timeline);
+        ASSERT_TRUE(Bound({id})) << c.name;
+        kernel_->Play(0, 8000, PLAYEND_NONE, 1.0f);
+        Step(4);
+        const auto heard = Heard();
+        // The test source's sound is the clip id's: every case has its own clip id.
+        const double scale = double(NumberedSource::SampleOf(id)) / double(s);
+        EXPECT_EQ(heard.first, int16_t(c.left * scale)) << c.name;
+        EXPECT_EQ(heard.second, int16_t(c.right * scale)) << c.name;
+        kernel_->Pause();
+        ++id;
+    }
+}
