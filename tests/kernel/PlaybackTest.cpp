@@ -59,7 +59,7 @@ protected:
         config.iUse32BitsMode = 0;
         config.iUseMultiThreadMixer = 0;
         media_ = folder_.MixDevices() + "/..";
-        for (const char* name : {"cam.media", "other.media"}) std::ofstream(media_ + "/" + name) << "media";
+        for (const char* name : {"cam.media", "other.media", "MONO.media"}) std::ofstream(media_ + "/" + name) << "media";
         MultiGraphManager::SetSourceFactory([](int) { return new NumberedSource; });
         g_pDeviceManager = new DeviceManager;
         g_pDeviceManager->Initialize();
@@ -379,4 +379,48 @@ TEST_F(Playback, AnAudioClipIsHeardWithItsTrackLevelPanAndMute)
         kernel_->Pause();
         ++id;
     }
+}
+
+TEST_F(Playback, AMonoCameraIsHeardOnBothSides)
+{
+    Use(1, {{91, 0, 0, 4000, 0, "MONO.media"}});
+    ASSERT_TRUE(Bound({91}));
+    kernel_->Play(0, 8000, PLAYEND_NONE, 1.0f);
+    Step(4);
+    const int16_t s = NumberedSource::SampleOf(91);
+    EXPECT_EQ(Heard(), std::make_pair(s, s));
+}
+
+TEST_F(Playback, TwentyAnglesAreAllMixedAndTheTopOneShows)
+{
+    std::vector<ClipSpec> clips;
+    for (int k = 0; k < 20; ++k) clips.push_back({100 + k, k, 0, 4000, 0});
+    Use(20, clips);
+    std::vector<int64_t> ids;
+    for (const auto& c : clips) ids.push_back(c.id);
+    ASSERT_TRUE(Bound(ids));
+    kernel_->Play(0, 8000, PLAYEND_NONE, 1.0f);
+    Step(3);
+    EXPECT_EQ(Shown(), NumberedSource::PixelOf(119, 2)) << "the layers beyond the mixer's first 17 are drawn";
+}
+
+TEST_F(Playback, MutingAVideoTrackHidesItsOwnAngleWhateverTracksComeBefore)
+{
+    // An audio track first: layers count video tracks only, as the clips on them do.
+    auto* timeline = new CTimeline;
+    for (int type : {TRACK_AUDIO, TRACK_VIDEO, TRACK_VIDEO}) {
+        auto* track = new CTrack;
+        track->type = type;
+        timeline->m_Tracks.Add(track);
+    }
+    timeline->m_Tracks.GetAt(1)->m_Components.Add(MakeClip({201, 1, 0, 4000, 0}));
+    timeline->m_Tracks.GetAt(2)->m_Components.Add(MakeClip({202, 2, 0, 4000, 0}));
+    timeline->m_Tracks.GetAt(2)->mute = 1;
+    timeline->length = 8000;
+    project_.AddTimeline(timeline);
+    kernel_->SetTimeline(timeline);
+    ASSERT_TRUE(Bound({201, 202}));
+    kernel_->Play(0, 8000, PLAYEND_NONE, 1.0f);
+    Step(3);
+    EXPECT_EQ(Shown(), NumberedSource::PixelOf(201, 2)) << "the muted top angle still shows, or the wrong one is hidden";
 }
