@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QImage>
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -423,4 +426,45 @@ TEST_F(Playback, MutingAVideoTrackHidesItsOwnAngleWhateverTracksComeBefore)
     kernel_->Play(0, 8000, PLAYEND_NONE, 1.0f);
     Step(3);
     EXPECT_EQ(Shown(), NumberedSource::PixelOf(201, 2)) << "the muted top angle still shows, or the wrong one is hidden";
+}
+
+TEST_F(Playback, TheTimecodeBurnInSitsWhereTheSettingsPutIt)
+{
+    static int argc = 1;
+    static char name[] = "kernel-test";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
+    (void)app;
+    auto& config = g_AppConfig.m_MainConfig;
+    config.iTCOverlay = 1;
+    config.iEnableFrameInOverlay = 0;
+    config.iOverlayPosX = 50;
+    config.iOverlayPosY = 80;
+    Use(1, {{211, 0, 0, 4000, 0}});
+    ASSERT_TRUE(Bound({211}));
+    kernel_->Play(0, 8000, PLAYEND_NONE, 1.0f);
+    Step(3);
+    auto bytes = LastNullOutput(folder_.LinkOf(NULL_PLUGIN), true);
+    ASSERT_EQ(bytes.size(), size_t(720 * 576 * 4));
+    const uint32_t picture = NumberedSource::PixelOf(211, 2);
+    // The box of changed pixels, in displayed rows (memory rows are bottom-up).
+    int left = 720, right = -1, top = 576, bottom = -1;
+    for (int row = 0; row < 576; ++row) {
+        for (int column = 0; column < 720; ++column) {
+            uint32_t value;
+            std::memcpy(&value, bytes.data() + (size_t(row) * 720 + size_t(column)) * 4, 4);
+            if (value == picture) continue;
+            const int shown = 575 - row;
+            left = std::min(left, column);
+            right = std::max(right, column);
+            top = std::min(top, shown);
+            bottom = std::max(bottom, shown);
+        }
+    }
+    ASSERT_GE(right, 0) << "nothing was burnt in";
+    // For a person to look at: the frame as it is shown.
+    QImage(bytes.data(), 720, 576, 720 * 4, QImage::Format_ARGB32).mirrored().save(QString::fromStdString(media_ + "/burn-in.png"));
+    EXPECT_NEAR((left + right) / 2.0, 360, 20) << "centred on 50 % of the width";
+    EXPECT_NEAR((top + bottom) / 2.0, 576 * 0.8, 12) << "centred on 80 % of the height";
+    EXPECT_LT(bottom - top, 40) << "one line of 24-pixel text";
 }
