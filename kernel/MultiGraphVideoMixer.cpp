@@ -1,6 +1,12 @@
 #include "kernel/MultiGraphVideoMixer.h"
 
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "kernel/DeviceManager.h"
@@ -261,7 +267,9 @@ void MultiGraphVideoMixer::FetchLayer(LayerWork& work, CImageConverter* converte
             break;
         if (!frame) continue;  // a source with nothing to show (a title) is passed over
         const bool drawable = source->m_VideoDisabled == 0 && source->m_ClipByte == 0;
-        if (frame->data && (drawable || multicam || work.transition) && !work.hidden) {
+        // Only a picture that is drawn is copied into the layer's buffer; the
+        // multicam output takes the source's own picture, held until the frame is composed.
+        if (frame->data && (drawable || work.transition) && !work.hidden) {
             tagPicProps from = PropsOf(*frame);
             tagPicProps to = PropsOf(target);
             const int w = std::min(from.width, to.width), h = std::min(from.height, to.height);
@@ -274,13 +282,18 @@ void MultiGraphVideoMixer::FetchLayer(LayerWork& work, CImageConverter* converte
                 work.drawn = true;
                 work.drawable = drawable;
                 work.opaque = !(frame->sourceFormat == MEDIA_FORMAT_ARGB32 || frame->hasAlpha);
-                work.inPicture = source->m_ClipByte == 0;
                 target.startTime = frame->startTime;
                 target.stopTime = frame->stopTime;
                 target.fieldMode = frame->fieldMode;
             }
         }
         work.delivered = true;
+        work.inPicture = source->m_ClipByte == 0;
+        if (multicam && !work.hidden && !movieOut) {
+            work.frame = frame;
+            work.frameSource = source;
+            break;
+        }
         source->ReleaseVideoFrame();
         if (!movieOut) break;
     }
@@ -371,22 +384,25 @@ void MultiGraphVideoMixer::ComposeLayers(int64_t start, int64_t stop)
         if (work.drawn) {
             Composite()->startTime = picture.startTime;
             Composite()->stopTime = picture.stopTime;
-            if (transition && work.drawable) {
-                MixTransition(transition, i, &picture);
-            } else {
-                if (multicam && work.delivered) {
-                    picture.reservedC2 = 0;
-                    picture.layerIndex = i;
-                    picture.inPicture = work.inPicture ? 1 : 0;
-                    multicam->Deliver(&picture, 0, MIXDEV_DELIVER_MULTICAM);
-                }
-                if (work.drawable) ComposeLayer(i, &picture);
+            if (transition && work.drawable) MixTransition(transition, i, &picture);
+            else if (work.drawable) ComposeLayer(i, &picture);
+        }
+        if (multicam && !work.hidden && !(transition && work.drawable)) {
+            // The source's own picture, or the layer's last one when the source was late.
+            MediaBuffer* shown = work.frame ? work.frame : (work.drawn ? &picture : nullptr);
+            if (shown) {
+                shown->reservedC2 = 0;
+                shown->layerIndex = i;
+                shown->inPicture = work.inPicture ? 1 : 0;
+                multicam->Deliver(shown, 0, MIXDEV_DELIVER_MULTICAM);
             }
         }
         if (work.delivered) frameComposed = 1;
         transition = work.transition;
     }
     if (multicam) multicam->EndMulticam(20);
+    for (LayerWork& work : work_)
+        if (work.frame && work.frameSource) work.frameSource->ReleaseVideoFrame();
 }
 
 int MultiGraphVideoMixer::ComposeLayer(int i, const MediaBuffer* picture)
@@ -560,10 +576,51 @@ int MultiGraphVideoMixer::GrabFrame(uint8_t** data, int* byteSize, int* stride, 
     return 0;
 }
 
-// The timecode burn-in draws text; the drawing layer the program uses for it
-// is not part of this build, so nothing is drawn and the caller is told.
+// The timecode in a box over the picture. The picture's rows are bottom-up,
+// so the painter is turned over to draw upright in the displayed picture.
 int MultiGraphVideoMixer::BurnInTimecode(MediaBuffer* picture, double startMs, int64_t count, int style)
 {
-    if (!picture || !picture->data) return -1;
-    return -1;
+    if (!picture || !picture->data || picture->width <= 0 || picture->height == 0) return -1;
+    // Text needs the program's text engine, which comes with its application object.
+    if (!QGuiApplication::instance()) return -1;
+    const auto& config = g_AppConfig.m_MainConfig;
+    const int width = picture->width, height = std::abs(picture->height);
+    const int h = style == 2 ? 36 : style == 3 ? 62 : 24;
+
+    CTimecode timecode;
+    timecode.SetMilliseconds(startMs);
+    timecode.m_DisplayOffset = int64_t(timecodeOffset) * 1000;
+    char clock[16] = {};
+    timecode.FormatText(clock);
+    const bool withFrame = config.iEnableFrameInOverlay != 0;
+    char text[64];
+    if (withFrame) std::snprintf(text, sizeof(text), " %07lld %s ", (long long)std::max<int64_t>(count, 0), clock);
+    else std::snprintf(text, sizeof(text), " %s ", clock);
+
+    const int x0 = int(double(config.iOverlayPosX) / 100.0 * width - width / 2.0);
+    const int y0 = int(double(config.iOverlayPosY) / 100.0 * height - height);
+    const int boxWidth = int(withFrame ? 10.75 * h : 6.42 * h);
+    const int boxHeight = int(1.16 * h);
+    int x = withFrame ? x0 : 2 * h + x0;
+    const int y = int(boxHeight * 1.25) + y0;
+    x -= int(boxWidth * 0.034);
+    // Where the drawing point lands in the displayed picture.
+    const QRect box(x + width / 2 - 5 * h, y + height - 2 * h, boxWidth, boxHeight);
+
+    QImage image(picture->data, width, height, picture->width * 4, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    painter.translate(0, height);
+    painter.scale(1, -1);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.fillRect(box, QColor::fromRgba(0x96505064u));
+    QFont font("Arial");
+    font.setPixelSize(h);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor::fromRgba(0xD2FFFFFFu));
+    // Drawn from the box's corner and not cut at its edge: the font the
+    // system finds for "Arial" may run a little wider than the box.
+    painter.drawText(QPoint(box.left(), box.top() + QFontMetrics(font).ascent()), QString::fromLatin1(text));
+    return 0;
 }
