@@ -139,7 +139,8 @@ bool DecSubgraph::ConvertPicture(const uint8_t* data, uint8_t* target) {
         if (clipAspect == 0.0f || std::fabs(clipAspect - outAspect) <= 0.001f) correction = 0;
         auto apply = [](LONG& first, LONG& second, double cut, double side) {
             if (cut < 0 || cut > side / 2) cut = 0;
-            LONG even = LONG(int(cut) & 0xFFFE);
+            // A hair over the truncation, so 15.9999 from float aspects counts as the 16 it stands for.
+            LONG even = LONG(int(cut + 0.001) & 0xFFFE);
             first += even;
             second -= even;
         };
@@ -446,6 +447,8 @@ int DecSubgraph::GetAudioBuffer(MediaBuffer** out) {
         return 0;
     }
 
+    // The first buffer after a run waits for the graph to start; later ones are due at once.
+    DWORD patience = m_AudioBuffersDelivered == 0 ? 200 : 30;
     DWORD since = GetTickCount();
     for (;;) {
         {
@@ -469,7 +472,7 @@ int DecSubgraph::GetAudioBuffer(MediaBuffer** out) {
             ResetEvent(m_HandoffEvents[EV_AUDIO_READY]);
         }
         DWORD spent = GetTickCount() - since;
-        if (spent >= 30 || m_AudioEosCount > 0) {
+        if (spent >= patience || m_AudioEosCount > 0) {
             // Late sound: the previous buffer once more, and silence from the eighth time on.
             m_AudioRetryCount = m_AudioRetryCount + 1;
             if (!ensure(m_AudioOut, bytes)) return -1;
@@ -478,7 +481,7 @@ int DecSubgraph::GetAudioBuffer(MediaBuffer** out) {
             break;
         }
         if (WaitHandoff(m_HandoffEvents[EV_AUDIO_READY], m_HandoffEvents[EV_AUDIO_STOP],
-                        m_HandoffEvents[EV_AUDIO_STOP], 30 - spent) == 1)
+                        m_HandoffEvents[EV_AUDIO_STOP], patience - spent) == 1)
             break;
     }
     m_CuePending = 0;

@@ -236,3 +236,69 @@ TEST(FileSource, StopWhileTheGraphDelivers) {
         s.reset();
     }
 }
+
+TEST(FileSource, PicturesAreScaledToTheProjectSizeWithTheClipAspect) {
+    // 64 x 48 (4:3) pictures into a 128 x 72 (16:9) project.
+    struct Case { uint8_t scale; uint8_t correction; int blackUpTo; const char* label; };
+    const Case cases[] = {
+        {2, 2, 16, "pillar box: 16 black columns each side"},
+        {2, 0, 0, "stretched over the whole width"},
+        {2, 1, 0, "cropped: the whole width"},
+        {0, 0, -1, "not scaled: copied 1:1 into the corner"},
+    };
+    for (const Case& c : cases) {
+        OpenSource s(H264(), 128, 72);
+        ASSERT_EQ(s.opened, 0);
+        s.source.m_OutputAspect = 16.0f / 9.0f;
+        CComponent clip;
+        clip.scaleMode = c.scale;
+        clip.aspectCorrection = c.correction;
+        clip.aspectX = 4;
+        clip.aspectY = 3;
+        CompPlayerBind bind;
+        bind.end = 2000;
+        bind.endFrame = 50;
+        bind.duration = 2000;
+        ASSERT_EQ(s.source.Cue(&clip, &bind, 400), 0) << c.label;
+        s.source.Seek(s.source.m_SeekTarget, 3000, 0, 0);
+        MediaBuffer* out = nullptr;
+        ASSERT_EQ(s.source.GetVideoFrame(&out, 0, 0, 0, 0, 0), 0) << c.label;
+        EXPECT_EQ(out->width, 128);
+        EXPECT_EQ(out->height, 72);
+        EXPECT_EQ(out->stride, 512);
+        auto green = [&](int x, int y) { return int(out->data[(size_t(y) * 128 + x) * 4 + 1]); };
+        int row = 36;
+        if (c.blackUpTo > 0) {
+            EXPECT_EQ(green(c.blackUpTo - 1, row), 0) << c.label;
+            EXPECT_EQ(green(127 - (c.blackUpTo - 1), row), 0) << c.label;
+            EXPECT_GT(green(c.blackUpTo + 1, row), 0) << c.label;
+            EXPECT_GT(green(126 - c.blackUpTo, row), 0) << c.label;
+        } else if (c.blackUpTo == 0) {
+            EXPECT_GT(green(0, row), 0) << c.label;
+            EXPECT_GT(green(127, row), 0) << c.label;
+        } else {
+            EXPECT_GT(green(63, 20), 0) << c.label;
+            EXPECT_EQ(green(64, 20), 0) << c.label;   // beyond the source's width
+            EXPECT_EQ(green(10, 60), 0) << c.label;   // beyond its height
+        }
+        EXPECT_EQ(FrameOf(out->data + (size_t(row) * 128 + 40) * 4), 10) << c.label;
+        s.source.ReleaseVideoFrame();
+    }
+}
+
+TEST(FileSource, AResolutionChangeLaysTheBlocksOutAgain) {
+    // The project size set after the open (as the mixer's attach does) is the size delivered.
+    OpenSource s(H264(), 0, 0);
+    ASSERT_EQ(s.opened, 0);
+    s.source.Pause();
+    ASSERT_EQ(s.FrameAfterSeek(0), 0);
+    s.source.m_ProjectWidth = 96;
+    s.source.m_ProjectHeight = 64;
+    s.source.Seek(400000, 3000, 0, 0);
+    MediaBuffer* out = nullptr;
+    ASSERT_EQ(s.source.GetVideoFrame(&out, 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(out->width, 96);
+    EXPECT_EQ(out->height, 64);
+    EXPECT_GE(out->byteSize, 96 * 64 * 4);
+    s.source.ReleaseVideoFrame();
+}
