@@ -221,7 +221,6 @@ int DecSubgraph::OnVideoSample(IMediaSample* sample, int value) {
     if (length < m_SourceStride * m_SourceHeight) return -1;
     m_FramesReceived = m_FramesReceived + 1;
     m_LastSampleStart = start;
-    m_VideoOut.requestFlag = uint8_t(value);
 
     int64_t mediaStart = m_SegmentStart + start;
     int64_t mediaStop = m_SegmentStart + (stop > start ? stop : start + int64_t(m_MediaFrameDuration * 10000.0));

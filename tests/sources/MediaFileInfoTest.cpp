@@ -118,7 +118,7 @@ TEST(MediaFileInfo, FilesWithoutAGraph) {
 }
 
 TEST(MediaFileInfo, ACallerThatGivesUpLeavesTheWorkerItsRequest) {
-    std::string path = Make("avc.mkv", kSmall, "-c:v libx264 -c:a ac3");
+    std::string path = Make("avc.mp4", kSmall, "-c:v libx264 -g 12 -c:a aac");
     for (int i = 0; i < 5; ++i) {
         MediaFileInfo info;
         info.grabTime = 500;
