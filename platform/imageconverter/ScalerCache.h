@@ -1,5 +1,8 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+
+#include "platform/imageconverter/PixelLayout.h"
 
 struct SwsContext;
 
@@ -16,6 +19,11 @@ public:
     // A context for the given sizes, pixel formats (AVPixelFormat values) and
     // flags; null when the library refuses them.
     SwsContext* Get(int srcW, int srcH, int srcFormat, int dstW, int dstH, int dstFormat, int flags);
+    // Runs a conversion of srcH rows into dstH rows of a target whose first
+    // plane's rows hold rowBytes. The scaler writes whole 64-byte blocks of a
+    // row, past its end where the row is not a multiple of them, so such rows
+    // go through an aligned scratch and are copied; false when refused.
+    bool Scale(SwsContext* context, const PlaneSet& in, int srcH, const PlaneSet& out, int dstH, size_t rowBytes);
     void Clear();
 
 private:
@@ -27,4 +35,6 @@ private:
     static constexpr int kEntries = 8;
     Entry m_entries[kEntries];
     uint64_t m_clock = 0;
+    uint8_t* m_scratch = nullptr;
+    size_t m_scratchSize = 0;
 };
