@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 using sourcemedia::Counted;
@@ -17,6 +18,9 @@ namespace {
 
 std::string H264() { return Counted("count.mp4", "25", 50, "-c:v libx264 -g 12 -bf 2 -crf 12 -pix_fmt yuv420p"); }
 std::string Mkv() { return Counted("count.mkv", "25", 50, "-c:v libx264 -g 12 -bf 2 -crf 12 -pix_fmt yuv420p"); }
+std::string Mpeg2Ntsc() {
+    return Counted("count2997.ts", "30000/1001", 50, "-c:v mpeg2video -g 15 -bf 2 -q:v 2 -f mpegts");
+}
 std::string Mpeg2() { return Counted("count.ts", "25", 50, "-c:v mpeg2video -g 12 -bf 2 -q:v 2 -f mpegts"); }
 
 // A source opened on a file at the project size given (0: the media's size).
@@ -58,9 +62,13 @@ TEST(FileSource, OpensAndCountsItsBranches) {
 }
 
 TEST(FileSource, PausedSeekShowsTheFrameUnderTheTimeAsked) {
-    struct Case { const char* label; std::string (*make)(); };
-    const Case cases[] = {{"H.264 with B-frames in MP4", H264}, {"MPEG-2 in a transport stream", Mpeg2},
-                         {"H.264 in MKV", Mkv}};
+    struct Case { const char* label; std::string (*make)(); double frame; };
+    const Case cases[] = {
+        {"H.264 with B-frames in MP4", H264, 400000.0},
+        {"MPEG-2 in a transport stream", Mpeg2, 400000.0},
+        {"H.264 in MKV", Mkv, 400000.0},
+        {"MPEG-2 at 29.97 in a transport stream", Mpeg2Ntsc, 10000000.0 * 1001.0 / 30000.0},
+    };
     for (const Case& c : cases) {
         OpenSource s(c.make());
         ASSERT_EQ(s.opened, 0) << c.label;
@@ -68,8 +76,8 @@ TEST(FileSource, PausedSeekShowsTheFrameUnderTheTimeAsked) {
         // Forwards and backwards across GOP boundaries, on a frame's start and inside it.
         const int frames[] = {0, 13, 11, 24, 25, 37, 12, 49, 1};
         for (int k : frames) {
-            EXPECT_EQ(s.FrameAfterSeek(int64_t(k) * 400000), k) << c.label << " start of frame " << k;
-            EXPECT_EQ(s.FrameAfterSeek(int64_t(k) * 400000 + 200000), k) << c.label << " inside frame " << k;
+            EXPECT_EQ(s.FrameAfterSeek(std::llround(k * c.frame)), k) << c.label << " start of frame " << k;
+            EXPECT_EQ(s.FrameAfterSeek(std::llround((k + 0.5) * c.frame)), k) << c.label << " inside frame " << k;
         }
         EXPECT_EQ(s.source.GetState(), SOURCE_PAUSED);
     }

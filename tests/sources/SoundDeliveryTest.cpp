@@ -1,6 +1,7 @@
 // Sound from the file source: 48 kHz stereo 16-bit in buffers of one output
 // frame, from media of other rates and channel counts, without drift.
 
+#include "model/AppConfig.h"
 #include "sources/DecSubgraph.h"
 #include "tests/sources/SourceMedia.h"
 
@@ -45,9 +46,12 @@ TEST(SoundDelivery, OtherRatesAndChannelsArrive48kStereo) {
         {"48 kHz 5.1 WAV", Tone("six48.wav", 48000, 6, "-c:a pcm_s16le")},
         {"44.1 kHz stereo MP3", Tone("stereo44.mp3", 44100, 2, "-c:a libmp3lame")},
     };
+    // The resampler sits in every sound branch without touching the user's setting.
+    g_AppConfig.m_MainConfig.iUseQorResampler = 0;
     for (const Case& c : cases) {
         DecSubgraph source;
         ASSERT_EQ(source.Open(c.path.c_str(), 0, 0), 0) << c.label;
+        EXPECT_EQ(g_AppConfig.m_MainConfig.iUseQorResampler, 0) << c.label;
         EXPECT_EQ(source.m_AudioStreamCount, 1) << c.label;
         EXPECT_EQ(source.m_VideoStreamCount, 0) << c.label;
         source.Pause();
