@@ -179,6 +179,7 @@ private:
     int m_ReadyCount = 0;
     bool m_HasPicture = false;          // the shown block holds a picture of this position
     std::atomic<int32_t> m_PictureGeneration{0};   // raised by every flush
+    std::atomic<bool> m_FrameHandedOut{false};     // GetVideoFrame returned holding the frame lock
     int m_OutWidth = 0, m_OutHeight = 0;
     int m_SourceWidth = 0, m_SourceHeight = 0, m_SourceStride = 0;
     uint32_t m_SourceFormat = 0;

@@ -212,10 +212,13 @@ int DecSubgraph::OnVideoSample(IMediaSample* sample, int value) {
         if (m_AlphaInRgb32 && format == PICFMT_RGB32) format = MEDIA_FORMAT_ARGB32;
         if (width <= 0 || height <= 0 || (format != PICFMT_RGB32 && format != MEDIA_FORMAT_ARGB32)) return -1;
         int stride = width * bits / 8;
-        CLightLockHolder hold(m_FrameLock, 1);
-        if (!LayoutPictures(width, height, stride, format)) return -1;
-        LoadEffectResources();
-        generation = ++m_PictureGeneration;
+        if (!m_PictureMemory || projectChanged || width != m_SourceWidth || height != m_SourceHeight ||
+            stride != m_SourceStride || format != m_SourceFormat) {
+            CLightLockHolder hold(m_FrameLock, 1);
+            if (!LayoutPictures(width, height, stride, format)) return -1;
+            LoadEffectResources();
+            generation = ++m_PictureGeneration;
+        }
     }
     // A short sample would be read past its end.
     if (length < m_SourceStride * m_SourceHeight) return -1;
@@ -327,11 +330,13 @@ int DecSubgraph::GetVideoFrame(MediaBuffer** out, int a, int b, int c, int d, ui
     m_VideoOut.requestFlag = flag;
     m_VideoOut.fieldMode = m_FieldMode;
     if (out) *out = &m_VideoOut;
+    m_FrameHandedOut = true;
     return 0;
 }
 
 int DecSubgraph::ReleaseVideoFrame() {
-    m_FrameLock.Unlock();
+    // Only a frame handed out holds the lock; a stray release must not free it for someone else.
+    if (m_FrameHandedOut.exchange(false)) m_FrameLock.Unlock();
     SetEvent(m_HandoffEvents[EV_VIDEO_TAKEN]);
     return 0;
 }

@@ -310,3 +310,60 @@ TEST(FileSource, AResolutionChangeLaysTheBlocksOutAgain) {
     EXPECT_GE(out->byteSize, 96 * 64 * 4);
     s.source.ReleaseVideoFrame();
 }
+
+namespace {
+
+// A sample the test makes itself: its own bytes and times.
+class ForgedSample : public IMediaSample {
+public:
+    ForgedSample(size_t bytes, REFERENCE_TIME start, REFERENCE_TIME stop)
+        : data_(bytes, 0x80), start_(start), stop_(stop) {}
+    HRESULT QueryInterface(REFIID, void** ppv) override { *ppv = nullptr; return E_NOINTERFACE; }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT GetPointer(BYTE** p) override { *p = data_.data(); return S_OK; }
+    LONG GetSize() override { return LONG(data_.size()); }
+    HRESULT GetTime(REFERENCE_TIME* s, REFERENCE_TIME* e) override { *s = start_; *e = stop_; return S_OK; }
+    HRESULT SetTime(REFERENCE_TIME*, REFERENCE_TIME*) override { return S_OK; }
+    HRESULT IsSyncPoint() override { return S_OK; }
+    HRESULT SetSyncPoint(BOOL) override { return S_OK; }
+    HRESULT IsPreroll() override { return S_FALSE; }
+    HRESULT SetPreroll(BOOL) override { return S_OK; }
+    LONG GetActualDataLength() override { return LONG(data_.size()); }
+    HRESULT SetActualDataLength(LONG) override { return S_OK; }
+    HRESULT GetMediaType(AM_MEDIA_TYPE** t) override { *t = nullptr; return S_FALSE; }
+    HRESULT SetMediaType(AM_MEDIA_TYPE*) override { return S_OK; }
+    HRESULT IsDiscontinuity() override { return S_FALSE; }
+    HRESULT SetDiscontinuity(BOOL) override { return S_OK; }
+    HRESULT GetMediaTime(LONGLONG*, LONGLONG*) override { return E_NOTIMPL; }
+    HRESULT SetMediaTime(LONGLONG*, LONGLONG*) override { return S_OK; }
+
+private:
+    std::vector<BYTE> data_;
+    REFERENCE_TIME start_, stop_;
+};
+
+} // namespace
+
+TEST(FileSource, SamplesShorterThanTheirPictureAreRefused) {
+    OpenSource s(H264());
+    ASSERT_EQ(s.opened, 0);
+    s.source.Pause();
+    ASSERT_EQ(s.FrameAfterSeek(400000), 1);
+    const size_t picture = 64 * 48 * 4;
+    struct Case { size_t bytes; REFERENCE_TIME start, stop; int result; };
+    const Case cases[] = {
+        {picture / 2, 0, 400000, -1},     // would be read past its end
+        {picture - 4, 0, 400000, -1},
+        {picture, -400000, 0, 0},         // before the seek target: ignored
+        {0, 0, 400000, -1},               // empty
+    };
+    for (const Case& c : cases) {
+        ForgedSample sample(c.bytes, c.start, c.stop);
+        EXPECT_EQ(s.source.OnVideoSample(&sample, 0), c.result) << c.bytes;
+    }
+    // The picture held is untouched, and a stray release frees nothing it does not hold.
+    EXPECT_EQ(s.Frame(), 1);
+    s.source.ReleaseVideoFrame();
+    EXPECT_FALSE(s.source.m_FrameLock.IsBusy());
+}
