@@ -160,6 +160,7 @@ private:
     void FreePictures();
     bool ConvertPicture(const uint8_t* data, uint8_t* target);
     int VideoWaitLimit() const;
+    void ApplyStrobe();
 
     HANDLE m_ExitEvent = nullptr;
     HANDLE m_ThreadHandle = nullptr;

@@ -8,6 +8,7 @@
 #include "model/SystemUtils.h"
 #include "platform/imageconverter/ImageConverter.h"
 #include "sources/DShowHelpers.h"
+#include "sources/FieldLines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -323,6 +324,7 @@ int DecSubgraph::GetVideoFrame(MediaBuffer** out, int a, int b, int c, int d, ui
         m_FrameLock.Unlock();
         return -1;
     }
+    if (m_StrobeCount > 0 && !m_StillPicture) ApplyStrobe();
     m_VideoOut.requestStart = a;
     m_VideoOut.requestStop = b;
     m_VideoOut.layerIndex = c;
@@ -332,6 +334,26 @@ int DecSubgraph::GetVideoFrame(MediaBuffer** out, int a, int b, int c, int d, ui
     if (out) *out = &m_VideoOut;
     m_FrameHandedOut = true;
     return 0;
+}
+
+// Strobe: a picture is held for the strobe count of frames (from the work
+// picture), optionally built from one of its fields. Under the frame lock.
+void DecSubgraph::ApplyStrobe() {
+    size_t bytes = size_t(m_OutWidth) * size_t(m_OutHeight) * 4;
+    if (!m_VideoOut.data || !m_VideoOut.data3 || bytes == 0) return;
+    if (m_StrobeHold > 0) {
+        std::memcpy(m_VideoOut.data, m_VideoOut.data3, bytes);
+        m_StrobeHold = m_StrobeHold - 1;
+        return;
+    }
+    m_StrobeHold = m_StrobeCount - 1;
+    int field = m_StrobeField;
+    if (field == 1 || field == 2) {
+        InterpolateField(m_VideoOut.data, m_VideoOut.data3, m_OutWidth * 4, m_OutWidth, m_OutHeight, field == 1 ? 1 : 0);
+        std::memcpy(m_VideoOut.data, m_VideoOut.data3, bytes);
+    } else {
+        std::memcpy(m_VideoOut.data3, m_VideoOut.data, bytes);
+    }
 }
 
 int DecSubgraph::ReleaseVideoFrame() {

@@ -367,3 +367,19 @@ TEST(FileSource, SamplesShorterThanTheirPictureAreRefused) {
     s.source.ReleaseVideoFrame();
     EXPECT_FALSE(s.source.m_FrameLock.IsBusy());
 }
+
+TEST(FileSource, StrobeHoldsEachPictureForItsCount) {
+    OpenSource s(H264());
+    ASSERT_EQ(s.opened, 0);
+    CComponent clip;
+    clip.strobeHold = 3;
+    CompPlayerBind bind;
+    bind.end = 2000;
+    bind.endFrame = 50;
+    bind.duration = 2000;
+    ASSERT_EQ(s.source.Cue(&clip, &bind, 0), 0);
+    s.source.Seek(0, 3000, 0, 0);
+    s.source.Run(1.0f);
+    const int expected[] = {0, 0, 0, 3, 3, 3, 6, 6, 6};
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(s.Frame(), expected[i]) << "output frame " << i;
+}
