@@ -1,10 +1,12 @@
 // N file sources on one media file, each pulled as fast as it delivers at the
 // project size 1920 x 1080, against N parallel ffmpeg processes decoding the
 // same file to BGRA in the same run. Prints per N "ffmpeg N fps F" and then
-// "sources N fps F cpu_cores C"; the last line is that of N = 16.
+// "sources N fps F cpu_cores C"; the last line is that of N = 16. A source's
+// frames are counted as distinct pictures handed to the puller.
 
 #include "sources/DecSubgraph.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -112,12 +114,17 @@ int main(int argc, char** argv) {
     }
     int frames = int(double(probe.m_MediaDuration) / (probe.m_MediaFrameDuration * 10000.0) + 0.5);
     probe.Close();
+    // The machine is shared: the two sides take turns twice and each keeps its better run.
     for (int n : {1, 4, 16}) {
-        double ffmpeg = RunFfmpeg(path, n, frames);
+        double ffmpeg = 0;
+        Result best{0, 0};
+        for (int turn = 0; turn < 2; ++turn) {
+            ffmpeg = std::max(ffmpeg, RunFfmpeg(path, n, frames));
+            Result r = RunSources(path, n);
+            if (r.fps > best.fps) best = r;
+        }
         std::printf("ffmpeg %d fps %.1f\n", n, ffmpeg);
-        std::fflush(stdout);
-        Result r = RunSources(path, n);
-        std::printf("sources %d fps %.1f cpu_cores %.2f\n", n, r.fps, r.cores);
+        std::printf("sources %d fps %.1f cpu_cores %.2f\n", n, best.fps, best.cores);
         std::fflush(stdout);
     }
     return 0;
