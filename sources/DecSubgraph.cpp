@@ -262,13 +262,9 @@ void DecSubgraph::DoPause() {
 }
 
 void DecSubgraph::DoRun(float rate) {
+    // The strobe and the counters were reset by Run itself: the mixers may have
+    // pulled this run's first frames before the thread got here.
     m_Rate = rate;
-    m_StrobeHold = 0;
-    m_StrobeHold2 = 0;
-    m_FramesServed = 0;
-    m_FramesReceived = 0;
-    m_AudioBuffersDelivered = 0;
-    m_AudioSamplesReceived = 0;
     for (SourceHandoffEvent e : {EV_AUDIO_FLUSH, EV_VIDEO_FLUSH, EV_AUDIO_STOP, EV_VIDEO_STOP, EV_VIDEO_TAKEN,
                                  EV_AUDIO_TAKEN})
         ResetEvent(m_HandoffEvents[e]);

@@ -18,7 +18,6 @@
 namespace {
 
 constexpr int64_t kTimeTolerance = 5000;    // 0.5 ms: stamps rounded to 100-ns units
-constexpr DWORD kPausedPictureWaitMs = 1000;
 constexpr int kAudioBytesPerSample = 4;     // 16-bit stereo
 
 bool Elapsed(DWORD since, DWORD limit) { return GetTickCount() - since >= limit; }
@@ -48,6 +47,7 @@ void DecSubgraph::FreePictures() {
     m_FreeCount = 0;
     m_ReadyCount = 0;
     m_HasPicture = false;
+    m_PictureStale = false;
     m_OutWidth = m_OutHeight = 0;
     m_SourceWidth = m_SourceHeight = m_SourceStride = 0;
     m_VideoOut.data = m_VideoOut.data2 = m_VideoOut.data3 = m_VideoOut.data4 = nullptr;
@@ -100,12 +100,30 @@ bool DecSubgraph::LayoutPictures(int sourceWidth, int sourceHeight, int sourceSt
     return true;
 }
 
+// After a seek the queued pictures are of the old position; the one shown
+// stays on screen, marked stale, until the first picture of the new one.
 void DecSubgraph::ClearPictures() {
     CLightLockHolder hold(m_FrameLock, 1);
     for (int i = 0; i < m_ReadyCount; ++i) m_FreeBlocks[m_FreeCount++] = m_Ready[i].block;
     m_ReadyCount = 0;
-    m_HasPicture = false;
+    m_PictureStale = true;
     ++m_PictureGeneration;
+}
+
+int DecSubgraph::WaitForPicture(DWORD ms) {
+    DWORD since = GetTickCount();
+    for (;;) {
+        {
+            CLightLockHolder hold(m_FrameLock, 10);
+            if (m_ReadyCount > 0 || (m_HasPicture && !m_PictureStale)) return 0;
+            ResetEvent(m_HandoffEvents[EV_VIDEO_READY]);
+            if (m_ReadyCount > 0) return 0;
+        }
+        DWORD spent = GetTickCount() - since;
+        if (spent >= ms || m_VideoEosCount > 0) return -1;
+        WaitHandoff(m_HandoffEvents[EV_VIDEO_READY], m_HandoffEvents[EV_VIDEO_STOP], m_HandoffEvents[EV_VIDEO_STOP],
+                    std::min<DWORD>(ms - spent, 50));
+    }
 }
 
 // Converts one decoded picture into target at the output size: scaled with the
@@ -277,7 +295,11 @@ int DecSubgraph::GetVideoFrame(MediaBuffer** out, int a, int b, int c, int d, ui
     double rate = EffectiveRate();
     bool running = m_LastState == SOURCE_RUNNING && !m_StillPicture && !m_Offline;
     int64_t wanted = int64_t(m_MediaPosition * rate);
-    DWORD limit = running ? DWORD(VideoWaitLimit()) : kPausedPictureWaitMs;
+    // Paused, the output does not wait for a picture (it shows the one held),
+    // except briefly while scrubbing; running, it waits for the decoder.
+    DWORD limit = running ? DWORD(VideoWaitLimit())
+                  : m_Scrubbing ? (m_ScrubPositioned ? 200u : 4u)
+                  : m_StillPicture ? 2u : 0u;
     if (m_Offline) limit = 0;
     DWORD since = GetTickCount();
 
@@ -285,10 +307,10 @@ int DecSubgraph::GetVideoFrame(MediaBuffer** out, int a, int b, int c, int d, ui
     // Wait, bounded, for the picture under the wanted time, or after a seek
     // for the first picture of the new position.
     for (;;) {
-        bool covered = m_HasPicture && m_VideoOut.stopTime > wanted + kTimeTolerance;
+        bool covered = m_HasPicture && !m_PictureStale && m_VideoOut.stopTime > wanted + kTimeTolerance;
         for (int i = 0; i < m_ReadyCount; ++i)
             if (m_Ready[i].stop > wanted + kTimeTolerance) covered = true;
-        bool have = running ? covered : (m_HasPicture || m_ReadyCount > 0);
+        bool have = running ? covered : ((m_HasPicture && !m_PictureStale) || m_ReadyCount > 0);
         if (have || m_VideoEosCount > 0) break;
         DWORD spent = GetTickCount() - since;
         if (spent >= limit) break;
@@ -304,7 +326,7 @@ int DecSubgraph::GetVideoFrame(MediaBuffer** out, int a, int b, int c, int d, ui
     int chosen = -1;
     for (int i = 0; i < m_ReadyCount; ++i)
         if (m_Ready[i].start <= wanted + kTimeTolerance) chosen = i;
-    if (chosen < 0 && !m_HasPicture && m_ReadyCount > 0) chosen = 0;
+    if (chosen < 0 && (!m_HasPicture || m_PictureStale) && m_ReadyCount > 0) chosen = 0;
     if (chosen >= 0) {
         if (m_HasPicture || m_VideoOut.data) m_FreeBlocks[m_FreeCount++] = m_VideoOut.data;
         m_VideoOut.data = m_Ready[chosen].block;
@@ -316,6 +338,7 @@ int DecSubgraph::GetVideoFrame(MediaBuffer** out, int a, int b, int c, int d, ui
         for (int i = 0; i < left; ++i) m_Ready[i] = m_Ready[chosen + 1 + i];
         m_ReadyCount = left;
         m_HasPicture = true;
+        m_PictureStale = false;
         SetEvent(m_HandoffEvents[EV_VIDEO_TAKEN]);
     }
     if (running && !m_Scrubbing) m_MediaPosition = m_MediaPosition + m_OutputFrameDuration;

@@ -44,6 +44,7 @@ struct OpenSource {
     }
     int FrameAfterSeek(int64_t target) {
         source.Seek(target, 3000, 0, 0);
+        source.WaitForPicture(3000);
         return Frame();
     }
 };
@@ -133,8 +134,7 @@ TEST(FileSource, CueSeeksToTheClipTimeWithInPointAndSpeed) {
         bind.end = c.speed == 1.0f ? 1800 : 1400;
         bind.endFrame = c.speed == 1.0f ? 45 : 35;
         ASSERT_EQ(s.source.Cue(&clip, &bind, c.time), 0);
-        s.source.Seek(s.source.m_SeekTarget, 3000, 0, 0);
-        EXPECT_EQ(s.Frame(), c.frame) << "speed " << c.speed << " at " << c.time;
+        EXPECT_EQ(s.FrameAfterSeek(s.source.m_SeekTarget), c.frame) << "speed " << c.speed << " at " << c.time;
         EXPECT_EQ(bind.cued, c.cued) << "speed " << c.speed << " at " << c.time;
     }
 }
@@ -269,6 +269,7 @@ TEST(FileSource, PicturesAreScaledToTheProjectSizeWithTheClipAspect) {
         bind.duration = 2000;
         ASSERT_EQ(s.source.Cue(&clip, &bind, 400), 0) << c.label;
         s.source.Seek(s.source.m_SeekTarget, 3000, 0, 0);
+        s.source.WaitForPicture(3000);
         MediaBuffer* out = nullptr;
         ASSERT_EQ(s.source.GetVideoFrame(&out, 0, 0, 0, 0, 0), 0) << c.label;
         EXPECT_EQ(out->width, 128);
@@ -303,6 +304,7 @@ TEST(FileSource, AResolutionChangeLaysTheBlocksOutAgain) {
     s.source.m_ProjectWidth = 96;
     s.source.m_ProjectHeight = 64;
     s.source.Seek(400000, 3000, 0, 0);
+    s.source.WaitForPicture(3000);
     MediaBuffer* out = nullptr;
     ASSERT_EQ(s.source.GetVideoFrame(&out, 0, 0, 0, 0, 0), 0);
     EXPECT_EQ(out->width, 96);
@@ -379,6 +381,7 @@ TEST(FileSource, StrobeHoldsEachPictureForItsCount) {
     bind.duration = 2000;
     ASSERT_EQ(s.source.Cue(&clip, &bind, 0), 0);
     s.source.Seek(0, 3000, 0, 0);
+    s.source.WaitForPicture(3000);
     s.source.Run(1.0f);
     const int expected[] = {0, 0, 0, 3, 3, 3, 6, 6, 6};
     for (int i = 0; i < 9; ++i) EXPECT_EQ(s.Frame(), expected[i]) << "output frame " << i;
