@@ -131,6 +131,17 @@ TEST(MediaFileInfo, ACallerThatGivesUpLeavesTheWorkerItsRequest) {
     Sleep(300);
 }
 
+TEST(MediaFileInfo, IndexFilesAreWrittenOnlyOnALongWait) {
+    std::string path = Make("index.mpg", kSmall, "-c:v mpeg2video -c:a mp2 -f vob");
+    std::string index = testmedia::WorkFolder() + "/index_mpg.indexing";
+    std::remove(index.c_str());
+    MediaFileInfo info;
+    ASSERT_EQ(ReadMediaFileInfo(path.c_str(), &info, 0, 0), 0);
+    EXPECT_FALSE(testmedia::Exists(index));
+    ASSERT_EQ(ReadMediaFileInfo(path.c_str(), &info, 0, 1), 0);
+    EXPECT_TRUE(testmedia::Exists(index));
+}
+
 TEST(MediaFileCategory, ByName) {
     std::string folder = testmedia::WorkFolder() + "/seqcat";
     std::system(("mkdir -p '" + folder + "'").c_str());
