@@ -13,8 +13,11 @@ namespace {
 
 std::atomic<int> g_frames{0};
 
+// Counts as the media sources do: a picture wholly before time 0 is not shown.
 int CountFrame(IMediaSample* sample, int, void*) {
-    if (sample) ++g_frames;
+    REFERENCE_TIME start = 0, stop = 0;
+    if (!sample || (SUCCEEDED(sample->GetTime(&start, &stop)) && start < 0 && stop <= 0)) return 0;
+    ++g_frames;
     return 0;
 }
 

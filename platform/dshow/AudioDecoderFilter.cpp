@@ -178,7 +178,20 @@ HRESULT AudioDecoderFilter::Convert(AVFrame* frame) {
 
 HRESULT AudioDecoderFilter::DeliverPcm(const uint8_t* data, int samples) {
     if (!output_->IsConnected()) return S_OK;
-    size_t bytes = size_t(samples) * size_t(outChannels_) * 2;
+    size_t frameBytes = size_t(outChannels_) * 2;
+    // Sound before media time 0 (encoder priming, or what an edit list cuts
+    // away) is decoded but never heard: a packet straddling 0 is trimmed to it.
+    if (nextTime_ != AV_NOPTS_VALUE && nextTime_ + segmentStart_ < 0) {
+        int64_t early = av_rescale(-(nextTime_ + segmentStart_), outRate_, 10000000);
+        if (early >= samples) {
+            nextTime_ += av_rescale(samples, 10000000, outRate_);
+            return S_OK;
+        }
+        data += size_t(early) * frameBytes;
+        samples -= int(early);
+        nextTime_ = -segmentStart_;
+    }
+    size_t bytes = size_t(samples) * frameBytes;
     MediaSample* sample = MediaSample::Create(bytes, pool_);
     if (!sample) return E_OUTOFMEMORY;
     std::memcpy(sample->Data(), data, bytes);

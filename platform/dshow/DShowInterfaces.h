@@ -198,6 +198,13 @@ struct IMediaEventEx : IMediaEvent {
     virtual HRESULT GetNotifyFlags(LONG* lplNoNotifyFlags) = 0;
 };
 
+struct IFileSinkFilter : IUnknown {
+    static constexpr const GUID& Iid() { return IID_IFileSinkFilter; }
+    virtual HRESULT SetFileName(LPCOLESTR pszFileName, const AM_MEDIA_TYPE* pmt) = 0;
+    // *ppszFileName is CoTaskMemAlloc'ed; the caller frees it.
+    virtual HRESULT GetCurFile(LPOLESTR* ppszFileName, AM_MEDIA_TYPE* pmt) = 0;
+};
+
 struct IFileSourceFilter : IUnknown {
     static constexpr const GUID& Iid() { return IID_IFileSourceFilter; }
     virtual HRESULT Load(LPCOLESTR pszFileName, const AM_MEDIA_TYPE* pmt) = 0;

@@ -64,6 +64,16 @@ HRESULT DemuxFilter::OpenFile(const std::string& hostPath) {
         int audio = firstOf(AVMEDIA_TYPE_AUDIO);
         if (video >= 0) chosen.push_back(video);
         if (audio >= 0) chosen.push_back(audio);
+        // Further streams follow the first two, video before audio, so the
+        // first video and sound keep outputs 0 and 1.
+        if (layout_ == DemuxLayout::VideoThenAudio)
+            for (AVMediaType type : {AVMEDIA_TYPE_VIDEO, AVMEDIA_TYPE_AUDIO})
+                for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+                    MediaType mt;
+                    if (int(i) != video && int(i) != audio && ctx->streams[i]->codecpar->codec_type == type &&
+                        MakeStreamMediaType(ctx->streams[i], container, mt))
+                        chosen.push_back(int(i));
+                }
     }
     if (chosen.empty()) return VFW_E_UNSUPPORTED_STREAM;
 
@@ -79,7 +89,7 @@ HRESULT DemuxFilter::OpenFile(const std::string& hostPath) {
         bool video = s->type->majortype == MEDIATYPE_Video;
         std::wstring name = video ? L"Video" : L"Audio";
         int n = video ? videoCount++ : audioCount++;
-        if (layout_ == DemuxLayout::EveryStream) name += L" " + std::to_wstring(n);
+        if (layout_ == DemuxLayout::EveryStream || n > 0) name += L" " + std::to_wstring(n);
         s->pin = AddOutputPin(name);
         streams_.push_back(std::move(s));
     }
@@ -271,6 +281,40 @@ void DemuxFilter::QueuePacket(AVPacket* packet) {
     av_packet_free(&packet);
 }
 
+DemuxFilter::Peek DemuxFilter::PeekToKeyFrame(int videoIndex) {
+    const int kMaxPeek = 3000;
+    Peek peek;
+    AVStream* stream = reader_->Context()->streams[videoIndex];
+    while (int(peek.read.size()) < kMaxPeek) {
+        AVPacket* packet = av_packet_alloc();
+        if (!packet || reader_->Read(packet) < 0) {
+            av_packet_free(&packet);
+            peek.ended = true;
+            return peek;
+        }
+        peek.read.push_back(packet);
+        if (packet->stream_index != videoIndex || !(packet->flags & AV_PKT_FLAG_KEY)) continue;
+        int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        if (ts != AV_NOPTS_VALUE) peek.keyTime = ToReferenceTime(ts, stream->time_base) - reader_->StartOffset();
+        peek.keyPosition = packet->pos;
+        peek.found = true;
+        return peek;
+    }
+    return peek;
+}
+
+void DemuxFilter::KeepPeek(Peek& peek) {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (AVPacket* p : peek.read) QueuePacket(p);
+    peek.read.clear();
+    eof_ = peek.ended;
+}
+
+void DemuxFilter::DropPeek(Peek& peek) {
+    for (AVPacket* p : peek.read) av_packet_free(&p);
+    peek.read.clear();
+}
+
 bool DemuxFilter::SeekToKeyFrame(REFERENCE_TIME target) {
     const Stream* video = nullptr;
     for (auto& s : streams_)
@@ -279,40 +323,44 @@ bool DemuxFilter::SeekToKeyFrame(REFERENCE_TIME target) {
             break;
         }
     eof_ = false;
-    if (!video || target <= 0) return reader_->Seek(target);
-    AVStream* stream = reader_->Context()->streams[video->index];
+    if (target < 0) target = 0;
+    if (!video) return reader_->Seek(target);
     const REFERENCE_TIME second = 10000000;
     const REFERENCE_TIME backs[] = {0, second, 3 * second, 10 * second, 30 * second, -1};
-    const int kMaxPeek = 3000;
+    Peek late;   // what the time seek to the start found
     for (REFERENCE_TIME back : backs) {
         REFERENCE_TIME from = back < 0 || target - back < 0 ? 0 : target - back;
-        if (!(from == 0 ? reader_->SeekToStart() : reader_->Seek(from))) continue;
-        std::vector<AVPacket*> read;
-        bool good = false, ended = false;
-        while (int(read.size()) < kMaxPeek) {
-            AVPacket* packet = av_packet_alloc();
-            if (!packet || reader_->Read(packet) < 0) {
-                av_packet_free(&packet);
-                ended = true;
-                break;
-            }
-            read.push_back(packet);
-            if (packet->stream_index != video->index || !(packet->flags & AV_PKT_FLAG_KEY)) continue;
-            int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-            good = ts == AV_NOPTS_VALUE ||
-                   ToReferenceTime(ts, stream->time_base) - reader_->StartOffset() <= target;
-            break;
-        }
-        // From the start of the file nothing earlier exists: take what there is.
-        if (good || from == 0) {
-            std::lock_guard<std::mutex> guard(lock_);
-            for (AVPacket* p : read) QueuePacket(p);
-            eof_ = ended;
+        if (!reader_->Seek(from)) continue;
+        Peek peek = PeekToKeyFrame(video->index);
+        if (peek.found && (peek.keyTime == AV_NOPTS_VALUE || peek.keyTime <= target)) {
+            KeepPeek(peek);
             return true;
         }
-        for (AVPacket* p : read) av_packet_free(&p);
+        DropPeek(peek);
+        if (from == 0) {
+            late = peek;
+            break;
+        }
     }
-    return false;
+    // A time seek to the start still lands after the target: transport streams
+    // land on a later key frame, so start over from the first byte. Some readers
+    // (MXF) stamp what they read after a byte seek wrongly: take it only when it
+    // is an earlier key frame than the time seek's, stamped not after the target;
+    // else the time seek's first key frame is the earliest there is.
+    if (reader_->SeekToStart()) {
+        Peek peek = PeekToKeyFrame(video->index);
+        bool earlier = late.keyTime == AV_NOPTS_VALUE || peek.keyTime < late.keyTime;
+        bool other = late.keyPosition < 0 || peek.keyPosition != late.keyPosition;
+        if (peek.found && peek.keyTime != AV_NOPTS_VALUE && peek.keyTime <= target && earlier && other) {
+            KeepPeek(peek);
+            return true;
+        }
+        DropPeek(peek);
+    }
+    if (!reader_->Seek(0)) return false;
+    Peek peek = PeekToKeyFrame(video->index);
+    KeepPeek(peek);
+    return true;
 }
 
 AVPacket* DemuxFilter::NextPacket(size_t slot) {

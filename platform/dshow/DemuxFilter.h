@@ -4,9 +4,11 @@
 // thread per connected output pin.
 //
 // Layouts: VideoThenAudio offers the first video stream on output 0 and the
-// first audio stream after it (audio alone is output 0); AudioOnly offers the
-// first audio stream; EveryStream offers each video and audio stream in file
-// order. As a splitter the filter takes the file of the reader connected to its
+// first audio stream after it (audio alone is output 0), then every further
+// video stream and every further audio stream ("Video 1", "Audio 1", ...);
+// AudioOnly offers the first audio stream; EveryStream offers each video and
+// audio stream in file order. Streams whose outputs are not connected are read
+// and dropped. As a splitter the filter takes the file of the reader connected to its
 // input (through the reader's IFileSourceFilter); as a file source it loads the
 // file itself. A file libavformat cannot read fails the input connection or
 // Load with VFW_E_UNSUPPORTED_STREAM, as an uninstalled codec would.
@@ -116,6 +118,18 @@ private:
     // target, backing off further for formats whose seek lands anywhere (program
     // and transport streams). The packets read while checking stay queued.
     bool SeekToKeyFrame(REFERENCE_TIME target);
+    // The packets read from the reader's position up to the first video key
+    // frame, and that key frame's media time (AV_NOPTS_VALUE when unstamped).
+    struct Peek {
+        std::vector<AVPacket*> read;
+        REFERENCE_TIME keyTime = AV_NOPTS_VALUE;
+        int64_t keyPosition = -1;   // byte position, -1 when unknown
+        bool found = false;
+        bool ended = false;
+    };
+    Peek PeekToKeyFrame(int videoIndex);
+    void KeepPeek(Peek& peek);   // queues the packets for the streams
+    void DropPeek(Peek& peek);
     void QueuePacket(AVPacket* packet);
     void ReadMetadata();
 

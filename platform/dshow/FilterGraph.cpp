@@ -3,8 +3,10 @@
 #include "platform/dshow/Enumerators.h"
 #include "platform/dshow/HostPath.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <cwchar>
 #include <thread>
 
@@ -361,16 +363,36 @@ HRESULT FilterGraph::ShouldOperationContinue() { return S_OK; }
 // ---- control ---------------------------------------------------------------
 
 std::vector<ComPtr<IBaseFilter>> FilterGraph::TransitionOrder() {
-    std::vector<ComPtr<IBaseFilter>> withInputs, sources;
-    for (auto& e : Snapshot()) {
+    std::vector<Entry> all = Snapshot();
+    std::vector<ComPtr<IBaseFilter>> order;
+    std::vector<IBaseFilter*> seen;
+    auto known = [&](IBaseFilter* f) { return std::find(seen.begin(), seen.end(), f) != seen.end(); };
+    // Depth first along the connections: a filter joins the order after every
+    // filter downstream of it, whatever order they were added in (a converter
+    // added before the file was rendered must not be still stopped when its
+    // source starts pushing).
+    std::function<void(IBaseFilter*)> visit = [&](IBaseFilter* filter) {
+        if (known(filter)) return;
+        seen.push_back(filter);
+        for (auto& pin : PinsOf(filter)) {
+            ComPtr<IPin> peer;
+            if (DirectionOf(pin.Get()) != PINDIR_OUTPUT || FAILED(pin->ConnectedTo(peer.Out())) || !peer) continue;
+            ComPtr<IBaseFilter> next = OwnerOf(peer.Get());
+            if (next && Contains(next.Get())) visit(next.Get());
+        }
+        for (auto& e : all)
+            if (e.filter.Get() == filter) order.push_back(e.filter);
+    };
+    // Unconnected filters keep the old rule: those with inputs, newest first, then the sources.
+    std::vector<IBaseFilter*> withInputs, sources;
+    for (auto& e : all) {
         bool hasInput = false;
         for (auto& pin : PinsOf(e.filter.Get()))
             if (DirectionOf(pin.Get()) == PINDIR_INPUT) hasInput = true;
-        (hasInput ? withInputs : sources).push_back(e.filter);
+        (hasInput ? withInputs : sources).push_back(e.filter.Get());
     }
-    // Downstream filters were mostly added later: walk them newest first.
-    std::vector<ComPtr<IBaseFilter>> order(withInputs.rbegin(), withInputs.rend());
-    order.insert(order.end(), sources.begin(), sources.end());
+    for (auto it = withInputs.rbegin(); it != withInputs.rend(); ++it) visit(*it);
+    for (IBaseFilter* f : sources) visit(f);
     return order;
 }
 

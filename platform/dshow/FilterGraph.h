@@ -114,8 +114,9 @@ private:
     std::vector<Entry> Snapshot();
     bool Contains(IBaseFilter* filter);
     bool PinInGraph(IPin* pin);
-    // Filters with inputs first, sources last: renderers are ready before data
-    // flows, and on stop they let go before the sources join their threads.
+    // Every filter before the filters upstream of it, sources last: renderers
+    // and converters are ready before data flows, and on stop they let go
+    // before the sources join their threads.
     std::vector<ComPtr<IBaseFilter>> TransitionOrder();
     HRESULT ChangeState(FILTER_STATE to);
     HRESULT ConnectVia(IPin* out, IPin* in, int depth);

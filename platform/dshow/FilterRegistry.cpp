@@ -3,6 +3,7 @@
 #include "platform/dshow/AsyncReaderFilter.h"
 #include "platform/dshow/AudioDecoderFilter.h"
 #include "platform/dshow/DemuxFilter.h"
+#include "platform/dshow/EnvelopeWriterFilter.h"
 #include "platform/dshow/FieldSwapFilter.h"
 #include "platform/dshow/FilterGraph.h"
 #include "platform/dshow/GrabberFilter.h"
@@ -43,6 +44,7 @@ bool RegisterFilters() {
         Register(CLSID_AsyncReader, [] { return new AsyncReaderFilter(); });
         Register(CLSID_QGrabber, [] { return new GrabberFilter(); });
         Register(CLSID_QFieldSwap, [] { return new FieldSwapFilter(); });
+        Register(CLSID_QEnvelopeWriter, [] { return new EnvelopeWriterFilter(); });
 
         for (const GUID& id : {CLSID_AviSplitter, CLSID_QAviSplitter, CLSID_DVSplitter, CLSID_QDvSplitter,
                                CLSID_QMpeg2Splitter, CLSID_MpegDemultiplexer, CLSID_QMpeg4Splitter,

@@ -6,6 +6,10 @@
 #include <cstring>
 
 extern "C" {
+#include <libavutil/mem.h>
+}
+
+extern "C" {
 #include <libavutil/imgutils.h>
 }
 
@@ -104,11 +108,14 @@ HRESULT VideoDecoderFilter::OnInputConnected(InputPin*, IPin*) {
 void VideoDecoderFilter::OnInputDisconnected(InputPin*) { CloseCodec(); }
 
 void VideoDecoderFilter::CloseCodec() {
+    DropHeld();
     avcodec_free_context(&codec_);
     av_frame_free(&frame_);
     av_packet_free(&packet_);
     sws_freeContext(scaler_);
     scaler_ = nullptr;
+    av_freep(&scratch_);
+    scratchSize_ = 0;
 }
 
 bool VideoDecoderFilter::GetOutputType(OutputPin*, int index, MediaType& out) {
@@ -156,7 +163,10 @@ HRESULT VideoDecoderFilter::OnReceive(InputPin*, IMediaSample* sample) {
     if (av_new_packet(packet_, length) < 0) return E_OUTOFMEMORY;
     std::memcpy(packet_->data, data, size_t(length));
     REFERENCE_TIME start = 0, stop = 0;
-    if (SUCCEEDED(sample->GetTime(&start, &stop))) packet_->pts = start;
+    if (SUCCEEDED(sample->GetTime(&start, &stop))) {
+        packet_->pts = start;
+        if (stop > start) packet_->duration = stop - start;
+    }
     if (sample->IsSyncPoint() == S_OK) packet_->flags |= AV_PKT_FLAG_KEY;
     if (sample->IsDiscontinuity() == S_OK) discontinuity_ = true;
     int r = avcodec_send_packet(codec_, packet_);
@@ -188,23 +198,81 @@ HRESULT VideoDecoderFilter::DeliverFrame(AVFrame* frame) {
         sample->Release();
         return S_OK;
     }
-    // Bottom-up rows: start at the last row and walk upwards.
-    uint8_t* dst[4] = {sample->Data() + stride * size_t(height_ - 1), nullptr, nullptr, nullptr};
-    int dstStride[4] = {-int(stride), 0, 0, 0};
-    sws_scale(scaler_, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
-    int64_t ts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
-    if (ts != AV_NOPTS_VALUE) {
-        int64_t length = frame->pkt_duration > 0 ? frame->pkt_duration : frameTime_;
-        sample->SetTimes(ts, ts + length);
-        LONGLONG ms = ts + segmentStart_, me = ms + length;
-        sample->SetMediaTime(&ms, &me);
+    if (!ConvertPicture(frame, sample->Data(), stride)) {
+        sample->Release();
+        return E_OUTOFMEMORY;
     }
     sample->SetSyncPoint(TRUE);
+    int64_t ts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
+    HRESULT hr = DeliverHeld(ts);
+    if (hr != S_OK || ts == AV_NOPTS_VALUE) {
+        if (hr == S_OK) {
+            sample->SetDiscontinuity(discontinuity_);
+            discontinuity_ = false;
+            hr = output_->Deliver(sample);
+        }
+        sample->Release();
+        return hr;
+    }
+    held_ = sample;
+    heldStart_ = ts;
+    heldLength_ = frame->pkt_duration > 0 ? frame->pkt_duration : frameTime_;
+    return S_OK;
+}
+
+// A picture lasts until the next one starts: with the nominal frame length its
+// stop could pass the next picture's start (rates whose frame length is no
+// whole number of units, variable rates), and a seek to that next picture
+// would preroll this one.
+HRESULT VideoDecoderFilter::DeliverHeld(int64_t nextStart) {
+    if (!held_) return S_OK;
+    MediaSample* sample = held_;
+    held_ = nullptr;
+    REFERENCE_TIME stop = nextStart != AV_NOPTS_VALUE && nextStart > heldStart_ ? nextStart : heldStart_ + heldLength_;
+    LONGLONG ms = heldStart_ + segmentStart_, me = stop + segmentStart_;
+    // Pictures wholly before media time 0 (before an edit list's start) only
+    // fed the decoder.
+    if (me <= 0) {
+        sample->Release();
+        return S_OK;
+    }
     sample->SetDiscontinuity(discontinuity_);
     discontinuity_ = false;
+    sample->SetTimes(heldStart_, stop);
+    sample->SetMediaTime(&ms, &me);
     HRESULT hr = output_->Deliver(sample);
     sample->Release();
     return hr;
+}
+
+void VideoDecoderFilter::DropHeld() {
+    if (held_) held_->Release();
+    held_ = nullptr;
+}
+
+// libswscale writes whole 64-byte blocks of a row, past the row's end where
+// the row is not a multiple of them: such pictures are converted into an
+// aligned scratch and their rows copied, or they would write past the sample
+// and over the start of the row before.
+bool VideoDecoderFilter::ConvertPicture(AVFrame* frame, uint8_t* picture, size_t stride) {
+    const size_t kBlock = 64;
+    // Bottom-up rows: start at the last row and walk upwards.
+    uint8_t* bottom = picture + stride * size_t(height_ - 1);
+    if (stride % kBlock == 0 && reinterpret_cast<uintptr_t>(picture) % kBlock == 0) {
+        uint8_t* dst[4] = {bottom, nullptr, nullptr, nullptr};
+        int dstStride[4] = {-int(stride), 0, 0, 0};
+        sws_scale(scaler_, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+        return true;
+    }
+    size_t scratchStride = (stride + kBlock - 1) / kBlock * kBlock;
+    av_fast_malloc(&scratch_, &scratchSize_, scratchStride * size_t(height_) + kBlock);
+    if (!scratch_) return false;
+    uint8_t* dst[4] = {scratch_, nullptr, nullptr, nullptr};
+    int dstStride[4] = {int(scratchStride), 0, 0, 0};
+    sws_scale(scaler_, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+    for (int y = 0; y < height_; ++y)
+        std::memcpy(bottom - ptrdiff_t(y) * ptrdiff_t(stride), scratch_ + size_t(y) * scratchStride, stride);
+    return true;
 }
 
 HRESULT VideoDecoderFilter::OnEndOfStream(InputPin*) {
@@ -213,6 +281,7 @@ HRESULT VideoDecoderFilter::OnEndOfStream(InputPin*) {
         DrainFrames();
         avcodec_flush_buffers(codec_);
     }
+    DeliverHeld(AV_NOPTS_VALUE);
     return output_->DeliverEndOfStream();
 }
 
@@ -221,6 +290,7 @@ void VideoDecoderFilter::OnBeginFlush(InputPin*) { output_->DeliverBeginFlush();
 // The upstream thread has stopped by now, so the codec can be reset safely.
 void VideoDecoderFilter::OnEndFlush(InputPin*) {
     if (codec_) avcodec_flush_buffers(codec_);
+    DropHeld();
     discontinuity_ = true;
     output_->DeliverEndFlush();
 }

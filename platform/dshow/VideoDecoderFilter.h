@@ -46,6 +46,12 @@ private:
     bool OpenCodec(const AM_MEDIA_TYPE& mt, AVCodecContext** out);
     HRESULT DrainFrames();
     HRESULT DeliverFrame(AVFrame* frame);
+    // Delivers the held picture, stopping where the next one starts (or after
+    // its own length when nextStart is AV_NOPTS_VALUE).
+    HRESULT DeliverHeld(int64_t nextStart);
+    void DropHeld();
+    // Converts the frame into a bottom-up RGB32 picture of stride x height_.
+    bool ConvertPicture(AVFrame* frame, uint8_t* picture, size_t stride);
     void CloseCodec();
 
     InputPin* input_;
@@ -54,6 +60,10 @@ private:
     AVFrame* frame_ = nullptr;
     AVPacket* packet_ = nullptr;
     SwsContext* scaler_ = nullptr;
+    uint8_t* scratch_ = nullptr;        // aligned rows for pictures the scaler cannot write in place
+    unsigned scratchSize_ = 0;
+    MediaSample* held_ = nullptr;        // the last picture, until the next one gives its stop
+    REFERENCE_TIME heldStart_ = 0, heldLength_ = 0;
     int width_ = 0, height_ = 0;
     REFERENCE_TIME frameTime_ = 400000;
     DWORD aspectX_ = 0, aspectY_ = 0, interlace_ = 0;

@@ -110,6 +110,7 @@ long CImageConverter::ScalePicture(const void* src, void* dst, const tagPicProps
     }
 
     int fields = interlaced && sr.Height() >= 2 && dr.Height() >= 2 ? 2 : 1;
+    size_t rowBytes = size_t(dr.Width()) * size_t(ld.WriteBytesPerPixel());
     bool sameSize = sr.Width() == dr.Width() && sr.Height() == dr.Height();
     if (fields == 1 && sameSize && Bands() > 1) {
         // Without scaling each band converts on its own: one context per band.
@@ -125,12 +126,9 @@ long CImageConverter::ScalePicture(const void* src, void* dst, const tagPicProps
             PlaneSet in = ls.Planes(src, *srcProps, sr.left, sr.top + first, n, 0, 1, false);
             int dy = flip ? dr.top + rows - last : dr.top + first;
             PlaneSet out = ld.Planes(dst, *dstProps, dr.left, dy, n, 0, 1, flip);
-            SwsContext* c = m_scalers[band].Get(sr.Width(), n, ls.ReadFormat(), dr.Width(), n, ld.WriteFormat(), flags);
-            if (!c) {
-                result.store(-1);
-                return;
-            }
-            sws_scale(c, in.data, in.linesize, 0, n, out.data, out.linesize);
+            ScalerCache& cache = m_scalers[band];
+            SwsContext* c = cache.Get(sr.Width(), n, ls.ReadFormat(), dr.Width(), n, ld.WriteFormat(), flags);
+            if (!cache.Scale(c, ls.ReadFormat(), sr.Width(), in, n, out, n, rowBytes)) result.store(-1);
         });
         return result.load();
     }
@@ -142,8 +140,7 @@ long CImageConverter::ScalePicture(const void* src, void* dst, const tagPicProps
         PlaneSet in = ls.Planes(src, *srcProps, sr.left, sr.top, srows, f, fields, false);
         PlaneSet out = ld.Planes(dst, *dstProps, dr.left, dr.top, drows, df, fields, flip);
         SwsContext* c = m_scalers[0].Get(sr.Width(), srows, ls.ReadFormat(), dr.Width(), drows, ld.WriteFormat(), flags);
-        if (!c) return -1;
-        sws_scale(c, in.data, in.linesize, 0, srows, out.data, out.linesize);
+        if (!m_scalers[0].Scale(c, ls.ReadFormat(), sr.Width(), in, srows, out, drows, rowBytes)) return -1;
     }
     return 0;
 }

@@ -19,6 +19,8 @@ public:
 
     bool Known() const { return m_avFormat >= 0; }
     bool Is32Bit() const { return m_bytesPerPixel == 4; }
+    // Bytes of one pixel in the first plane as the scaler writes it.
+    int WriteBytesPerPixel() const { return m_bytesPerPixel; }
     bool IsYuv() const { return m_yuv; }
     bool HasAlpha() const { return m_alpha; }
     // Rows of RGB pictures follow the sign of the height; YUV is always top-down.

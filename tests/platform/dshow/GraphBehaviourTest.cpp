@@ -250,3 +250,27 @@ TEST(GraphBehaviour, ABranchThatStopsTakingSamplesDoesNotHoldTheOthersBack) {
     EXPECT_EQ(audio.ends.load(), 1);
     EXPECT_NEAR(double(audio.bytes.load()), 20 * 192000.0, 20 * 192000.0 * 0.03);
 }
+
+// A converter added before the file's own filters (as the waveform graph adds
+// its resampler before rendering) is running before the splitter pushes into it.
+TEST(GraphBehaviour, FiltersStartDownstreamFirstWhateverTheOrderTheyWereAdded) {
+    std::string wav = testmedia::Audio("tone.wav", "-c:a pcm_s16le");
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        Counter audio;
+        Graph g;
+        auto resampler = g.Add(CLSID_QResampler, L"Qor Audio Resampler");
+        auto grabber = g.Add(CLSID_QGrabber, L"Audio Sample Grabber");
+        auto renderer = g.Add(CLSID_NullRenderer, L"Null Audio Renderer");
+        auto reader = g.Add(CLSID_AsyncReader, L"Wave Source");
+        ASSERT_EQ(g.Load(reader.Get(), wav), S_OK);
+        auto parser = g.Add(CLSID_WAVEParser, L"Wave Parser");
+        ASSERT_EQ(g.Direct(Out(reader.Get()).Get(), In(parser.Get()).Get()), S_OK);
+        ASSERT_EQ(g.Direct(Out(parser.Get()).Get(), In(resampler.Get()).Get()), S_OK);
+        QueryAs<IQGrabber>(grabber.Get())->SetCallback(CountingCallback, &audio);
+        ASSERT_EQ(g.Smart(Out(resampler.Get()).Get(), In(grabber.Get()).Get()), S_OK);
+        ASSERT_EQ(g.Smart(Out(grabber.Get()).Get(), In(renderer.Get()).Get()), S_OK);
+        ASSERT_TRUE(g.RunToEnd(5000));
+        EXPECT_NEAR(double(audio.bytes.load()), 192000.0, 192000.0 * 0.02);
+    }
+}

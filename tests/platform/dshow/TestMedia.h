@@ -40,6 +40,15 @@ inline std::string Make(const std::string& name, const std::string& size, const 
     return path;
 }
 
+// Runs "ffmpeg -y -v error ARGUMENTS FILE" for any other media.
+inline std::string Ffmpeg(const std::string& name, const std::string& arguments) {
+    std::string path = WorkFolder() + "/" + name;
+    if (Exists(path)) return path;
+    std::string command = "ffmpeg -y -v error " + arguments + " '" + path + "' < /dev/null";
+    if (std::system(command.c_str()) != 0) std::remove(path.c_str());
+    return path;
+}
+
 inline std::string Audio(const std::string& name, const std::string& options) {
     std::string path = WorkFolder() + "/" + name;
     if (Exists(path)) return path;

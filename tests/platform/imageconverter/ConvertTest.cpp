@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "PictureFixtures.h"
 
@@ -227,5 +230,123 @@ TEST(ImageResize, ShrinkingAveragesInsteadOfSkipping) {
         tagPicProps sp = stripes.Props(), dp = dst.Props();
         conv.Img_ResizeARGB(stripes.Data(), dst.Data(), &sp, &dp, nullptr, nullptr, 0, quality);
         EXPECT_NEAR(Channel(dst.At(8, 4), 8), 128, 12) << quality;
+    }
+}
+
+namespace {
+
+// Luma that differs along each row and between rows, so a row written over
+// the start of its neighbour shows.
+uint8_t TestLuma(int x, int y) { return uint8_t(16 + (x * 37 + y * 101) % 220); }
+
+// The grey a limited-range luma shows as.
+int GreyOf(uint8_t luma) { return std::clamp((int(luma) - 16) * 255 / 219, 0, 255); }
+
+// YUY2 of neutral chroma carrying TestLuma.
+std::vector<uint8_t> GreyYuy2(int w, int h) {
+    std::vector<uint8_t> yuy2(size_t(w) * h * 2);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            yuy2[(size_t(y) * w + x) * 2] = TestLuma(x, y);
+            yuy2[(size_t(y) * w + x) * 2 + 1] = 128;
+        }
+    return yuy2;
+}
+
+// Bytes that end where an unreadable page begins: a read past their end faults.
+class FencedBytes {
+public:
+    explicit FencedBytes(const std::vector<uint8_t>& bytes) {
+        size_t page = size_t(sysconf(_SC_PAGESIZE));
+        size_t pages = (bytes.size() + page - 1) / page;
+        m_size = (pages + 1) * page;
+        m_map = static_cast<uint8_t*>(mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        mprotect(m_map + pages * page, page, PROT_NONE);
+        m_data = m_map + pages * page - bytes.size();
+        std::memcpy(m_data, bytes.data(), bytes.size());
+    }
+    ~FencedBytes() { munmap(m_map, m_size); }
+    FencedBytes(const FencedBytes&) = delete;
+    FencedBytes& operator=(const FencedBytes&) = delete;
+    const uint8_t* Data() const { return m_data; }
+
+private:
+    uint8_t* m_map = nullptr;
+    uint8_t* m_data = nullptr;
+    size_t m_size = 0;
+};
+
+// A bottom-up ARGB target with a guard zone on either side of it.
+struct GuardedTarget {
+    static constexpr size_t kGuard = 64;   // pixels
+    static constexpr uint32_t kMark = 0xA5C3E1F7u;
+    int w, h;
+    std::vector<uint32_t> memory;
+    GuardedTarget(int width, int height) : w(width), h(height), memory(size_t(width) * height + 2 * kGuard, kMark) {}
+    uint32_t* Data() { return memory.data() + kGuard; }
+    bool GuardsIntact() const {
+        for (size_t i = 0; i < kGuard; ++i)
+            if (memory[i] != kMark || memory[memory.size() - 1 - i] != kMark) return false;
+        return true;
+    }
+    // The first pixel that is not the grey of the top-down luma, or -1.
+    long FirstWrongPixel() {
+        for (int row = 0; row < h; ++row)
+            for (int x = 0; x < w; ++x) {
+                uint32_t p = Data()[size_t(row) * w + x];
+                int grey = GreyOf(TestLuma(x, h - 1 - row));
+                if (p >> 24 != 0xFF || std::abs(Channel(p, 16) - grey) > 2 || std::abs(Channel(p, 8) - grey) > 2 ||
+                    std::abs(Channel(p, 0) - grey) > 2)
+                    return long(row) * w + x;
+            }
+        return -1;
+    }
+};
+
+}  // namespace
+
+// The scaler reads and writes whole blocks of a row; widths that are not a
+// multiple of them once left columns unwritten, overwrote the start of the row
+// before, wrote past the end of a bottom-up target and read past the source.
+TEST(ImageConvert, Yuy2ToBottomUpArgbFillsEveryWidthExactly) {
+    struct Size { int w, h; };
+    std::vector<Size> sizes = {{854, 480}, {1278, 719}, {1278, 720}, {1366, 768}};
+    for (int w = 2; w <= 4096; w += 2) sizes.push_back({w, 3});
+    CImageConverter one, four;
+    four.Img_InitConverter(-1, 4, nullptr, 720, 576, 0);
+    for (CImageConverter* conv : {&one, &four}) {
+        for (const Size& s : sizes) {
+            FencedBytes yuy2(GreyYuy2(s.w, s.h));
+            GuardedTarget target(s.w, s.h);
+            tagPicProps sp{PICFMT_YUY2, s.w, s.h, 0}, dp{PICFMT_ARGB32, s.w, s.h, 0};
+            ASSERT_EQ(conv->Img_Convert2(yuy2.Data(), target.Data(), &sp, &dp, nullptr, nullptr, 0, nullptr), 0);
+            ASSERT_TRUE(target.GuardsIntact()) << s.w << "x" << s.h;
+            long wrong = target.FirstWrongPixel();
+            ASSERT_EQ(wrong, -1) << s.w << "x" << s.h << " at column " << wrong % s.w << " of memory row "
+                                 << wrong / s.w;
+        }
+    }
+}
+
+// Scaled and interlaced conversions go through the same writes.
+TEST(ImageConvert, ScaledAndFieldConversionsStayInsideOddTargets) {
+    struct Case { int sw, sh, dw, dh; BOOL interlaced; };
+    const Case cases[] = {{1920, 1080, 854, 480, 0}, {720, 576, 1278, 719, 0}, {720, 576, 1278, 720, 1},
+                          {64, 32, 3, 5, 0},         {640, 480, 1366, 767, 1}};
+    CImageConverter conv;
+    for (const Case& c : cases) {
+        std::vector<uint8_t> yuy2(size_t(c.sw) * c.sh * 2);
+        for (size_t i = 0; i < yuy2.size(); i += 2) {
+            yuy2[i] = 120;
+            yuy2[i + 1] = 128;
+        }
+        GuardedTarget target(c.dw, c.dh);
+        tagPicProps sp{PICFMT_YUY2, c.sw, c.sh, 0}, dp{PICFMT_ARGB32, c.dw, c.dh, 0};
+        ASSERT_EQ(conv.Img_Convert2(yuy2.data(), target.Data(), &sp, &dp, nullptr, nullptr, c.interlaced, nullptr), 0);
+        EXPECT_TRUE(target.GuardsIntact()) << c.dw << "x" << c.dh;
+        int grey = GreyOf(120), wrong = 0;
+        for (int i = 0; i < c.dw * c.dh; ++i)
+            if (std::abs(Channel(target.Data()[i], 8) - grey) > 2) ++wrong;
+        EXPECT_EQ(wrong, 0) << c.dw << "x" << c.dh;
     }
 }
