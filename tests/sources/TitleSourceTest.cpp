@@ -5,7 +5,7 @@
 #include "model/Component.h"
 #include "model/Effect.h"
 #include "sources/TitleSubgraph.h"
-#include "tests/platform/dshow/TestMedia.h"
+#include "tests/sources/SourceMedia.h"
 
 #include <gtest/gtest.h>
 
