@@ -5,6 +5,8 @@
 #include "platform/imageconverter/ChromaKeyParams.h"
 #include "platform/imageconverter/ImageConverter.h"
 #include "platform/imageconverter/OldMovieParams.h"
+#include "platform/imageconverter/PageCurlParams.h"
+#include "platform/imageconverter/PerspectiveParams.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -215,6 +217,42 @@ void Shadow(Frame& f) {
     f.Opaque();
 }
 
+// Perspective and page curl: drawn from the picture (softened first when asked) into the cleared second block.
+void Transform(Frame& f) {
+    CEffect* e = f.effect;
+    int64_t t2 = f.ms + int64_t(f.context.frameDurationMs * 0.5);
+    int s = Trunc(F(e, 64), -1e6, 1e6);
+    int invert = Trunc(F(e, 72), -1e6, 1e6);
+    double width = f.W, height = -double(f.H);
+    RECT rect{0, 0, f.W, f.H};
+    const uint8_t* source = f.picture->data;
+    std::vector<uint8_t> softened;
+    std::memset(f.picture->data2, 0, f.Bytes());
+    if (e->type == EFFECT_PERSPECTIVE) {
+        PerspectiveParams p;
+        if (!FillPerspectiveParams(p, e, f.ms, t2, s, f.context.fieldMode, invert, f.context.aspect, width, height))
+            return;
+        if (s > 0) {
+            softened.resize(f.Bytes());
+            int c = std::clamp(54 - s * 50 / 100, 0, 54);
+            const int k[9] = {2, 3, 2, 3, c, 3, 2, 3, 2};
+            f.img.Img_ApplyEffectRGB32(source, softened.data(), &f.P, &f.P, {3, 3}, {1, 1}, k, c + 20, 0,
+                                       f.context.fieldMode);
+            source = softened.data();
+        }
+        f.img.Img_PerspectiveCoeffARGB(source, &f.P, &rect, f.context.fieldOrder, f.context.fieldMode, 3,
+                                       f.picture->data2, &f.P, &rect, &p);
+    } else {
+        PageCurlParams p;
+        if (!FillPageCurlParams(p, e, f.ms, t2, s, f.context.fieldMode, invert, f.context.aspect, width, height))
+            return;
+        f.img.Img_PageCurlARGB(source, &f.P, &rect, f.context.fieldOrder, f.context.fieldMode, 3, f.picture->data2,
+                               &f.P, &rect, &p);
+    }
+    f.Exchange();
+    f.Applied(1);
+}
+
 void Dispatch(Frame& f) {
     CEffect* e = f.effect;
     switch (e->type) {
@@ -353,11 +391,69 @@ void Dispatch(Frame& f) {
         f.Applied(0);
         f.Opaque();
         break;
-    default: break;   // perspective and page curl are drawn by the transition source
+    case EFFECT_PERSPECTIVE:
+    case EFFECT_PAGE_CURL: Transform(f); break;
+    default: break;
     }
 }
 
 } // namespace
+
+bool FillPerspectiveParams(PerspectiveParams& p, CEffect* effect, int64_t t, int64_t t2, int softness,
+                           int scaleFlag, int mode, float aspect, double width, double height) {
+    const double pi = 3.14159265358979323846;
+    std::memset(&p, 0, sizeof(p));
+    p.softness = softness;
+    p.scaleFlag = scaleFlag;
+    p.mode = mode;
+    p.aspect = aspect;
+    float g[9];
+    for (int i = 0; i < 2; ++i) {
+        for (int k = 0; k < 9; ++k)
+            if (!ReadKey(effect, k, i ? t2 : t, g[k])) return false;
+        p.tiltX[i] = (g[5] - 50) / 30000.0;
+        p.tiltY[i] = (g[6] - 50) / 30000.0;
+        p.rotation[i] = g[7] / 100.0 * 2 * pi;
+        p.shiftX[i] = (g[2] - 50) * 20.0;
+        p.shiftY[i] = (g[3] - 50) * -20.0;
+        p.zoom[i] = (g[4] - 10) / 10.0 + 1;
+        p.scaleX[i] = g[0] / 50.0;
+        p.scaleY[i] = g[1] / 50.0;
+        p.transparency[i] = std::clamp(g[8] / 100.0, 0.0, 1.0);
+    }
+    p.width = width;
+    p.height = height;
+    return true;
+}
+
+bool FillPageCurlParams(PageCurlParams& p, CEffect* effect, int64_t t, int64_t t2, int softness, int scaleFlag,
+                        int invert, float aspect, double width, double height) {
+    const double pi = 3.14159265358979323846;
+    std::memset(&p, 0, sizeof(p));
+    p.softness = softness;
+    p.scaleFlag = scaleFlag;
+    p.invert = invert;
+    p.light = reinterpret_cast<const uint8_t*>(static_cast<const CEffectData*>(effect))[76];
+    p.aspect = aspect;
+    float g[7];
+    for (int i = 0; i < 2; ++i) {
+        for (int k = 0; k < 7; ++k)
+            if (!ReadKey(effect, k, i ? t2 : t, g[k])) return false;
+        double progress = std::clamp(g[0] / 100.0, 0.0, 1.0);
+        p.progress[i] = invert ? 1 - progress : progress;
+        p.radius[i] = g[1] / 80.0 + 0.4;
+        p.angle[i] = (g[2] - 50) * pi * -2;
+        p.shadow[i] = p.shadowRepeat[i] = g[3] / 80.0 + 0.375;
+        if (i == 0) {
+            p.backRed = g[4] / 100;
+            p.backGreen = g[5] / 100;
+            p.backBlue = g[6] / 100;
+        }
+    }
+    p.width = width;
+    p.height = height;
+    return true;
+}
 
 bool ReadKey(CEffect* effect, int k, int64_t ms, float& value) {
     CKeyGroup* group = effect ? effect->m_KeyGroups.GetAt(k) : nullptr;

@@ -26,13 +26,25 @@ enum ClipEffectType {
 struct ClipEffectContext {
     CImageConverter* converter = nullptr;
     int fieldMode = 0;
+    int fieldOrder = 0;
     double frameDurationMs = 40.0;
+    float aspect = 16.0f / 9.0f;            // of the output picture
     MediaBuffer* effectPicture = nullptr;   // wipe or mask planes (data, data2, data3), may be empty
 };
 
 // 0 (also when a handler skipped the effect), -1 without effect, picture or
 // converter, or when the handler threw.
 int ApplyClipEffect(const ClipEffectContext& context, int64_t time, CEffect* effect, MediaBuffer* picture);
+
+struct PerspectiveParams;
+struct PageCurlParams;
+
+// The parameter records of perspective and page curl from key groups 0..8 / 0..6
+// at t and t2 (the second field); false when a group is missing.
+bool FillPerspectiveParams(PerspectiveParams& p, CEffect* effect, int64_t t, int64_t t2, int softness,
+                           int scaleFlag, int mode, float aspect, double width, double height);
+bool FillPageCurlParams(PageCurlParams& p, CEffect* effect, int64_t t, int64_t t2, int softness, int scaleFlag,
+                        int invert, float aspect, double width, double height);
 
 // The level of key group k at ms, clamped to the group's range; false when the group is missing.
 bool ReadKey(CEffect* effect, int k, int64_t ms, float& value);

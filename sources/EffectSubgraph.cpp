@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 float Param(const CEffect* e, int index) {
     float v = e->params[index];
     return std::isfinite(v) ? v : 0.0f;
@@ -270,48 +268,12 @@ int EffectSubgraph::MixTransition(MediaBuffer* b, tagPicProps* bProps, MediaBuff
         }
         if (e->type == EFFECT_PERSPECTIVE) {
             PerspectiveParams pr;
-            std::memset(&pr, 0, sizeof(pr));
-            pr.softness = s;
-            pr.scaleFlag = movedProps->fieldMode;
-            pr.mode = mode;
-            pr.aspect = aspect;
-            for (int i = 0; i < 2; ++i) {
-                int64_t at = i ? k.t2 : k.t;
-                pr.tiltX[i] = (k.At(5, at) - 50) / 30000.0;
-                pr.tiltY[i] = (k.At(6, at) - 50) / 30000.0;
-                pr.rotation[i] = k.At(7, at) / 100.0 * 2 * kPi;
-                pr.shiftX[i] = (k.At(2, at) - 50) * 20.0;
-                pr.shiftY[i] = (k.At(3, at) - 50) * -20.0;
-                pr.zoom[i] = (k.At(4, at) - 10) / 10.0 + 1;
-                pr.scaleX[i] = k.At(0, at) / 50.0;
-                pr.scaleY[i] = k.At(1, at) / 50.0;
-                pr.transparency[i] = std::clamp(k.At(8, at) / 100.0, 0.0, 1.0);
-            }
-            pr.width = width;
-            pr.height = height;
+            FillPerspectiveParams(pr, e, k.t, k.t2, s, movedProps->fieldMode, mode, aspect, width, height);
             img.Img_PerspectiveCoeffARGB(source, movedProps, &bRect, m_FieldOrder, movedProps->fieldMode, 3,
                                          layer->data, layerProps, &outRect, &pr);
         } else if (e->type == EFFECT_PAGE_CURL) {
             PageCurlParams pc;
-            std::memset(&pc, 0, sizeof(pc));
-            pc.softness = s;
-            pc.scaleFlag = movedProps->fieldMode;
-            pc.invert = mode;
-            pc.light = reinterpret_cast<const uint8_t*>(static_cast<const CEffectData*>(e))[0x4C];
-            pc.aspect = aspect;
-            for (int i = 0; i < 2; ++i) {
-                int64_t at = i ? k.t2 : k.t;
-                double progress = std::clamp(k.At(0, at) / 100.0, 0.0, 1.0);
-                pc.progress[i] = mode ? 1 - progress : progress;
-                pc.radius[i] = k.At(1, at) / 80.0 + 0.4;
-                pc.angle[i] = (k.At(2, at) - 50) * kPi * -2;
-                pc.shadow[i] = pc.shadowRepeat[i] = k.At(3, at) / 80.0 + 0.375;
-            }
-            pc.backRed = k.G(4) / 100;
-            pc.backGreen = k.G(5) / 100;
-            pc.backBlue = k.G(6) / 100;
-            pc.width = width;
-            pc.height = height;
+            FillPageCurlParams(pc, e, k.t, k.t2, s, movedProps->fieldMode, mode, aspect, width, height);
             img.Img_PageCurlARGB(source, movedProps, &bRect, m_FieldOrder, movedProps->fieldMode, 3, layer->data,
                                  layerProps, &outRect, &pc);
         } else {

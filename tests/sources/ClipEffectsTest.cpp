@@ -275,7 +275,7 @@ TEST(ClipEffects, WipeAndMaskPicturesOfAnySizeAndDepthAreScaled) {
 
 TEST(ClipEffects, ContactSheetOfEveryEffectAtMidTime) {
     const int pw = 96, ph = 72, columns = 6;
-    const int types[] = {1, 5, 6, 7, 8, 9, 10, 11, 14, 15, 16, 17, 18, 19, 20, 24, 25, 26, 27, 28, 29};
+    const int types[] = {1, 3, 5, 6, 7, 8, 9, 10, 11, 14, 15, 16, 17, 18, 19, 20, 23, 24, 25, 26, 27, 28, 29};
     const int count = int(sizeof(types) / sizeof(types[0]));
     int rows = (count + 1 + columns - 1) / columns;
     FIBITMAP* sheet = FreeImage_Allocate(columns * (pw + 4), rows * (ph + 4), 24);
