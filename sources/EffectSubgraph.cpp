@@ -1,7 +1,6 @@
 #include "sources/EffectSubgraph.h"
 
 #include "kernel/CompPlayerBind.h"
-#include "model/AppConfig.h"
 #include "model/Component.h"
 #include "model/Effect.h"
 #include "model/Timecode.h"
@@ -10,6 +9,7 @@
 #include "platform/imageconverter/PageCurlParams.h"
 #include "platform/imageconverter/PerspectiveParams.h"
 #include "sources/ClipEffects.h"
+#include "sources/SourceConverter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,16 +50,8 @@ EffectSubgraph::~EffectSubgraph() {
 
 int EffectSubgraph::Open(const char* path, int fieldOrder, int fieldMode) {
     std::lock_guard<std::mutex> hold(m_Lock);
-    if (!m_Converter) {
-        const CMainConfig& config = g_AppConfig.m_MainConfig;
-        int width = m_ProjectWidth > 0 ? int(m_ProjectWidth) : 720;
-        int height = m_ProjectHeight > 0 ? int(m_ProjectHeight) : 576;
-        m_Converter = GetConvInstance(config.iUseGpuAcc && IsConverterGpuEnabled() ? -2 : -1,
-                                      config.iUseMultiThreadMixer ? 4 : 1, nullptr, width, height, m_ConverterOption,
-                                      fieldMode);
-        // Without a converter nothing can be mixed: say so instead of answering 0.
-        if (!m_Converter) return -1;
-    }
+    // Without a converter nothing can be drawn: say so instead of answering 0.
+    if (!EnsureSourceConverter(*this, fieldMode)) return -1;
     std::snprintf(m_MediaPath, sizeof(m_MediaPath), "%s", path ? path : "");
     m_FieldOrder = fieldOrder;
     m_OpenFieldMode = fieldMode;

@@ -3,11 +3,11 @@
 #include "kernel/CompPlayerBind.h"
 #include "kernel/DeviceManager.h"
 #include "kernel/LiveCallbackParams.h"
-#include "model/AppConfig.h"
 #include "model/Component.h"
 #include "model/Effect.h"
 #include "platform/imageconverter/ImageConverter.h"
 #include "sources/ClipEffects.h"
+#include "sources/SourceConverter.h"
 #include "sources/DShowHelpers.h"
 
 #include <algorithm>
@@ -75,15 +75,7 @@ size_t LiveSubgraph::FifoBytes() const {
 int LiveSubgraph::Open(const char*, int liveInput, int fieldMode) {
     std::lock_guard<std::mutex> hold(m_Lock);
     m_LiveInput = liveInput;
-    if (!m_Converter) {
-        const CMainConfig& config = g_AppConfig.m_MainConfig;
-        int width = m_ProjectWidth > 0 ? int(m_ProjectWidth) : 720;
-        int height = m_ProjectHeight > 0 ? int(m_ProjectHeight) : 576;
-        m_Converter = GetConvInstance(config.iUseGpuAcc && IsConverterGpuEnabled() ? -2 : -1,
-                                      config.iUseMultiThreadMixer ? 4 : 1, nullptr, width, height, m_ConverterOption,
-                                      fieldMode);
-        if (!m_Converter) return -1;
-    }
+    if (!EnsureSourceConverter(*this, fieldMode)) return -1;
     m_OpenFieldMode = fieldMode;
     m_DeviceManager = g_pDeviceManager;
     m_RegisteredLive = liveInput;

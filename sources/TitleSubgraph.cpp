@@ -1,12 +1,12 @@
 #include "sources/TitleSubgraph.h"
 
 #include "kernel/CompPlayerBind.h"
-#include "model/AppConfig.h"
 #include "model/Component.h"
 #include "model/Timecode.h"
 #include "platform/imageconverter/ImageConverter.h"
 #include "platform/win32/File.h"
 #include "sources/ClipEffects.h"
+#include "sources/SourceConverter.h"
 
 #include <cctype>
 #include <cstdio>
@@ -44,15 +44,7 @@ void TitleSubgraph::TestTitleFile() {
 int TitleSubgraph::Open(const char* path, int fieldOrder, int fieldMode) {
     std::lock_guard<std::mutex> hold(m_Lock);
     m_MediaFrameDuration = FrameMs();
-    if (!m_Converter) {
-        const CMainConfig& config = g_AppConfig.m_MainConfig;
-        int width = m_ProjectWidth > 0 ? int(m_ProjectWidth) : 720;
-        int height = m_ProjectHeight > 0 ? int(m_ProjectHeight) : 576;
-        m_Converter = GetConvInstance(config.iUseGpuAcc && IsConverterGpuEnabled() ? -2 : -1,
-                                      config.iUseMultiThreadMixer ? 4 : 1, nullptr, width, height, m_ConverterOption,
-                                      fieldMode);
-        if (!m_Converter) return -1;
-    }
+    if (!EnsureSourceConverter(*this, fieldMode)) return -1;
     std::snprintf(m_MediaPath, sizeof(m_MediaPath), "%s", path ? path : "");
     m_FieldOrder = fieldOrder;
     m_OpenFieldMode = fieldMode;
