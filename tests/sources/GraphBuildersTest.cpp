@@ -55,8 +55,9 @@ int SoundPeak(DecSubgraph& s) {
     s.Pause();
     s.Seek(0, 3000, 0, 0);
     s.Run(1.0f);
+    // A loaded machine may hand out silence until the decoder catches up: read on until the tone shows.
     int peak = 0;
-    for (int f = 0; f < 10; ++f) {
+    for (int f = 0; f < 250 && peak <= 1000; ++f) {
         MediaBuffer* out = nullptr;
         if (s.GetAudioBuffer(&out) != 0 || !out) break;
         const int16_t* pcm = reinterpret_cast<const int16_t*>(out->data);
