@@ -14,6 +14,7 @@
 #include "sources/DShowHelpers.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +24,7 @@ std::atomic<int> g_ErrCode{0};
 namespace {
 
 std::atomic<int> g_ControlThreadsStarted{0};
+std::atomic<int> g_LiveFileSources{0};
 
 void Trace(int level, const char* format, const char* path) {
     if (!g_pTraceLog) return;
@@ -149,6 +151,7 @@ DWORD DecSubgraph::ControlThread() {
     m_MediaDuration = 0;
     m_KeptFrameTime = 0;
 
+    ShareDecoderThreads(+1);
     HRESULT hr = OpenGraph(m_MediaPathW);
     g_ErrCode = 1;
     if (FAILED(hr)) {
@@ -157,6 +160,7 @@ DWORD DecSubgraph::ControlThread() {
         m_VideoStreamCount = 0;
         m_AudioStreamCount = 0;
         m_OpenResult = hr;
+        ShareDecoderThreads(-1);
         SetEvent(m_CommandEvents[REPLY_OPEN_DONE]);
         return DWORD(hr);
     }
@@ -188,7 +192,19 @@ DWORD DecSubgraph::ControlThread() {
         }
     }
     ReleaseGraph();
+    ShareDecoderThreads(-1);
     return 0;
+}
+
+// Frame threads pay for a lone stream; with several angles decoding at once
+// the angles fill the cores themselves, and threads beyond them only add
+// hand-offs (measured: 16 sources of 1080p deliver about twice the pictures
+// with one thread each). A limit set in the environment is left as it is.
+void DecSubgraph::ShareDecoderThreads(int change) {
+    static const bool fixed = std::getenv("TESSARO_DECODER_THREADS") != nullptr;
+    int live = g_LiveFileSources.fetch_add(change) + change;
+    if (fixed) return;
+    dshow::SetDecoderThreadLimit(live > 1 ? 1 : 0);
 }
 
 void DecSubgraph::PostCommand(const Command& command) {
@@ -262,13 +278,9 @@ void DecSubgraph::DoPause() {
 }
 
 void DecSubgraph::DoRun(float rate) {
+    // The strobe and the counters were reset by Run itself: the mixers may have
+    // pulled this run's first frames before the thread got here.
     m_Rate = rate;
-    m_StrobeHold = 0;
-    m_StrobeHold2 = 0;
-    m_FramesServed = 0;
-    m_FramesReceived = 0;
-    m_AudioBuffersDelivered = 0;
-    m_AudioSamplesReceived = 0;
     for (SourceHandoffEvent e : {EV_AUDIO_FLUSH, EV_VIDEO_FLUSH, EV_AUDIO_STOP, EV_VIDEO_STOP, EV_VIDEO_TAKEN,
                                  EV_AUDIO_TAKEN})
         ResetEvent(m_HandoffEvents[e]);

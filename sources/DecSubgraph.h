@@ -60,6 +60,9 @@ public:
     // holds the frame lock until ReleaseVideoFrame. -1 with no picture.
     int GetVideoFrame(MediaBuffer** out, int a, int b, int c, int d, uint8_t flag) override;
     int ReleaseVideoFrame() override;
+    // 0 once a picture of the current position is there to hand out (after a
+    // seek, the first one of the new position); -1 after ms or at the end.
+    int WaitForPicture(DWORD ms);
     // 0 with *out one output frame of sound (or silence); -1 without sound.
     int GetAudioBuffer(MediaBuffer** out) override;
     int ReleaseAudioBuffer() override;
@@ -144,6 +147,7 @@ private:
     static DWORD WINAPI ControlThreadProc(void* self);
     DWORD ControlThread();
     void PostCommand(const Command& command);
+    static void ShareDecoderThreads(int change);
     void Perform(const Command& command);
     void DoRun(float rate);
     void DoPause();
@@ -160,6 +164,7 @@ private:
     void FreePictures();
     bool ConvertPicture(const uint8_t* data, uint8_t* target);
     int VideoWaitLimit() const;
+    void ApplyStrobe();
 
     HANDLE m_ExitEvent = nullptr;
     HANDLE m_ThreadHandle = nullptr;
@@ -177,8 +182,10 @@ private:
     int m_FreeCount = 0;
     PictureSlot m_Ready[kQueuedPictures];
     int m_ReadyCount = 0;
-    bool m_HasPicture = false;          // the shown block holds a picture of this position
+    bool m_HasPicture = false;          // the shown block holds a picture
+    bool m_PictureStale = false;        // ... of the position before the last seek
     std::atomic<int32_t> m_PictureGeneration{0};   // raised by every flush
+    std::atomic<bool> m_FrameHandedOut{false};     // GetVideoFrame returned holding the frame lock
     int m_OutWidth = 0, m_OutHeight = 0;
     int m_SourceWidth = 0, m_SourceHeight = 0, m_SourceStride = 0;
     uint32_t m_SourceFormat = 0;

@@ -8,6 +8,7 @@
 #include "model/SystemUtils.h"
 #include "platform/imageconverter/ImageConverter.h"
 #include "sources/DShowHelpers.h"
+#include "sources/FieldLines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +18,6 @@
 namespace {
 
 constexpr int64_t kTimeTolerance = 5000;    // 0.5 ms: stamps rounded to 100-ns units
-constexpr DWORD kPausedPictureWaitMs = 1000;
 constexpr int kAudioBytesPerSample = 4;     // 16-bit stereo
 
 bool Elapsed(DWORD since, DWORD limit) { return GetTickCount() - since >= limit; }
@@ -47,6 +47,7 @@ void DecSubgraph::FreePictures() {
     m_FreeCount = 0;
     m_ReadyCount = 0;
     m_HasPicture = false;
+    m_PictureStale = false;
     m_OutWidth = m_OutHeight = 0;
     m_SourceWidth = m_SourceHeight = m_SourceStride = 0;
     m_VideoOut.data = m_VideoOut.data2 = m_VideoOut.data3 = m_VideoOut.data4 = nullptr;
@@ -99,12 +100,30 @@ bool DecSubgraph::LayoutPictures(int sourceWidth, int sourceHeight, int sourceSt
     return true;
 }
 
+// After a seek the queued pictures are of the old position; the one shown
+// stays on screen, marked stale, until the first picture of the new one.
 void DecSubgraph::ClearPictures() {
     CLightLockHolder hold(m_FrameLock, 1);
     for (int i = 0; i < m_ReadyCount; ++i) m_FreeBlocks[m_FreeCount++] = m_Ready[i].block;
     m_ReadyCount = 0;
-    m_HasPicture = false;
+    m_PictureStale = true;
     ++m_PictureGeneration;
+}
+
+int DecSubgraph::WaitForPicture(DWORD ms) {
+    DWORD since = GetTickCount();
+    for (;;) {
+        {
+            CLightLockHolder hold(m_FrameLock, 10);
+            if (m_ReadyCount > 0 || (m_HasPicture && !m_PictureStale)) return 0;
+            ResetEvent(m_HandoffEvents[EV_VIDEO_READY]);
+            if (m_ReadyCount > 0) return 0;
+        }
+        DWORD spent = GetTickCount() - since;
+        if (spent >= ms || m_VideoEosCount > 0) return -1;
+        WaitHandoff(m_HandoffEvents[EV_VIDEO_READY], m_HandoffEvents[EV_VIDEO_STOP], m_HandoffEvents[EV_VIDEO_STOP],
+                    std::min<DWORD>(ms - spent, 50));
+    }
 }
 
 // Converts one decoded picture into target at the output size: scaled with the
@@ -139,7 +158,8 @@ bool DecSubgraph::ConvertPicture(const uint8_t* data, uint8_t* target) {
         if (clipAspect == 0.0f || std::fabs(clipAspect - outAspect) <= 0.001f) correction = 0;
         auto apply = [](LONG& first, LONG& second, double cut, double side) {
             if (cut < 0 || cut > side / 2) cut = 0;
-            LONG even = LONG(int(cut) & 0xFFFE);
+            // A hair over the truncation, so 15.9999 from float aspects counts as the 16 it stands for.
+            LONG even = LONG(int(cut + 0.001) & 0xFFFE);
             first += even;
             second -= even;
         };
@@ -211,16 +231,18 @@ int DecSubgraph::OnVideoSample(IMediaSample* sample, int value) {
         if (m_AlphaInRgb32 && format == PICFMT_RGB32) format = MEDIA_FORMAT_ARGB32;
         if (width <= 0 || height <= 0 || (format != PICFMT_RGB32 && format != MEDIA_FORMAT_ARGB32)) return -1;
         int stride = width * bits / 8;
-        CLightLockHolder hold(m_FrameLock, 1);
-        if (!LayoutPictures(width, height, stride, format)) return -1;
-        LoadEffectResources();
-        generation = ++m_PictureGeneration;
+        if (!m_PictureMemory || projectChanged || width != m_SourceWidth || height != m_SourceHeight ||
+            stride != m_SourceStride || format != m_SourceFormat) {
+            CLightLockHolder hold(m_FrameLock, 1);
+            if (!LayoutPictures(width, height, stride, format)) return -1;
+            LoadEffectResources();
+            generation = ++m_PictureGeneration;
+        }
     }
     // A short sample would be read past its end.
     if (length < m_SourceStride * m_SourceHeight) return -1;
     m_FramesReceived = m_FramesReceived + 1;
     m_LastSampleStart = start;
-    m_VideoOut.requestFlag = uint8_t(value);
 
     int64_t mediaStart = m_SegmentStart + start;
     int64_t mediaStop = m_SegmentStart + (stop > start ? stop : start + int64_t(m_MediaFrameDuration * 10000.0));
@@ -273,7 +295,11 @@ int DecSubgraph::GetVideoFrame(MediaBuffer** out, int a, int b, int c, int d, ui
     double rate = EffectiveRate();
     bool running = m_LastState == SOURCE_RUNNING && !m_StillPicture && !m_Offline;
     int64_t wanted = int64_t(m_MediaPosition * rate);
-    DWORD limit = running ? DWORD(VideoWaitLimit()) : kPausedPictureWaitMs;
+    // Paused, the output does not wait for a picture (it shows the one held),
+    // except briefly while scrubbing; running, it waits for the decoder.
+    DWORD limit = running ? DWORD(VideoWaitLimit())
+                  : m_Scrubbing ? (m_ScrubPositioned ? 200u : 4u)
+                  : m_StillPicture ? 2u : 0u;
     if (m_Offline) limit = 0;
     DWORD since = GetTickCount();
 
@@ -281,10 +307,10 @@ int DecSubgraph::GetVideoFrame(MediaBuffer** out, int a, int b, int c, int d, ui
     // Wait, bounded, for the picture under the wanted time, or after a seek
     // for the first picture of the new position.
     for (;;) {
-        bool covered = m_HasPicture && m_VideoOut.stopTime > wanted + kTimeTolerance;
+        bool covered = m_HasPicture && !m_PictureStale && m_VideoOut.stopTime > wanted + kTimeTolerance;
         for (int i = 0; i < m_ReadyCount; ++i)
             if (m_Ready[i].stop > wanted + kTimeTolerance) covered = true;
-        bool have = running ? covered : (m_HasPicture || m_ReadyCount > 0);
+        bool have = running ? covered : ((m_HasPicture && !m_PictureStale) || m_ReadyCount > 0);
         if (have || m_VideoEosCount > 0) break;
         DWORD spent = GetTickCount() - since;
         if (spent >= limit) break;
@@ -300,7 +326,7 @@ int DecSubgraph::GetVideoFrame(MediaBuffer** out, int a, int b, int c, int d, ui
     int chosen = -1;
     for (int i = 0; i < m_ReadyCount; ++i)
         if (m_Ready[i].start <= wanted + kTimeTolerance) chosen = i;
-    if (chosen < 0 && !m_HasPicture && m_ReadyCount > 0) chosen = 0;
+    if (chosen < 0 && (!m_HasPicture || m_PictureStale) && m_ReadyCount > 0) chosen = 0;
     if (chosen >= 0) {
         if (m_HasPicture || m_VideoOut.data) m_FreeBlocks[m_FreeCount++] = m_VideoOut.data;
         m_VideoOut.data = m_Ready[chosen].block;
@@ -312,6 +338,7 @@ int DecSubgraph::GetVideoFrame(MediaBuffer** out, int a, int b, int c, int d, ui
         for (int i = 0; i < left; ++i) m_Ready[i] = m_Ready[chosen + 1 + i];
         m_ReadyCount = left;
         m_HasPicture = true;
+        m_PictureStale = false;
         SetEvent(m_HandoffEvents[EV_VIDEO_TAKEN]);
     }
     if (running && !m_Scrubbing) m_MediaPosition = m_MediaPosition + m_OutputFrameDuration;
@@ -320,6 +347,7 @@ int DecSubgraph::GetVideoFrame(MediaBuffer** out, int a, int b, int c, int d, ui
         m_FrameLock.Unlock();
         return -1;
     }
+    if (m_StrobeCount > 0 && !m_StillPicture) ApplyStrobe();
     m_VideoOut.requestStart = a;
     m_VideoOut.requestStop = b;
     m_VideoOut.layerIndex = c;
@@ -327,11 +355,33 @@ int DecSubgraph::GetVideoFrame(MediaBuffer** out, int a, int b, int c, int d, ui
     m_VideoOut.requestFlag = flag;
     m_VideoOut.fieldMode = m_FieldMode;
     if (out) *out = &m_VideoOut;
+    m_FrameHandedOut = true;
     return 0;
 }
 
+// Strobe: a picture is held for the strobe count of frames (from the work
+// picture), optionally built from one of its fields. Under the frame lock.
+void DecSubgraph::ApplyStrobe() {
+    size_t bytes = size_t(m_OutWidth) * size_t(m_OutHeight) * 4;
+    if (!m_VideoOut.data || !m_VideoOut.data3 || bytes == 0) return;
+    if (m_StrobeHold > 0) {
+        std::memcpy(m_VideoOut.data, m_VideoOut.data3, bytes);
+        m_StrobeHold = m_StrobeHold - 1;
+        return;
+    }
+    m_StrobeHold = m_StrobeCount - 1;
+    int field = m_StrobeField;
+    if (field == 1 || field == 2) {
+        InterpolateField(m_VideoOut.data, m_VideoOut.data3, m_OutWidth * 4, m_OutWidth, m_OutHeight, field == 1 ? 1 : 0);
+        std::memcpy(m_VideoOut.data, m_VideoOut.data3, bytes);
+    } else {
+        std::memcpy(m_VideoOut.data3, m_VideoOut.data, bytes);
+    }
+}
+
 int DecSubgraph::ReleaseVideoFrame() {
-    m_FrameLock.Unlock();
+    // Only a frame handed out holds the lock; a stray release must not free it for someone else.
+    if (m_FrameHandedOut.exchange(false)) m_FrameLock.Unlock();
     SetEvent(m_HandoffEvents[EV_VIDEO_TAKEN]);
     return 0;
 }
@@ -446,6 +496,8 @@ int DecSubgraph::GetAudioBuffer(MediaBuffer** out) {
         return 0;
     }
 
+    // The first buffer after a run waits for the graph to start; later ones are due at once.
+    DWORD patience = m_AudioBuffersDelivered == 0 ? 200 : 30;
     DWORD since = GetTickCount();
     for (;;) {
         {
@@ -469,7 +521,7 @@ int DecSubgraph::GetAudioBuffer(MediaBuffer** out) {
             ResetEvent(m_HandoffEvents[EV_AUDIO_READY]);
         }
         DWORD spent = GetTickCount() - since;
-        if (spent >= 30 || m_AudioEosCount > 0) {
+        if (spent >= patience || m_AudioEosCount > 0) {
             // Late sound: the previous buffer once more, and silence from the eighth time on.
             m_AudioRetryCount = m_AudioRetryCount + 1;
             if (!ensure(m_AudioOut, bytes)) return -1;
@@ -478,7 +530,7 @@ int DecSubgraph::GetAudioBuffer(MediaBuffer** out) {
             break;
         }
         if (WaitHandoff(m_HandoffEvents[EV_AUDIO_READY], m_HandoffEvents[EV_AUDIO_STOP],
-                        m_HandoffEvents[EV_AUDIO_STOP], 30 - spent) == 1)
+                        m_HandoffEvents[EV_AUDIO_STOP], patience - spent) == 1)
             break;
     }
     m_CuePending = 0;

@@ -10,6 +10,7 @@
 #include "platform/com/WideText.h"
 #include "platform/win32/File.h"
 #include "sources/DShowHelpers.h"
+#include "sources/GraphBuilders.h"
 #include "sources/MediaFileInfo.h"
 
 #include <cctype>
@@ -117,17 +118,8 @@ HRESULT DecSubgraph::OpenGraph(const wchar_t* path) {
         return E_NOINTERFACE;
     }
 
-    std::string upper = narrow;
-    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
-    auto has = [&](const char* text) { return upper.find(text) != std::string::npos; };
-    int result;
-    // The builders of the fixed and the adaptive chains take their kinds over
-    // one by one; until then automatic building on the demultiplexer plays them.
-    if (has(".DPS") || has(".DVA")) result = BuildRenderedGraph(path, builder.Get(), category);
-    else if (has(".TGA")) result = BuildStillGraph(path, builder.Get(), category, CLSID_QTgaSource);
-    else if (has(".BMP")) result = BuildStillGraph(path, builder.Get(), category, CLSID_QBmpSource);
-    else if (has(".JPG")) result = BuildStillGraph(path, builder.Get(), category, CLSID_QJpgSource);
-    else result = BuildRenderedGraph(path, builder.Get(), category);
+    // The builder follows the file's own extension, never a folder's name.
+    int result = BuildGraphForFile(*this, path, builder.Get(), category);
 
     // A file of which nothing could be connected plays nothing: that is a failure, not an empty source.
     if (result >= 0 && m_VideoStreamCount == 0 && m_AudioStreamCount == 0) result = -5;

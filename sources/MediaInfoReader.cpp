@@ -102,6 +102,7 @@ private:
     void Release();
     // A renderer the probe added that nothing reached would stop every renderer search.
     void DropUnconnectedRenderers();
+    void CreateIndexFile();
 
     MediaInfoRequest* request_ = nullptr;
     MediaFileInfo* info_ = nullptr;
@@ -585,6 +586,28 @@ bool MediaInfoReader::ReadAudioFormat() {
     return true;
 }
 
+// The splitter's index beside the file (D:\\clip.m2t gives D:\\clip_m2t.indexing):
+// written only on a long wait, used whenever it is there. Failures are not reported.
+void MediaInfoReader::CreateIndexFile() {
+    IBaseFilter* found = FindFilterByName(builder_.Get(), "QOR MPEG2 Splitter PRO");
+    if (!found) found = FindFilterByName(builder_.Get(), "QOR MP4 Splitter PRO");
+    if (!found) return;
+    ComPtr<IBaseFilter> split = ComPtr<IBaseFilter>::Adopt(found);
+    ComPtr<IQSplitterIndex> index = QueryAs<IQSplitterIndex>(split.Get());
+    if (!index) return;
+    std::string path = request_->path;
+    size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot == 0) return;
+    path[dot] = '_';
+    path += ".indexing";
+    std::wstring wide = WideText(path);
+    if (request_->longWait && GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        int run = 1, progress = 0;
+        index->CreateIndex(wide.c_str(), &run, &progress, 0);
+    }
+    index->LoadIndex(wide.c_str());
+}
+
 void MediaInfoReader::DropUnconnectedRenderers() {
     for (auto it = held_.begin(); it != held_.end();) {
         ULONG inputs = 0, outputs = 0;
@@ -671,6 +694,7 @@ void MediaInfoReader::Read(MediaInfoRequest& request) {
         return;
     if (!Probe() || request.abandoned) return;
     DropUnconnectedRenderers();
+    CreateIndexFile();
     ComPtr<IMediaSeeking> seeking = QueryAs<IMediaSeeking>(builder_.Get());
     LONGLONG duration = 0;
     if (!seeking || FAILED(seeking->GetDuration(&duration))) return;

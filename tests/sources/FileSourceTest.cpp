@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 using sourcemedia::Counted;
@@ -17,6 +18,9 @@ namespace {
 
 std::string H264() { return Counted("count.mp4", "25", 50, "-c:v libx264 -g 12 -bf 2 -crf 12 -pix_fmt yuv420p"); }
 std::string Mkv() { return Counted("count.mkv", "25", 50, "-c:v libx264 -g 12 -bf 2 -crf 12 -pix_fmt yuv420p"); }
+std::string Mpeg2Ntsc() {
+    return Counted("count2997.ts", "30000/1001", 50, "-c:v mpeg2video -g 15 -bf 2 -q:v 2 -f mpegts");
+}
 std::string Mpeg2() { return Counted("count.ts", "25", 50, "-c:v mpeg2video -g 12 -bf 2 -q:v 2 -f mpegts"); }
 
 // A source opened on a file at the project size given (0: the media's size).
@@ -40,6 +44,7 @@ struct OpenSource {
     }
     int FrameAfterSeek(int64_t target) {
         source.Seek(target, 3000, 0, 0);
+        source.WaitForPicture(3000);
         return Frame();
     }
 };
@@ -58,9 +63,13 @@ TEST(FileSource, OpensAndCountsItsBranches) {
 }
 
 TEST(FileSource, PausedSeekShowsTheFrameUnderTheTimeAsked) {
-    struct Case { const char* label; std::string (*make)(); };
-    const Case cases[] = {{"H.264 with B-frames in MP4", H264}, {"MPEG-2 in a transport stream", Mpeg2},
-                         {"H.264 in MKV", Mkv}};
+    struct Case { const char* label; std::string (*make)(); double frame; };
+    const Case cases[] = {
+        {"H.264 with B-frames in MP4", H264, 400000.0},
+        {"MPEG-2 in a transport stream", Mpeg2, 400000.0},
+        {"H.264 in MKV", Mkv, 400000.0},
+        {"MPEG-2 at 29.97 in a transport stream", Mpeg2Ntsc, 10000000.0 * 1001.0 / 30000.0},
+    };
     for (const Case& c : cases) {
         OpenSource s(c.make());
         ASSERT_EQ(s.opened, 0) << c.label;
@@ -68,8 +77,8 @@ TEST(FileSource, PausedSeekShowsTheFrameUnderTheTimeAsked) {
         // Forwards and backwards across GOP boundaries, on a frame's start and inside it.
         const int frames[] = {0, 13, 11, 24, 25, 37, 12, 49, 1};
         for (int k : frames) {
-            EXPECT_EQ(s.FrameAfterSeek(int64_t(k) * 400000), k) << c.label << " start of frame " << k;
-            EXPECT_EQ(s.FrameAfterSeek(int64_t(k) * 400000 + 200000), k) << c.label << " inside frame " << k;
+            EXPECT_EQ(s.FrameAfterSeek(std::llround(k * c.frame)), k) << c.label << " start of frame " << k;
+            EXPECT_EQ(s.FrameAfterSeek(std::llround((k + 0.5) * c.frame)), k) << c.label << " inside frame " << k;
         }
         EXPECT_EQ(s.source.GetState(), SOURCE_PAUSED);
     }
@@ -125,8 +134,7 @@ TEST(FileSource, CueSeeksToTheClipTimeWithInPointAndSpeed) {
         bind.end = c.speed == 1.0f ? 1800 : 1400;
         bind.endFrame = c.speed == 1.0f ? 45 : 35;
         ASSERT_EQ(s.source.Cue(&clip, &bind, c.time), 0);
-        s.source.Seek(s.source.m_SeekTarget, 3000, 0, 0);
-        EXPECT_EQ(s.Frame(), c.frame) << "speed " << c.speed << " at " << c.time;
+        EXPECT_EQ(s.FrameAfterSeek(s.source.m_SeekTarget), c.frame) << "speed " << c.speed << " at " << c.time;
         EXPECT_EQ(bind.cued, c.cued) << "speed " << c.speed << " at " << c.time;
     }
 }
@@ -235,4 +243,146 @@ TEST(FileSource, StopWhileTheGraphDelivers) {
         mixer.join();
         s.reset();
     }
+}
+
+TEST(FileSource, PicturesAreScaledToTheProjectSizeWithTheClipAspect) {
+    // 64 x 48 (4:3) pictures into a 128 x 72 (16:9) project.
+    struct Case { uint8_t scale; uint8_t correction; int blackUpTo; const char* label; };
+    const Case cases[] = {
+        {2, 2, 16, "pillar box: 16 black columns each side"},
+        {2, 0, 0, "stretched over the whole width"},
+        {2, 1, 0, "cropped: the whole width"},
+        {0, 0, -1, "not scaled: copied 1:1 into the corner"},
+    };
+    for (const Case& c : cases) {
+        OpenSource s(H264(), 128, 72);
+        ASSERT_EQ(s.opened, 0);
+        s.source.m_OutputAspect = 16.0f / 9.0f;
+        CComponent clip;
+        clip.scaleMode = c.scale;
+        clip.aspectCorrection = c.correction;
+        clip.aspectX = 4;
+        clip.aspectY = 3;
+        CompPlayerBind bind;
+        bind.end = 2000;
+        bind.endFrame = 50;
+        bind.duration = 2000;
+        ASSERT_EQ(s.source.Cue(&clip, &bind, 400), 0) << c.label;
+        s.source.Seek(s.source.m_SeekTarget, 3000, 0, 0);
+        s.source.WaitForPicture(3000);
+        MediaBuffer* out = nullptr;
+        ASSERT_EQ(s.source.GetVideoFrame(&out, 0, 0, 0, 0, 0), 0) << c.label;
+        EXPECT_EQ(out->width, 128);
+        EXPECT_EQ(out->height, 72);
+        EXPECT_EQ(out->stride, 512);
+        auto green = [&](int x, int y) { return int(out->data[(size_t(y) * 128 + x) * 4 + 1]); };
+        int row = 36;
+        if (c.blackUpTo > 0) {
+            EXPECT_EQ(green(c.blackUpTo - 1, row), 0) << c.label;
+            EXPECT_EQ(green(127 - (c.blackUpTo - 1), row), 0) << c.label;
+            EXPECT_GT(green(c.blackUpTo + 1, row), 0) << c.label;
+            EXPECT_GT(green(126 - c.blackUpTo, row), 0) << c.label;
+        } else if (c.blackUpTo == 0) {
+            EXPECT_GT(green(0, row), 0) << c.label;
+            EXPECT_GT(green(127, row), 0) << c.label;
+        } else {
+            EXPECT_GT(green(63, 20), 0) << c.label;
+            EXPECT_EQ(green(64, 20), 0) << c.label;   // beyond the source's width
+            EXPECT_EQ(green(10, 60), 0) << c.label;   // beyond its height
+        }
+        EXPECT_EQ(FrameOf(out->data + (size_t(row) * 128 + 40) * 4), 10) << c.label;
+        s.source.ReleaseVideoFrame();
+    }
+}
+
+TEST(FileSource, AResolutionChangeLaysTheBlocksOutAgain) {
+    // The project size set after the open (as the mixer's attach does) is the size delivered.
+    OpenSource s(H264(), 0, 0);
+    ASSERT_EQ(s.opened, 0);
+    s.source.Pause();
+    ASSERT_EQ(s.FrameAfterSeek(0), 0);
+    s.source.m_ProjectWidth = 96;
+    s.source.m_ProjectHeight = 64;
+    s.source.Seek(400000, 3000, 0, 0);
+    s.source.WaitForPicture(3000);
+    MediaBuffer* out = nullptr;
+    ASSERT_EQ(s.source.GetVideoFrame(&out, 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(out->width, 96);
+    EXPECT_EQ(out->height, 64);
+    EXPECT_GE(out->byteSize, 96 * 64 * 4);
+    s.source.ReleaseVideoFrame();
+}
+
+namespace {
+
+// A sample the test makes itself: its own bytes and times.
+class ForgedSample : public IMediaSample {
+public:
+    ForgedSample(size_t bytes, REFERENCE_TIME start, REFERENCE_TIME stop)
+        : data_(bytes, 0x80), start_(start), stop_(stop) {}
+    HRESULT QueryInterface(REFIID, void** ppv) override { *ppv = nullptr; return E_NOINTERFACE; }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT GetPointer(BYTE** p) override { *p = data_.data(); return S_OK; }
+    LONG GetSize() override { return LONG(data_.size()); }
+    HRESULT GetTime(REFERENCE_TIME* s, REFERENCE_TIME* e) override { *s = start_; *e = stop_; return S_OK; }
+    HRESULT SetTime(REFERENCE_TIME*, REFERENCE_TIME*) override { return S_OK; }
+    HRESULT IsSyncPoint() override { return S_OK; }
+    HRESULT SetSyncPoint(BOOL) override { return S_OK; }
+    HRESULT IsPreroll() override { return S_FALSE; }
+    HRESULT SetPreroll(BOOL) override { return S_OK; }
+    LONG GetActualDataLength() override { return LONG(data_.size()); }
+    HRESULT SetActualDataLength(LONG) override { return S_OK; }
+    HRESULT GetMediaType(AM_MEDIA_TYPE** t) override { *t = nullptr; return S_FALSE; }
+    HRESULT SetMediaType(AM_MEDIA_TYPE*) override { return S_OK; }
+    HRESULT IsDiscontinuity() override { return S_FALSE; }
+    HRESULT SetDiscontinuity(BOOL) override { return S_OK; }
+    HRESULT GetMediaTime(LONGLONG*, LONGLONG*) override { return E_NOTIMPL; }
+    HRESULT SetMediaTime(LONGLONG*, LONGLONG*) override { return S_OK; }
+
+private:
+    std::vector<BYTE> data_;
+    REFERENCE_TIME start_, stop_;
+};
+
+} // namespace
+
+TEST(FileSource, SamplesShorterThanTheirPictureAreRefused) {
+    OpenSource s(H264());
+    ASSERT_EQ(s.opened, 0);
+    s.source.Pause();
+    ASSERT_EQ(s.FrameAfterSeek(400000), 1);
+    const size_t picture = 64 * 48 * 4;
+    struct Case { size_t bytes; REFERENCE_TIME start, stop; int result; };
+    const Case cases[] = {
+        {picture / 2, 0, 400000, -1},     // would be read past its end
+        {picture - 4, 0, 400000, -1},
+        {picture, -400000, 0, 0},         // before the seek target: ignored
+        {0, 0, 400000, -1},               // empty
+    };
+    for (const Case& c : cases) {
+        ForgedSample sample(c.bytes, c.start, c.stop);
+        EXPECT_EQ(s.source.OnVideoSample(&sample, 0), c.result) << c.bytes;
+    }
+    // The picture held is untouched, and a stray release frees nothing it does not hold.
+    EXPECT_EQ(s.Frame(), 1);
+    s.source.ReleaseVideoFrame();
+    EXPECT_FALSE(s.source.m_FrameLock.IsBusy());
+}
+
+TEST(FileSource, StrobeHoldsEachPictureForItsCount) {
+    OpenSource s(H264());
+    ASSERT_EQ(s.opened, 0);
+    CComponent clip;
+    clip.strobeHold = 3;
+    CompPlayerBind bind;
+    bind.end = 2000;
+    bind.endFrame = 50;
+    bind.duration = 2000;
+    ASSERT_EQ(s.source.Cue(&clip, &bind, 0), 0);
+    s.source.Seek(0, 3000, 0, 0);
+    s.source.WaitForPicture(3000);
+    s.source.Run(1.0f);
+    const int expected[] = {0, 0, 0, 3, 3, 3, 6, 6, 6};
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(s.Frame(), expected[i]) << "output frame " << i;
 }

@@ -118,7 +118,7 @@ TEST(MediaFileInfo, FilesWithoutAGraph) {
 }
 
 TEST(MediaFileInfo, ACallerThatGivesUpLeavesTheWorkerItsRequest) {
-    std::string path = Make("avc.mkv", kSmall, "-c:v libx264 -c:a ac3");
+    std::string path = Make("avc.mp4", kSmall, "-c:v libx264 -g 12 -c:a aac");
     for (int i = 0; i < 5; ++i) {
         MediaFileInfo info;
         info.grabTime = 500;
@@ -129,6 +129,17 @@ TEST(MediaFileInfo, ACallerThatGivesUpLeavesTheWorkerItsRequest) {
     MediaFileInfo info;
     EXPECT_EQ(ReadMediaFileInfo(path.c_str(), &info, 1, 0), 0);
     Sleep(300);
+}
+
+TEST(MediaFileInfo, IndexFilesAreWrittenOnlyOnALongWait) {
+    std::string path = Make("index.mpg", kSmall, "-c:v mpeg2video -c:a mp2 -f vob");
+    std::string index = testmedia::WorkFolder() + "/index_mpg.indexing";
+    std::remove(index.c_str());
+    MediaFileInfo info;
+    ASSERT_EQ(ReadMediaFileInfo(path.c_str(), &info, 0, 0), 0);
+    EXPECT_FALSE(testmedia::Exists(index));
+    ASSERT_EQ(ReadMediaFileInfo(path.c_str(), &info, 0, 1), 0);
+    EXPECT_TRUE(testmedia::Exists(index));
 }
 
 TEST(MediaFileCategory, ByName) {

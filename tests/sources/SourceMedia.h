@@ -31,3 +31,19 @@ inline int FrameOf(const uint8_t* pixel) {
 }
 
 } // namespace sourcemedia
+
+#include "platform/imageconverter/ImageConverter.h"
+
+#include <gtest/gtest.h>
+
+namespace sourcemedia {
+
+// The image library is started and released once per program, as the application does.
+class ConverterLibrary : public ::testing::Environment {
+public:
+    void SetUp() override { InitConverterLib(); }
+    void TearDown() override { ReleaseConverterLib(); }
+};
+inline ::testing::Environment* const g_converterLibrary = ::testing::AddGlobalTestEnvironment(new ConverterLibrary);
+
+} // namespace sourcemedia
