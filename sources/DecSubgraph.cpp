@@ -197,14 +197,15 @@ DWORD DecSubgraph::ControlThread() {
 }
 
 // Frame threads pay for a lone stream; with several angles decoding at once
-// the angles fill the cores themselves, and threads beyond them only add
+// the angles fill the cores themselves, and many threads per decoder only add
 // hand-offs (measured: 16 sources of 1080p deliver about twice the pictures
-// with one thread each). A limit set in the environment is left as it is.
+// with two threads each than with a thread per core). A limit set in the
+// environment is left as it is.
 void DecSubgraph::ShareDecoderThreads(int change) {
     static const bool fixed = std::getenv("TESSARO_DECODER_THREADS") != nullptr;
     int live = g_LiveFileSources.fetch_add(change) + change;
     if (fixed) return;
-    dshow::SetDecoderThreadLimit(live > 1 ? 1 : 0);
+    dshow::SetDecoderThreadLimit(live > 1 ? 2 : 0);
 }
 
 void DecSubgraph::PostCommand(const Command& command) {
