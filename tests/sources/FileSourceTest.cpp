@@ -31,6 +31,8 @@ struct OpenSource {
         source.m_ProjectWidth = width;
         source.m_ProjectHeight = height;
         source.m_OutputFrameDuration = frame;
+        // The long hand-off waits of a movie output: a slow machine makes a test slower, not wrong.
+        source.m_LongWait = 1;
         opened = source.Open(path.c_str(), 0, 0);
     }
     // The frame number shown in the picture's centre, or -1 without a picture.
