@@ -388,3 +388,14 @@ TEST(FileSource, StrobeHoldsEachPictureForItsCount) {
     const int expected[] = {0, 0, 0, 3, 3, 3, 6, 6, 6};
     for (int i = 0; i < 9; ++i) EXPECT_EQ(s.Frame(), expected[i]) << "output frame " << i;
 }
+
+TEST(FileSource, PicturesFlowWhenNobodyTakesTheSound) {
+    OpenSource s(Counted("count_av2.mp4", "25", 75, "-c:v libx264 -c:a aac", true));
+    ASSERT_EQ(s.opened, 0);
+    ASSERT_EQ(s.source.m_AudioStreamCount, 1);
+    s.source.Pause();
+    ASSERT_EQ(s.FrameAfterSeek(0), 0);
+    s.source.Run(1.0f);
+    // Sound held but never taken must not hold the pictures back.
+    for (int k = 0; k < 60; ++k) EXPECT_EQ(s.Frame(), k) << "output frame " << k;
+}
