@@ -22,6 +22,14 @@ constexpr int kAudioBytesPerSample = 4;     // 16-bit stereo
 
 bool Elapsed(DWORD since, DWORD limit) { return GetTickCount() - since >= limit; }
 
+// RGB32 leaves the fourth byte to the producer: only a picture whose samples
+// there all read opaque is handed on as it is (the copy makes it opaque).
+bool LooksOpaque(const uint8_t* data, size_t pixels) {
+    for (size_t i = 0; i < pixels; i += 61)
+        if (data[i * 4 + 3] != 0xFF) return false;
+    return true;
+}
+
 } // namespace
 
 int DecSubgraph::WaitHandoff(HANDLE first, HANDLE second, HANDLE third, DWORD ms) {
@@ -38,6 +46,10 @@ int DecSubgraph::VideoWaitLimit() const {
 
 // Frees every picture block; under the frame lock or with the graph stopped.
 void DecSubgraph::FreePictures() {
+    for (int i = 0; i < m_ReadyCount; ++i)
+        if (m_Ready[i].sample) m_Ready[i].sample->Release();
+    if (m_ShownSample) m_ShownSample->Release();
+    m_ShownSample = nullptr;
     if (m_PictureMemory) {
         void* block = m_PictureMemory;
         ::FreeBuffers(&block);
@@ -104,10 +116,24 @@ bool DecSubgraph::LayoutPictures(int sourceWidth, int sourceHeight, int sourceSt
 // stays on screen, marked stale, until the first picture of the new one.
 void DecSubgraph::ClearPictures() {
     CLightLockHolder hold(m_FrameLock, 1);
-    for (int i = 0; i < m_ReadyCount; ++i) m_FreeBlocks[m_FreeCount++] = m_Ready[i].block;
+    for (int i = 0; i < m_ReadyCount; ++i) Recycle(m_Ready[i]);
     m_ReadyCount = 0;
     m_PictureStale = true;
     ++m_PictureGeneration;
+}
+
+void DecSubgraph::Recycle(const PictureSlot& slot) {
+    if (slot.sample) slot.sample->Release();
+    else if (slot.block) m_FreeBlocks[m_FreeCount++] = slot.block;
+}
+
+void DecSubgraph::RecycleShown() {
+    if (m_ShownSample) {
+        m_ShownSample->Release();
+        m_ShownSample = nullptr;
+    } else if (m_VideoOut.data) {
+        m_FreeBlocks[m_FreeCount++] = m_VideoOut.data;
+    }
 }
 
 int DecSubgraph::WaitForPicture(DWORD ms) {
@@ -250,13 +276,27 @@ int DecSubgraph::OnVideoSample(IMediaSample* sample, int value) {
     // A picture that ends before the frame being mixed can never be shown: drop it unconverted.
     if (moving && m_LastState == SOURCE_RUNNING && mediaStop <= int64_t(m_MediaPosition * EffectiveRate())) return 0;
 
+    // A decoded picture that already is the picture to deliver (the output's
+    // size, 32 bits, no scaling, nothing drawn over it) is kept, not copied.
+    float clipAspect = m_ClipAspect, outAspect = m_OutputAspect;
+    bool keepSample = moving && m_SourceFormat == PICFMT_RGB32 && !m_AlphaInRgb32 &&
+                      m_SourceWidth == m_OutWidth && m_SourceHeight == m_OutHeight &&
+                      m_SourceStride == m_SourceWidth * 4 && m_StrobeCount == 0 && m_Effects.GetCount() == 0 &&
+                      (m_AspectMode == 0 || clipAspect == 0.0f || std::fabs(clipAspect - outAspect) <= 0.01f) &&
+                      LooksOpaque(data, size_t(m_SourceWidth) * size_t(m_SourceHeight));
     uint8_t* block = nullptr;
     DWORD since = GetTickCount();
     for (;;) {
         {
             CLightLockHolder hold(m_FrameLock, 1);
             if (generation != m_PictureGeneration) return 0;
-            if (m_FreeCount > 0) {
+            if (keepSample && m_ReadyCount < kQueuedPictures) {
+                sample->AddRef();
+                m_Ready[m_ReadyCount++] = PictureSlot{data, mediaStart, mediaStop, sample};
+                ResetEvent(m_HandoffEvents[EV_VIDEO_TAKEN]);
+                break;
+            }
+            if (!keepSample && m_FreeCount > 0) {
                 block = m_FreeBlocks[--m_FreeCount];
                 ResetEvent(m_HandoffEvents[EV_VIDEO_TAKEN]);
                 break;
@@ -272,6 +312,10 @@ int DecSubgraph::OnVideoSample(IMediaSample* sample, int value) {
         if (woke < 0 && m_LastState != SOURCE_PAUSED && Elapsed(since, DWORD(m_LongWait ? 4000 : 1000))) return 0;
     }
 
+    if (keepSample) {
+        SetEvent(m_HandoffEvents[EV_VIDEO_READY]);
+        return 0;
+    }
     bool converted = ConvertPicture(data, block);
     {
         CLightLockHolder hold(m_FrameLock, 1);
@@ -279,7 +323,7 @@ int DecSubgraph::OnVideoSample(IMediaSample* sample, int value) {
             m_FreeBlocks[m_FreeCount++] = block;
             return converted ? 0 : -1;
         }
-        m_Ready[m_ReadyCount++] = PictureSlot{block, mediaStart, mediaStop};
+        m_Ready[m_ReadyCount++] = PictureSlot{block, mediaStart, mediaStop, nullptr};
     }
     SetEvent(m_HandoffEvents[EV_VIDEO_READY]);
     return 0;
@@ -328,12 +372,13 @@ int DecSubgraph::GetVideoFrame(MediaBuffer** out, int a, int b, int c, int d, ui
         if (m_Ready[i].start <= wanted + kTimeTolerance) chosen = i;
     if (chosen < 0 && (!m_HasPicture || m_PictureStale) && m_ReadyCount > 0) chosen = 0;
     if (chosen >= 0) {
-        if (m_HasPicture || m_VideoOut.data) m_FreeBlocks[m_FreeCount++] = m_VideoOut.data;
+        RecycleShown();
         m_VideoOut.data = m_Ready[chosen].block;
+        m_ShownSample = m_Ready[chosen].sample;
         m_VideoOut.startTime = m_Ready[chosen].start;
         m_VideoOut.stopTime = m_Ready[chosen].stop;
         m_LastFrameTime = m_Ready[chosen].start;
-        for (int i = 0; i < chosen; ++i) m_FreeBlocks[m_FreeCount++] = m_Ready[i].block;
+        for (int i = 0; i < chosen; ++i) Recycle(m_Ready[i]);
         int left = m_ReadyCount - chosen - 1;
         for (int i = 0; i < left; ++i) m_Ready[i] = m_Ready[chosen + 1 + i];
         m_ReadyCount = left;
