@@ -370,6 +370,14 @@ TEST(FileSource, SamplesShorterThanTheirPictureAreRefused) {
     EXPECT_EQ(s.Frame(), 1);
     s.source.ReleaseVideoFrame();
     EXPECT_FALSE(s.source.m_FrameLock.IsBusy());
+    // A whole picture whose fourth bytes are not opaque is delivered opaque.
+    ForgedSample grey(picture, 0, 400000);
+    ASSERT_EQ(s.source.OnVideoSample(&grey, 0), 0);
+    MediaBuffer* out = nullptr;
+    ASSERT_EQ(s.source.GetVideoFrame(&out, 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(out->data[1], 0x80);
+    EXPECT_EQ(out->data[3], 0xFF);
+    s.source.ReleaseVideoFrame();
 }
 
 TEST(FileSource, StrobeHoldsEachPictureForItsCount) {
