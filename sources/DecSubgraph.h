@@ -148,7 +148,6 @@ private:
     static DWORD WINAPI ControlThreadProc(void* self);
     DWORD ControlThread();
     void PostCommand(const Command& command);
-    static void ShareDecoderThreads(int change);
     void Perform(const Command& command);
     void DoRun(float rate);
     void DoPause();
