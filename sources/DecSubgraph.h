@@ -188,6 +188,10 @@ private:
     bool m_HasPicture = false;          // the shown block holds a picture
     bool m_PictureStale = false;        // ... of the position before the last seek
     IMediaSample* m_ShownSample = nullptr;   // the sample the shown picture lives in, if any
+    // Who waits for the other side: the ready and taken events are set only
+    // for a waiter, so a flowing stream costs no event traffic.
+    bool m_MixerWaiting = false;
+    bool m_CallbackWaiting = false;
     std::atomic<int32_t> m_PictureGeneration{0};   // raised by every flush
     std::atomic<bool> m_FrameHandedOut{false};     // GetVideoFrame returned holding the frame lock
     int m_OutWidth = 0, m_OutHeight = 0;

@@ -141,9 +141,10 @@ int DecSubgraph::WaitForPicture(DWORD ms) {
     for (;;) {
         {
             CLightLockHolder hold(m_FrameLock, 10);
+            m_MixerWaiting = false;
             if (m_ReadyCount > 0 || (m_HasPicture && !m_PictureStale)) return 0;
             ResetEvent(m_HandoffEvents[EV_VIDEO_READY]);
-            if (m_ReadyCount > 0) return 0;
+            m_MixerWaiting = true;
         }
         DWORD spent = GetTickCount() - since;
         if (spent >= ms || m_VideoEosCount > 0) return -1;
@@ -285,23 +286,25 @@ int DecSubgraph::OnVideoSample(IMediaSample* sample, int value) {
                       (m_AspectMode == 0 || clipAspect == 0.0f || std::fabs(clipAspect - outAspect) <= 0.01f) &&
                       LooksOpaque(data, size_t(m_SourceWidth) * size_t(m_SourceHeight));
     uint8_t* block = nullptr;
+    bool wakeMixer = false;
     DWORD since = GetTickCount();
     for (;;) {
         {
             CLightLockHolder hold(m_FrameLock, 1);
+            m_CallbackWaiting = false;
             if (generation != m_PictureGeneration) return 0;
             if (keepSample && m_ReadyCount < kQueuedPictures) {
                 sample->AddRef();
                 m_Ready[m_ReadyCount++] = PictureSlot{data, mediaStart, mediaStop, sample};
-                ResetEvent(m_HandoffEvents[EV_VIDEO_TAKEN]);
+                wakeMixer = m_MixerWaiting;
                 break;
             }
             if (!keepSample && m_FreeCount > 0) {
                 block = m_FreeBlocks[--m_FreeCount];
-                ResetEvent(m_HandoffEvents[EV_VIDEO_TAKEN]);
                 break;
             }
             ResetEvent(m_HandoffEvents[EV_VIDEO_TAKEN]);
+            m_CallbackWaiting = true;
         }
         int woke = WaitHandoff(m_HandoffEvents[EV_VIDEO_TAKEN], m_HandoffEvents[EV_VIDEO_FLUSH],
                                m_HandoffEvents[EV_VIDEO_STOP], 200);
@@ -313,7 +316,7 @@ int DecSubgraph::OnVideoSample(IMediaSample* sample, int value) {
     }
 
     if (keepSample) {
-        SetEvent(m_HandoffEvents[EV_VIDEO_READY]);
+        if (wakeMixer) SetEvent(m_HandoffEvents[EV_VIDEO_READY]);
         return 0;
     }
     bool converted = ConvertPicture(data, block);
@@ -324,8 +327,9 @@ int DecSubgraph::OnVideoSample(IMediaSample* sample, int value) {
             return converted ? 0 : -1;
         }
         m_Ready[m_ReadyCount++] = PictureSlot{block, mediaStart, mediaStop, nullptr};
+        wakeMixer = m_MixerWaiting;
     }
-    SetEvent(m_HandoffEvents[EV_VIDEO_READY]);
+    if (wakeMixer) SetEvent(m_HandoffEvents[EV_VIDEO_READY]);
     return 0;
 }
 
@@ -359,10 +363,12 @@ int DecSubgraph::GetVideoFrame(MediaBuffer** out, int a, int b, int c, int d, ui
         DWORD spent = GetTickCount() - since;
         if (spent >= limit) break;
         ResetEvent(m_HandoffEvents[EV_VIDEO_READY]);
+        m_MixerWaiting = true;
         m_FrameLock.Unlock();
         int woke = WaitHandoff(m_HandoffEvents[EV_VIDEO_READY], m_HandoffEvents[EV_VIDEO_STOP],
                                m_HandoffEvents[EV_VIDEO_STOP], std::min<DWORD>(limit - spent, 50));
         m_FrameLock.Lock(running ? 6 : 9);
+        m_MixerWaiting = false;
         if (woke == 1) break;
     }
 
@@ -384,7 +390,7 @@ int DecSubgraph::GetVideoFrame(MediaBuffer** out, int a, int b, int c, int d, ui
         m_ReadyCount = left;
         m_HasPicture = true;
         m_PictureStale = false;
-        SetEvent(m_HandoffEvents[EV_VIDEO_TAKEN]);
+        if (m_CallbackWaiting) SetEvent(m_HandoffEvents[EV_VIDEO_TAKEN]);
     }
     if (running && !m_Scrubbing) m_MediaPosition = m_MediaPosition + m_OutputFrameDuration;
     m_VideoOutputTime = int64_t(m_MediaPosition * rate);
@@ -426,8 +432,10 @@ void DecSubgraph::ApplyStrobe() {
 
 int DecSubgraph::ReleaseVideoFrame() {
     // Only a frame handed out holds the lock; a stray release must not free it for someone else.
-    if (m_FrameHandedOut.exchange(false)) m_FrameLock.Unlock();
-    SetEvent(m_HandoffEvents[EV_VIDEO_TAKEN]);
+    if (!m_FrameHandedOut.exchange(false)) return 0;
+    bool wake = m_CallbackWaiting;
+    m_FrameLock.Unlock();
+    if (wake) SetEvent(m_HandoffEvents[EV_VIDEO_TAKEN]);
     return 0;
 }
 
