@@ -14,7 +14,6 @@
 #include "sources/DShowHelpers.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -24,7 +23,6 @@ std::atomic<int> g_ErrCode{0};
 namespace {
 
 std::atomic<int> g_ControlThreadsStarted{0};
-std::atomic<int> g_LiveFileSources{0};
 
 void Trace(int level, const char* format, const char* path) {
     if (!g_pTraceLog) return;
@@ -151,7 +149,6 @@ DWORD DecSubgraph::ControlThread() {
     m_MediaDuration = 0;
     m_KeptFrameTime = 0;
 
-    ShareDecoderThreads(+1);
     HRESULT hr = OpenGraph(m_MediaPathW);
     g_ErrCode = 1;
     if (FAILED(hr)) {
@@ -160,7 +157,6 @@ DWORD DecSubgraph::ControlThread() {
         m_VideoStreamCount = 0;
         m_AudioStreamCount = 0;
         m_OpenResult = hr;
-        ShareDecoderThreads(-1);
         SetEvent(m_CommandEvents[REPLY_OPEN_DONE]);
         return DWORD(hr);
     }
@@ -192,19 +188,7 @@ DWORD DecSubgraph::ControlThread() {
         }
     }
     ReleaseGraph();
-    ShareDecoderThreads(-1);
     return 0;
-}
-
-// Frame threads pay for a lone stream; with several angles decoding at once
-// the angles fill the cores themselves, and threads beyond them only add
-// hand-offs (measured: 16 sources of 1080p deliver about twice the pictures
-// with one thread each). A limit set in the environment is left as it is.
-void DecSubgraph::ShareDecoderThreads(int change) {
-    static const bool fixed = std::getenv("TESSARO_DECODER_THREADS") != nullptr;
-    int live = g_LiveFileSources.fetch_add(change) + change;
-    if (fixed) return;
-    dshow::SetDecoderThreadLimit(live > 1 ? 1 : 0);
 }
 
 void DecSubgraph::PostCommand(const Command& command) {

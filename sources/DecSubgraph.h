@@ -130,6 +130,7 @@ public:
         uint8_t* block = nullptr;
         int64_t start = 0;        // media time, 100-ns units
         int64_t stop = 0;
+        IMediaSample* sample = nullptr;   // the decoder's own picture, kept instead of copied
     };
     static constexpr int kQueuedPictures = 4;
 
@@ -147,7 +148,6 @@ private:
     static DWORD WINAPI ControlThreadProc(void* self);
     DWORD ControlThread();
     void PostCommand(const Command& command);
-    static void ShareDecoderThreads(int change);
     void Perform(const Command& command);
     void DoRun(float rate);
     void DoPause();
@@ -165,6 +165,9 @@ private:
     bool ConvertPicture(const uint8_t* data, uint8_t* target);
     int VideoWaitLimit() const;
     void ApplyStrobe();
+    // Gives a picture's memory back: the decoder's sample, or the block to the free list.
+    void Recycle(const PictureSlot& slot);
+    void RecycleShown();
 
     HANDLE m_ExitEvent = nullptr;
     HANDLE m_ThreadHandle = nullptr;
@@ -184,6 +187,11 @@ private:
     int m_ReadyCount = 0;
     bool m_HasPicture = false;          // the shown block holds a picture
     bool m_PictureStale = false;        // ... of the position before the last seek
+    IMediaSample* m_ShownSample = nullptr;   // the sample the shown picture lives in, if any
+    // Who waits for the other side: the ready and taken events are set only
+    // for a waiter, so a flowing stream costs no event traffic.
+    bool m_MixerWaiting = false;
+    bool m_CallbackWaiting = false;
     std::atomic<int32_t> m_PictureGeneration{0};   // raised by every flush
     std::atomic<bool> m_FrameHandedOut{false};     // GetVideoFrame returned holding the frame lock
     int m_OutWidth = 0, m_OutHeight = 0;

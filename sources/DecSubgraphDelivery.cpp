@@ -22,6 +22,14 @@ constexpr int kAudioBytesPerSample = 4;     // 16-bit stereo
 
 bool Elapsed(DWORD since, DWORD limit) { return GetTickCount() - since >= limit; }
 
+// RGB32 leaves the fourth byte to the producer: only a picture whose samples
+// there all read opaque is handed on as it is (the copy makes it opaque).
+bool LooksOpaque(const uint8_t* data, size_t pixels) {
+    for (size_t i = 0; i < pixels; i += 61)
+        if (data[i * 4 + 3] != 0xFF) return false;
+    return true;
+}
+
 } // namespace
 
 int DecSubgraph::WaitHandoff(HANDLE first, HANDLE second, HANDLE third, DWORD ms) {
@@ -38,6 +46,10 @@ int DecSubgraph::VideoWaitLimit() const {
 
 // Frees every picture block; under the frame lock or with the graph stopped.
 void DecSubgraph::FreePictures() {
+    for (int i = 0; i < m_ReadyCount; ++i)
+        if (m_Ready[i].sample) m_Ready[i].sample->Release();
+    if (m_ShownSample) m_ShownSample->Release();
+    m_ShownSample = nullptr;
     if (m_PictureMemory) {
         void* block = m_PictureMemory;
         ::FreeBuffers(&block);
@@ -104,10 +116,24 @@ bool DecSubgraph::LayoutPictures(int sourceWidth, int sourceHeight, int sourceSt
 // stays on screen, marked stale, until the first picture of the new one.
 void DecSubgraph::ClearPictures() {
     CLightLockHolder hold(m_FrameLock, 1);
-    for (int i = 0; i < m_ReadyCount; ++i) m_FreeBlocks[m_FreeCount++] = m_Ready[i].block;
+    for (int i = 0; i < m_ReadyCount; ++i) Recycle(m_Ready[i]);
     m_ReadyCount = 0;
     m_PictureStale = true;
     ++m_PictureGeneration;
+}
+
+void DecSubgraph::Recycle(const PictureSlot& slot) {
+    if (slot.sample) slot.sample->Release();
+    else if (slot.block) m_FreeBlocks[m_FreeCount++] = slot.block;
+}
+
+void DecSubgraph::RecycleShown() {
+    if (m_ShownSample) {
+        m_ShownSample->Release();
+        m_ShownSample = nullptr;
+    } else if (m_VideoOut.data) {
+        m_FreeBlocks[m_FreeCount++] = m_VideoOut.data;
+    }
 }
 
 int DecSubgraph::WaitForPicture(DWORD ms) {
@@ -115,9 +141,10 @@ int DecSubgraph::WaitForPicture(DWORD ms) {
     for (;;) {
         {
             CLightLockHolder hold(m_FrameLock, 10);
+            m_MixerWaiting = false;
             if (m_ReadyCount > 0 || (m_HasPicture && !m_PictureStale)) return 0;
             ResetEvent(m_HandoffEvents[EV_VIDEO_READY]);
-            if (m_ReadyCount > 0) return 0;
+            m_MixerWaiting = true;
         }
         DWORD spent = GetTickCount() - since;
         if (spent >= ms || m_VideoEosCount > 0) return -1;
@@ -250,18 +277,34 @@ int DecSubgraph::OnVideoSample(IMediaSample* sample, int value) {
     // A picture that ends before the frame being mixed can never be shown: drop it unconverted.
     if (moving && m_LastState == SOURCE_RUNNING && mediaStop <= int64_t(m_MediaPosition * EffectiveRate())) return 0;
 
+    // A decoded picture that already is the picture to deliver (the output's
+    // size, 32 bits, no scaling, nothing drawn over it) is kept, not copied.
+    float clipAspect = m_ClipAspect, outAspect = m_OutputAspect;
+    bool keepSample = moving && m_SourceFormat == PICFMT_RGB32 && !m_AlphaInRgb32 &&
+                      m_SourceWidth == m_OutWidth && m_SourceHeight == m_OutHeight &&
+                      m_SourceStride == m_SourceWidth * 4 && m_StrobeCount == 0 && m_Effects.GetCount() == 0 &&
+                      (m_AspectMode == 0 || clipAspect == 0.0f || std::fabs(clipAspect - outAspect) <= 0.01f) &&
+                      LooksOpaque(data, size_t(m_SourceWidth) * size_t(m_SourceHeight));
     uint8_t* block = nullptr;
+    bool wakeMixer = false;
     DWORD since = GetTickCount();
     for (;;) {
         {
             CLightLockHolder hold(m_FrameLock, 1);
+            m_CallbackWaiting = false;
             if (generation != m_PictureGeneration) return 0;
-            if (m_FreeCount > 0) {
+            if (keepSample && m_ReadyCount < kQueuedPictures) {
+                sample->AddRef();
+                m_Ready[m_ReadyCount++] = PictureSlot{data, mediaStart, mediaStop, sample};
+                wakeMixer = m_MixerWaiting;
+                break;
+            }
+            if (!keepSample && m_FreeCount > 0) {
                 block = m_FreeBlocks[--m_FreeCount];
-                ResetEvent(m_HandoffEvents[EV_VIDEO_TAKEN]);
                 break;
             }
             ResetEvent(m_HandoffEvents[EV_VIDEO_TAKEN]);
+            m_CallbackWaiting = true;
         }
         int woke = WaitHandoff(m_HandoffEvents[EV_VIDEO_TAKEN], m_HandoffEvents[EV_VIDEO_FLUSH],
                                m_HandoffEvents[EV_VIDEO_STOP], 200);
@@ -272,6 +315,10 @@ int DecSubgraph::OnVideoSample(IMediaSample* sample, int value) {
         if (woke < 0 && m_LastState != SOURCE_PAUSED && Elapsed(since, DWORD(m_LongWait ? 4000 : 1000))) return 0;
     }
 
+    if (keepSample) {
+        if (wakeMixer) SetEvent(m_HandoffEvents[EV_VIDEO_READY]);
+        return 0;
+    }
     bool converted = ConvertPicture(data, block);
     {
         CLightLockHolder hold(m_FrameLock, 1);
@@ -279,9 +326,10 @@ int DecSubgraph::OnVideoSample(IMediaSample* sample, int value) {
             m_FreeBlocks[m_FreeCount++] = block;
             return converted ? 0 : -1;
         }
-        m_Ready[m_ReadyCount++] = PictureSlot{block, mediaStart, mediaStop};
+        m_Ready[m_ReadyCount++] = PictureSlot{block, mediaStart, mediaStop, nullptr};
+        wakeMixer = m_MixerWaiting;
     }
-    SetEvent(m_HandoffEvents[EV_VIDEO_READY]);
+    if (wakeMixer) SetEvent(m_HandoffEvents[EV_VIDEO_READY]);
     return 0;
 }
 
@@ -315,10 +363,12 @@ int DecSubgraph::GetVideoFrame(MediaBuffer** out, int a, int b, int c, int d, ui
         DWORD spent = GetTickCount() - since;
         if (spent >= limit) break;
         ResetEvent(m_HandoffEvents[EV_VIDEO_READY]);
+        m_MixerWaiting = true;
         m_FrameLock.Unlock();
         int woke = WaitHandoff(m_HandoffEvents[EV_VIDEO_READY], m_HandoffEvents[EV_VIDEO_STOP],
                                m_HandoffEvents[EV_VIDEO_STOP], std::min<DWORD>(limit - spent, 50));
         m_FrameLock.Lock(running ? 6 : 9);
+        m_MixerWaiting = false;
         if (woke == 1) break;
     }
 
@@ -328,18 +378,19 @@ int DecSubgraph::GetVideoFrame(MediaBuffer** out, int a, int b, int c, int d, ui
         if (m_Ready[i].start <= wanted + kTimeTolerance) chosen = i;
     if (chosen < 0 && (!m_HasPicture || m_PictureStale) && m_ReadyCount > 0) chosen = 0;
     if (chosen >= 0) {
-        if (m_HasPicture || m_VideoOut.data) m_FreeBlocks[m_FreeCount++] = m_VideoOut.data;
+        RecycleShown();
         m_VideoOut.data = m_Ready[chosen].block;
+        m_ShownSample = m_Ready[chosen].sample;
         m_VideoOut.startTime = m_Ready[chosen].start;
         m_VideoOut.stopTime = m_Ready[chosen].stop;
         m_LastFrameTime = m_Ready[chosen].start;
-        for (int i = 0; i < chosen; ++i) m_FreeBlocks[m_FreeCount++] = m_Ready[i].block;
+        for (int i = 0; i < chosen; ++i) Recycle(m_Ready[i]);
         int left = m_ReadyCount - chosen - 1;
         for (int i = 0; i < left; ++i) m_Ready[i] = m_Ready[chosen + 1 + i];
         m_ReadyCount = left;
         m_HasPicture = true;
         m_PictureStale = false;
-        SetEvent(m_HandoffEvents[EV_VIDEO_TAKEN]);
+        if (m_CallbackWaiting) SetEvent(m_HandoffEvents[EV_VIDEO_TAKEN]);
     }
     if (running && !m_Scrubbing) m_MediaPosition = m_MediaPosition + m_OutputFrameDuration;
     m_VideoOutputTime = int64_t(m_MediaPosition * rate);
@@ -381,8 +432,10 @@ void DecSubgraph::ApplyStrobe() {
 
 int DecSubgraph::ReleaseVideoFrame() {
     // Only a frame handed out holds the lock; a stray release must not free it for someone else.
-    if (m_FrameHandedOut.exchange(false)) m_FrameLock.Unlock();
-    SetEvent(m_HandoffEvents[EV_VIDEO_TAKEN]);
+    if (!m_FrameHandedOut.exchange(false)) return 0;
+    bool wake = m_CallbackWaiting;
+    m_FrameLock.Unlock();
+    if (wake) SetEvent(m_HandoffEvents[EV_VIDEO_TAKEN]);
     return 0;
 }
 

@@ -31,6 +31,8 @@ struct OpenSource {
         source.m_ProjectWidth = width;
         source.m_ProjectHeight = height;
         source.m_OutputFrameDuration = frame;
+        // The long hand-off waits of a movie output: a slow machine makes a test slower, not wrong.
+        source.m_LongWait = 1;
         opened = source.Open(path.c_str(), 0, 0);
     }
     // The frame number shown in the picture's centre, or -1 without a picture.
@@ -368,6 +370,14 @@ TEST(FileSource, SamplesShorterThanTheirPictureAreRefused) {
     EXPECT_EQ(s.Frame(), 1);
     s.source.ReleaseVideoFrame();
     EXPECT_FALSE(s.source.m_FrameLock.IsBusy());
+    // A whole picture whose fourth bytes are not opaque is delivered opaque.
+    ForgedSample grey(picture, 0, 400000);
+    ASSERT_EQ(s.source.OnVideoSample(&grey, 0), 0);
+    MediaBuffer* out = nullptr;
+    ASSERT_EQ(s.source.GetVideoFrame(&out, 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(out->data[1], 0x80);
+    EXPECT_EQ(out->data[3], 0xFF);
+    s.source.ReleaseVideoFrame();
 }
 
 TEST(FileSource, StrobeHoldsEachPictureForItsCount) {
@@ -385,4 +395,15 @@ TEST(FileSource, StrobeHoldsEachPictureForItsCount) {
     s.source.Run(1.0f);
     const int expected[] = {0, 0, 0, 3, 3, 3, 6, 6, 6};
     for (int i = 0; i < 9; ++i) EXPECT_EQ(s.Frame(), expected[i]) << "output frame " << i;
+}
+
+TEST(FileSource, PicturesFlowWhenNobodyTakesTheSound) {
+    OpenSource s(Counted("count_av2.mp4", "25", 75, "-c:v libx264 -c:a aac", true));
+    ASSERT_EQ(s.opened, 0);
+    ASSERT_EQ(s.source.m_AudioStreamCount, 1);
+    s.source.Pause();
+    ASSERT_EQ(s.FrameAfterSeek(0), 0);
+    s.source.Run(1.0f);
+    // Sound held but never taken must not hold the pictures back.
+    for (int k = 0; k < 60; ++k) EXPECT_EQ(s.Frame(), k) << "output frame " << k;
 }
