@@ -23,6 +23,11 @@ enum ThumbnailKind {
     THUMB_KIND_EFFECT_EDIT = 10,
 };
 
+// The state is read without the entry lock (clip items poll it), so it is
+// stored and loaded atomically: a reader that sees "ready" sees the result too.
+inline void SetEntryState(int32_t* state, int32_t value) { __atomic_store_n(state, value, __ATOMIC_RELEASE); }
+inline int32_t LoadEntryState(const int32_t* state) { return __atomic_load_n(state, __ATOMIC_ACQUIRE); }
+
 struct CThumbnailData {
     uint32_t m_Size = 744;
     int32_t m_State = THUMBNAIL_NEW;

@@ -156,7 +156,7 @@ void ThumbnailServer::LoadPlaceholders()
             bitmap = nullptr;
         }
         p.SetPicture(bitmap ? static_cast<Gdiplus::Image*>(bitmap) : MakePlainPicture(i));
-        p.m_State = THUMBNAIL_READY;
+        SetEntryState(&p.m_State, THUMBNAIL_READY);
         p.m_RefCount = 1;
     }
 }
@@ -280,7 +280,7 @@ CThumbnail* ThumbnailServer::GetThumbnail(const char* path, int64_t frame, int k
         auto* entry = new CThumbnail();
         entry->m_Frame = 0.0;
         entry->m_Kind = kind;
-        entry->m_State = THUMBNAIL_READY;
+        SetEntryState(&entry->m_State, THUMBNAIL_READY);
         CopyPath(entry->m_Path, path);
         entry->SetPicture(picture);
         entry->m_RefCount = 1;
@@ -305,7 +305,7 @@ CThumbnail* ThumbnailServer::GetThumbnail(const char* path, int64_t frame, int k
         entry->SetPicture(CopyOfPlaceholder(THUMBNAIL_PLACEHOLDER_IMAGE));
     else if (kind == THUMB_KIND_VIDEO)
         entry->SetPicture(CopyOfPlaceholder(THUMBNAIL_PLACEHOLDER_VIDEO));
-    entry->m_State = THUMBNAIL_QUEUED;
+    SetEntryState(&entry->m_State, THUMBNAIL_QUEUED);
     entry->m_Frame = frameNumber;
     entry->m_Kind = kind;
     CopyPath(entry->m_Path, path);
@@ -355,7 +355,7 @@ int ThumbnailServer::DrawThumbnail(CThumbnail* entry, HDC dc, RECT* rect, BOOL g
 
 int ThumbnailServer::GetThumbnailState(const void* entry)
 {
-    return entry ? static_cast<const CThumbnailData*>(entry)->m_State : 0;
+    return entry ? LoadEntryState(&static_cast<const CThumbnailData*>(entry)->m_State) : 0;
 }
 
 int ThumbnailServer::InvalidateFile(const char* path, BOOL removeCache)
@@ -375,7 +375,7 @@ int ThumbnailServer::InvalidateFile(const char* path, BOOL removeCache)
             {
                 CLightLockHolder entryHold(entry->m_Lock);
                 entry->SetPicture(nullptr);
-                entry->m_State = THUMBNAIL_QUEUED;
+                SetEntryState(&entry->m_State, THUMBNAIL_QUEUED);
             }
             ++m_RequestCounter;
             if (removeCache) {
@@ -449,7 +449,7 @@ void ThumbnailServer::ProcessNextRequest()
         for (CThumbnail* entry : m_LiveList.m_Entries) {
             CLightLockHolder entryHold(entry->m_Lock);
             if (entry->m_State == THUMBNAIL_QUEUED) {
-                entry->m_State = THUMBNAIL_BUILDING;
+                SetEntryState(&entry->m_State, THUMBNAIL_BUILDING);
                 taken = entry;
                 path = entry->m_Path;
                 frame = int64_t(entry->m_Frame);
@@ -488,7 +488,7 @@ void ThumbnailServer::ProcessNextRequest()
         delete picture;
         if (m_LiveList.Contains(taken)) {
             CLightLockHolder entryHold(taken->m_Lock);
-            taken->m_State = THUMBNAIL_QUEUED;
+            SetEntryState(&taken->m_State, THUMBNAIL_QUEUED);
         }
         return;
     }
@@ -500,7 +500,7 @@ void ThumbnailServer::ProcessNextRequest()
         CLightLockHolder entryHold(taken->m_Lock);
         // No picture: the failed one, ready, so the entry is not built again and again.
         taken->SetPicture(picture ? picture : CopyOfPlaceholder(THUMBNAIL_PLACEHOLDER_FAILED));
-        taken->m_State = THUMBNAIL_READY;
+        SetEntryState(&taken->m_State, THUMBNAIL_READY);
     }
     ++m_ReadyCounter;
 }

@@ -147,7 +147,7 @@ CWaveForm* WaveFormServer::GetWaveForm(const char* path, int64_t key, int kind, 
             return entry;
         }
     auto* entry = new CWaveForm();
-    entry->m_State = THUMBNAIL_QUEUED;
+    SetEntryState(&entry->m_State, THUMBNAIL_QUEUED);
     entry->m_Key = key;
     entry->m_Kind = kind;
     std::strncpy(entry->m_Path, path, sizeof entry->m_Path - 1);
@@ -185,7 +185,7 @@ int WaveFormServer::InvalidateFile(const char* path, BOOL removeCache)
             {
                 CLightLockHolder entryHold(entry->m_Lock);
                 entry->Reset();
-                entry->m_State = THUMBNAIL_QUEUED;
+                SetEntryState(&entry->m_State, THUMBNAIL_QUEUED);
             }
             ++m_RequestCounter;
             if (removeCache) {
@@ -215,10 +215,10 @@ void WaveFormServer::ProcessNextRequest()
                 continue;
             int64_t size = 0, modified = 0;
             if (!GetMediaStamp(entry->m_Path, &size, &modified)) {
-                entry->m_State = THUMBNAIL_READY;   // missing media: nothing to draw
+                SetEntryState(&entry->m_State, THUMBNAIL_READY);   // missing media: nothing to draw
                 continue;
             }
-            entry->m_State = THUMBNAIL_BUILDING;
+            SetEntryState(&entry->m_State, THUMBNAIL_BUILDING);
             taken = entry;
             path = entry->m_Path;
             kind = entry->m_Kind;
@@ -252,7 +252,7 @@ void WaveFormServer::ProcessNextRequest()
     CLightLockHolder entryHold(taken->m_Lock);
     if (m_FolderGeneration.load() != generation) {
         // The project closed meanwhile: built again for the new one when asked.
-        taken->m_State = THUMBNAIL_QUEUED;
+        SetEntryState(&taken->m_State, THUMBNAIL_QUEUED);
         return;
     }
     if (loaded) {
@@ -260,7 +260,7 @@ void WaveFormServer::ProcessNextRequest()
         taken->m_BodySize = envelope.body.size() * sizeof(int16_t);
         taken->m_Envelope = std::move(envelope);
         taken->m_HasEnvelope = true;
-        taken->m_State = THUMBNAIL_READY;
+        SetEntryState(&taken->m_State, THUMBNAIL_READY);
     }
     // Without an envelope the entry stays building: it is not tried again until invalidated.
     ++m_ReadyCounter;

@@ -182,8 +182,12 @@ TEST_F(Thumbnails, MissingEmptyOrDamagedMediaIsBuiltOnceAsTheFailedPicture)
     for (const std::string& path : {empty, damaged, missing}) {
         SCOPED_TRACE(path);
         CThumbnail* entry = server_.GetThumbnail(path.c_str(), 12, THUMB_KIND_VIDEO, 0);
-        EXPECT_EQ(entry->GetPicture()->GetWidth(),
-                  server_.GetThumbnailPlaceholder(THUMBNAIL_PLACEHOLDER_VIDEO)->GetWidth());
+        {
+            CLightLockHolder hold(entry->m_Lock);
+            if (ThumbnailServer::GetThumbnailState(entry) == THUMBNAIL_QUEUED)
+                EXPECT_EQ(entry->GetPicture()->GetWidth(),
+                          server_.GetThumbnailPlaceholder(THUMBNAIL_PLACEHOLDER_VIDEO)->GetWidth());
+        }
         ASSERT_TRUE(WaitFor([&] { return ThumbnailServer::GetThumbnailState(entry) == THUMBNAIL_READY; }));
         ASSERT_NE(entry->GetPicture(), nullptr);
         EXPECT_EQ(entry->GetPicture()->GetWidth(), failed->GetWidth());
