@@ -1,24 +1,47 @@
 #pragma once
-// The thumbnail service: grabs pictures from media for the windows. The
-// kernel sets its grab size from the output mode, and the sources borrow its
-// placeholder pictures; both reach it through g_pThumbnailServer and do
-// nothing while it is null.
-//
-// For now it runs its worker and keeps its cache folder; building pictures
-// and the cache index come with the clip items that ask for them.
+// The thumbnail service: small pictures of clips for the clip items.
+// Requests are answered at once with an entry that may still be empty; the
+// worker builds one picture per round, from the JPEG cache in the project's
+// "Tmp" folder or by grabbing the frame, and caches what it grabbed. Entries
+// nobody references any more are purged after a while. The kernel sets the
+// grab size and the sources borrow the placeholder pictures; both reach the
+// service through g_pThumbnailServer and do nothing while it is null.
 
 #include "monitor/ServerWorker.h"
+#include "monitor/Thumbnail.h"
 
-#include <mutex>
+#include <atomic>
+#include <cstdint>
+#include <map>
 #include <string>
 
+class CDC;
 namespace Gdiplus {
 class Image;
 }
 
 constexpr int THUMBNAIL_PLACEHOLDER_COUNT = 10;
+constexpr int THUMBNAIL_PLACEHOLDER_NONE = 0;      // kind 0
+constexpr int THUMBNAIL_PLACEHOLDER_AUDIO = 1;
+constexpr int THUMBNAIL_PLACEHOLDER_EFFECT = 2;    // an effect without a picture
+constexpr int THUMBNAIL_PLACEHOLDER_TITLE = 3;     // a title while queued
+constexpr int THUMBNAIL_PLACEHOLDER_DMX = 4;
+constexpr int THUMBNAIL_PLACEHOLDER_IMAGE = 5;     // a still while queued
+constexpr int THUMBNAIL_PLACEHOLDER_VIDEO = 6;     // a video frame while queued
+constexpr int THUMBNAIL_PLACEHOLDER_FAILED = 7;    // offline media and failed builds
 constexpr int THUMBNAIL_PLACEHOLDER_OFFLINE = 8;   // a virtual (offline) clip, 720 x 576
 constexpr int THUMBNAIL_PLACEHOLDER_NO_LIVE = 9;   // a live input that is not open, 720 x 576
+
+// The thumbnails' height; the width keeps the picture's proportions.
+constexpr int THUMBNAIL_HEIGHT = 173;
+
+struct CCacheIndexHeader {
+    uint32_t m_HeaderSize = 212;
+    uint32_t m_Count = 0;
+    uint32_t m_Version = 1;
+    uint8_t m_Zero[200] = {};
+};
+static_assert(sizeof(CCacheIndexHeader) == 212, "index header layout");
 
 class ThumbnailServer {
 public:
@@ -27,35 +50,70 @@ public:
     ThumbnailServer(const ThumbnailServer&) = delete;
     ThumbnailServer& operator=(const ThumbnailServer&) = delete;
 
-    // Starts the worker with the grab size of the pictures; 0, -1 on failure.
+    // Loads the placeholders and starts the worker with the grab size; once only.
     int Start(int grabWidth, int grabHeight);
-    // Stops the worker within 8000 ms.
+    // Stops the worker within 8000 ms; the live entries are cleared.
     int Stop();
     bool IsRunning() const { return m_Worker.IsRunning(); }
-    // The cache folder (the project's "Tmp" folder).
+    // The cache folder (the project's "Tmp" folder). A new folder means a new
+    // project: builds under way for the old one are dropped.
     int SetFolder(const char* folder);
     std::string GetFolder() const;
-    // The cache index of the folder; nothing is cached yet, so there is
-    // nothing to read or write.
     int LoadIndex();
     int SaveIndex();
 
-    // The picture of placeholder 0 to 9, or null (outside the range, or not
-    // loaded). The service keeps it; callers only read it.
+    CThumbnail* GetThumbnail(const char* path, int64_t frame, int kind, int offline);
+    int ReleaseThumbnail(CThumbnail** entry);
+    int DrawThumbnail(CThumbnail* entry, CDC* dc, RECT* rect, BOOL grey);
+    int DrawThumbnail(CThumbnail* entry, HDC dc, RECT* rect, BOOL grey);
+    static int GetThumbnailState(const void* entry);
+    // Queues the entries of the file again; with removeCache their JPEGs are
+    // deleted and they leave the list. The number taken out.
+    int InvalidateFile(const char* path, BOOL removeCache);
+    // Writes the caller's bottom-up 32-bit pixels as an image file; the
+    // extension follows the format: 1 ".jpg", 2 ".gif", 3 ".tif", 4 ".tga", else ".bmp".
+    int ExportStillImage(const char* path, const void* pixels, int stride, int width, int height, int format);
+
+    // The picture of placeholder 0 to 9, or null. The service keeps it.
     Gdiplus::Image* GetThumbnailPlaceholder(int index) const
     {
-        return index >= 0 && index < THUMBNAIL_PLACEHOLDER_COUNT ? m_Placeholders[index] : nullptr;
+        return index >= 0 && index < THUMBNAIL_PLACEHOLDER_COUNT ? m_Placeholders[index].m_Picture : nullptr;
     }
+    bool IsPlaceholder(const CThumbnail* entry) const;
+    // The cached JPEG of a video frame; "" when the media cannot be looked at.
+    std::string GetCachePath(const char* mediaPath, int64_t frame) const;
+
+    // One worker round and one purge round; the worker calls them.
+    void ProcessNextRequest();
+    void PurgeUnused();
+    void ClearCache();
 
     int m_GrabWidth = 720;
     int m_GrabHeight = 576;
+    std::atomic<int> m_ReadyCounter{0};
+    CThumbnailList m_LiveList;
+    CThumbnailList m_IndexList;
+    CCacheIndexHeader m_IndexHeader;
 
 protected:
-    Gdiplus::Image* m_Placeholders[THUMBNAIL_PLACEHOLDER_COUNT] = {};
+    CThumbnail m_Placeholders[THUMBNAIL_PLACEHOLDER_COUNT];
 
 private:
-    mutable std::mutex m_Lock;
-    std::string m_Folder;
+    void LoadPlaceholders();
+    Gdiplus::Image* CopyOfPlaceholder(int index) const;
+    Gdiplus::Image* BuildVideoPicture(const std::string& path, int64_t frame, const std::string& folder);
+    void WorkerRound();
+
+    mutable CLightLock m_FolderLock;
+    std::string m_Folder = "C:\\tmp\\";
+    std::atomic<int> m_FolderGeneration{0};
+    std::atomic<int> m_RequestCounter{1};
+    int m_SeenCounter = 0;
+    int m_Rounds = 0;
+    bool m_Started = false;
+    ULONG_PTR m_GdiplusToken = 0;
+    // Worker only: the frame length (ms) of each media file grabbed from.
+    std::map<std::string, double> m_FrameLength;
     ServerWorker m_Worker;
 };
 

@@ -1,11 +1,15 @@
 #pragma once
-// The waveform service: builds the sound envelopes that audio clip items
-// draw. For now it runs its worker and keeps its cache folder; building
-// envelopes and the cache index come with the clip items that ask for them.
+// The waveform service: the sound envelopes that audio clip items draw.
+// Requests are answered at once with an entry; the worker loads the media
+// file's ".wfm" from the project's "WaveForm" folder, or builds it first
+// with the envelope graph, one file per round.
 
 #include "monitor/ServerWorker.h"
+#include "monitor/ThumbnailServer.h"
+#include "monitor/WaveForm.h"
 
-#include <mutex>
+#include <atomic>
+#include <cstdint>
 #include <string>
 
 class WaveFormServer {
@@ -16,18 +20,48 @@ public:
     WaveFormServer& operator=(const WaveFormServer&) = delete;
 
     int Start();
-    // Stops the worker within 8000 ms.
+    // Stops the worker within 8000 ms; the live entries are cleared.
     int Stop();
     bool IsRunning() const { return m_Worker.IsRunning(); }
-    // The cache folder (the project's "WaveForm" folder).
+    // The project's "WaveForm" folder: the index and the ".wfm" files. A new
+    // folder means a new project: builds under way for the old one are dropped.
     int SetFolder(const char* folder);
     std::string GetFolder() const;
     int LoadIndex();
-    int SaveIndex();
+    int SaveIndex() { return 0; }   // nothing writes "waveforms.wft"
+
+    CWaveForm* GetWaveForm(const char* path, int64_t key, int kind, int unused);
+    int DrawWaveForm(CWaveForm* entry, WaveFormDrawParams* params);
+    int InvalidateFile(const char* path, BOOL removeCache);
+
+    // The ".wfm" of a stream of the media file; "" when the file cannot be looked at.
+    std::string GetWaveFormPath(const char* mediaPath, int stream) const;
+    // WFM_LOADED with the envelope, WFM_MISSING, or WFM_DAMAGED (the file is deleted).
+    int LoadFile(const char* mediaPath, int stream, WaveFormEnvelope* out) const;
+    // The envelope graph's wait result (EC_COMPLETE when written), negative on failure.
+    long BuildFile(const char* mediaPath, int stream) const;
+
+    void ProcessNextRequest();
+    void PurgeUnused();
+    void ClearCache();
+
+    std::atomic<int> m_ReadyCounter{0};
+    CWaveFormList m_LiveList;
+    CWaveFormList m_IndexList;
+    CCacheIndexHeader m_IndexHeader;
 
 private:
-    mutable std::mutex m_Lock;
-    std::string m_Folder;
+    void WorkerRound();
+
+    mutable CLightLock m_FolderLock;
+    std::string m_Folder = "C:\\tmp\\";
+    std::atomic<int> m_FolderGeneration{0};
+    std::atomic<int> m_RequestCounter{1};
+    int m_SeenCounter = 0;
+    int m_Rounds = 0;
+    bool m_Started = false;
+    bool m_ComReady = false;
+    ULONG_PTR m_GdiplusToken = 0;
     ServerWorker m_Worker;
 };
 

@@ -23,7 +23,7 @@ TEST(MediaServers, WorkersStartFollowTheirFolderAndStop)
     EXPECT_EQ(thumbnails.SetFolder(nullptr), -1);
     EXPECT_EQ(thumbnails.GetFolder(), "C:\\Show\\Tmp\\");
     EXPECT_EQ(waveforms.GetFolder(), "C:\\Show\\WaveForm\\");
-    EXPECT_EQ(thumbnails.LoadIndex(), 0);
+    EXPECT_EQ(thumbnails.LoadIndex(), -1) << "a project without a cache index yet";
     EXPECT_EQ(waveforms.SaveIndex(), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(thumbnails.Stop(), 0);
