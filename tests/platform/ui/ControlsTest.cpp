@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <string>
 #include <vector>
 
@@ -107,8 +108,21 @@ TEST(Controls, SliderMovesItselfAndTellsTheParent)
     slider.SetPos(300);
     EXPECT_EQ(slider.GetPos(), 200) << "clamped to the range";
     slider.SetPos(0);
+    // A click on the channel pages towards the pointer; it does not jump there.
     h.host.scrolls.clear();
-    h.app.Click(slider.m_hWnd, POINT{105, 12});
+    h.app.Click(slider.m_hWnd, POINT{150, 12});
+    ASSERT_FALSE(h.host.scrolls.empty());
+    EXPECT_EQ(h.host.scrolls.front().code, (UINT)TB_PAGEDOWN);
+    EXPECT_EQ(slider.GetPos(), 50);
+    EXPECT_EQ(h.host.scrolls.back().code, (UINT)TB_ENDTRACK);
+    h.app.Click(slider.m_hWnd, POINT{10, 12});
+    EXPECT_EQ(slider.GetPos(), 0) << "and back";
+
+    // The thumb is dragged from where it was taken.
+    h.host.scrolls.clear();
+    h.app.MouseDown(slider.m_hWnd, POINT{6, 12});
+    h.app.MouseMove(slider.m_hWnd, POINT{106, 12});
+    h.app.MouseUp(slider.m_hWnd, POINT{106, 12});
     ASSERT_FALSE(h.host.scrolls.empty());
     EXPECT_EQ(h.host.scrolls.front().code, (UINT)TB_THUMBTRACK);
     EXPECT_NEAR(slider.GetPos(), 100, 2);
@@ -120,6 +134,25 @@ TEST(Controls, SliderMovesItselfAndTellsTheParent)
     EXPECT_NEAR(slider.GetPos(), 150, 2) << "a page";
     ASSERT_FALSE(h.host.scrolls.empty());
     EXPECT_EQ(h.host.scrolls.front().code, (UINT)TB_PAGEDOWN);
+}
+
+TEST(Controls, SliderDrawsItsTicks)
+{
+    Host h;
+    CSliderCtrl slider;
+    ASSERT_TRUE(slider.Create(TBS_HORZ | TBS_AUTOTICKS | WS_CHILD | WS_VISIBLE, RECT{0, 20, 210, 44}, &h.host, 202));
+    slider.SetRange(0, 200);
+    slider.SetTicFreq(50);
+    slider.SetPos(200);   // the thumb out of the way
+    const std::string path = h.app.SavePng(h.host, "slider-ticks.png");
+    QImage shot(QString::fromStdString(path));
+    ASSERT_FALSE(shot.isNull());
+    // Ticks under the channel at 0, 50, 100, 150 (x 5, 55, 105, 155), none between.
+    const int y = 20 + 24 - 3;
+    const QRgb background = shot.pixel(30, y);
+    for (int x : {5, 55, 105, 155})
+        EXPECT_NE(shot.pixel(x, y), background) << "a tick at " << x;
+    EXPECT_EQ(shot.pixel(80, y), background) << "no tick between";
 }
 
 TEST(Controls, OwnerDrawnTabsAskTheParentAndReportTheChange)
