@@ -59,6 +59,9 @@ CTimelinesView::~CTimelinesView()
 {
     DestroyTransportPanel();
     DestroyDialogs();
+    // The window goes before the members that subclass its controls.
+    if (m_hWnd)
+        DestroyWindow();
     delete m_pCopies;
 }
 
