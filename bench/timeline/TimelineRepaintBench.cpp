@@ -16,6 +16,7 @@
 #include "timeline/TimelinesView.h"
 
 #include <algorithm>
+#include <dlfcn.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +36,7 @@ std::string WriteProject(const fs::path& root)
     SetRecordText(project.m_Header.rootPath, sizeof project.m_Header.rootPath,
                   (HostToStoredPath(root.string()) + "\\").c_str());
     SetRecordText(project.m_DeviceModes[0].modeName, sizeof project.m_DeviceModes[0].modeName, "HD 1920x1080 25p");
+    SetRecordText(project.m_DeviceModes[0].deviceName, sizeof project.m_DeviceModes[0].deviceName, "Null Output");
     project.m_DeviceModes[0].frameDuration = 400000.0;
     auto* timeline = new CTimeline;
     SetRecordText(timeline->name, sizeof timeline->name, "Bench");
@@ -65,6 +67,17 @@ std::string WriteProject(const fs::path& root)
     return MapToHostPath(path);
 }
 
+// Lets the null output (stepping mode) run one frame.
+void StepOutput(const fs::path& link)
+{
+    void* module = dlopen(link.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (!module)
+        return;
+    if (auto step = reinterpret_cast<int (*)(int, int)>(dlsym(module, "NullDevice_Step")))
+        step(1, 5000);
+    dlclose(module);
+}
+
 double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 }  // namespace
 
@@ -80,6 +93,10 @@ int main()
     ::setenv("XDG_RUNTIME_DIR", (work / "runtime").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (work / "data").c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ::setenv("TESSARO_NULL_DEVICE_STEPPING", "1", 1);
+    const fs::path device = work / "program" / "MixDevices" / "Device_Null.so";
+    fs::create_directories(device.parent_path());
+    fs::create_symlink(NULL_PLUGIN, device);
 
     const std::string file = WriteProject(work / "project");
     int result = 1;
@@ -116,17 +133,26 @@ int main()
                     repaint = std::max(repaint, best);
                     if (std::getenv("REPAINT_LEVELS")) std::fprintf(stderr, "level %d %.2f\n", level, best);
                 }
-                // One frame of playback at the closest zoom: the timer's pass and its paint.
+                // Playback at a middle zoom: per output frame the dialog's timer pass and
+                // the paint of the strips it invalidated.
+                CTimeline* stored = g_pProject->m_Timelines.GetAt(0);
+                stored->zoomLevel = 9;
+                view->ApplyZoom();
+                view->Invalidate(FALSE);
+                view->UpdateWindow();
                 double cursor = 0;
-                const int rounds = 50;
+                const int rounds = 100;
+                if (g_pPlayKernel)
+                    g_pPlayKernel->PlayTimeline(0, 1.0f);
                 for (int i = 0; i < rounds; ++i) {
-                    if (g_pPlayKernel)
-                        g_pPlayKernel->Locate(1000.0 + i * 40.0, 0);
+                    StepOutput(device);
                     const auto t0 = std::chrono::steady_clock::now();
-                    view->UpdatePlayCursor(TRUE);
+                    dialog->PollTick();
                     view->UpdateWindow();
                     cursor += Ms(std::chrono::steady_clock::now() - t0);
                 }
+                if (g_pPlayKernel)
+                    g_pPlayKernel->Pause();
                 std::printf("clips %d tracks %d repaint_ms %.2f cursor_ms %.3f\n", kClips, kTracks, repaint,
                             cursor / rounds);
                 result = 0;
