@@ -6,6 +6,7 @@
 #include "platform/ui/SliderCtrl.h"
 #include "platform/ui/StandardStyles.h"
 #include "platform/ui/TabCtrl.h"
+#include "platform/ui/ToolBar.h"
 #include "platform/ui/ToolTipCtrl.h"
 #include "platform/ui/Dc.h"
 #include "platform/ui/DcEngine.h"
@@ -604,7 +605,40 @@ struct ToolData : UiControlData {
     std::vector<std::string> texts;
     bool active = true;
     int relayed = 0;
+    HWND tip = nullptr;     // the tip shown now, under the pointer
+    int shown = -1;         // for that tool
+    ~ToolData() override
+    {
+        if (IsWindow(tip))
+            DestroyWindow(tip);
+    }
 };
+
+void HideToolTip(ToolData* d)
+{
+    if (IsWindow(d->tip))
+        DestroyWindow(d->tip);
+    d->tip = nullptr;
+    d->shown = -1;
+}
+
+// The tool under a relayed mouse message: its window (TTF_IDISHWND), or a
+// rectangle of its window.
+int ToolAt(const ToolData* d, const MSG* msg)
+{
+    const POINT pt{GET_X_LPARAM(msg->lParam), GET_Y_LPARAM(msg->lParam)};
+    for (size_t i = 0; i < d->tools.size(); ++i) {
+        const TOOLINFO& t = d->tools[i];
+        if (t.uFlags & TTF_IDISHWND) {
+            if ((HWND)t.uId == msg->hwnd)
+                return (int)i;
+        } else if (t.hwnd == msg->hwnd && pt.x >= t.rect.left && pt.x < t.rect.right && pt.y >= t.rect.top &&
+                   pt.y < t.rect.bottom) {
+            return (int)i;
+        }
+    }
+    return -1;
+}
 
 LRESULT ToolTipProc(HWND h, UINT m, WPARAM w, LPARAM l)
 {
@@ -641,12 +675,36 @@ LRESULT ToolTipProc(HWND h, UINT m, WPARAM w, LPARAM l)
         return (LRESULT)d->tools.size();
     case TTM_ACTIVATE:
         d->active = w != 0;
+        if (!d->active)
+            HideToolTip(d);
         return 0;
-    case TTM_RELAYEVENT:
-        // The tip is not drawn yet; relayed mouse messages are counted so the
-        // tool's owner can be checked.
+    case TTM_RELAYEVENT: {
+        // The owner relays its mouse messages: a move over a tool shows its
+        // tip under the pointer, a press or a move off it hides it.
         ++d->relayed;
+        const MSG* msg = reinterpret_cast<const MSG*>(l);
+        if (!msg)
+            return 0;
+        if (msg->message != WM_MOUSEMOVE) {
+            if (msg->message >= WM_LBUTTONDOWN && msg->message <= WM_MBUTTONDBLCLK)
+                HideToolTip(d);
+            return 0;
+        }
+        const int tool = d->active ? ToolAt(d, msg) : -1;
+        if (tool == d->shown && (tool < 0 || IsWindow(d->tip)))
+            return 0;
+        HideToolTip(d);
+        if (tool < 0 || d->texts[(size_t)tool].empty())
+            return 0;
+        POINT at{GET_X_LPARAM(msg->lParam), GET_Y_LPARAM(msg->lParam) + 20};
+        ClientToScreen(msg->hwnd, &at);
+        d->tip = UiShowTipWindow(msg->hwnd, at, d->texts[(size_t)tool]);
+        d->shown = tool;
         return 0;
+    }
+    case WM_DESTROY:
+        HideToolTip(d);
+        break;
     }
     return DefWindowProcA(h, m, w, l);
 }

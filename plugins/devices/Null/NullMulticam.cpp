@@ -5,17 +5,11 @@
 
 namespace {
 
-// A few lines of the picture stand for all of it: a new picture of moving media differs there.
-uint64_t HashOf(const MediaBuffer* buffer)
+// A layer's picture carries the media time of the source picture it shows:
+// the same time twice in a row is the same picture again.
+uint64_t PictureOf(const MediaBuffer* buffer)
 {
-    if (!buffer || !buffer->data || buffer->byteSize <= 0) return 0;
-    uint64_t hash = 1469598103934665603ull;
-    const size_t size = size_t(buffer->byteSize);
-    for (size_t line = 1; line < 8; ++line) {
-        const size_t start = size * line / 8;
-        for (size_t i = start; i < start + 1024 && i < size; i += 4) hash = (hash ^ buffer->data[i]) * 1099511628211ull;
-    }
-    return hash;
+    return buffer ? uint64_t(buffer->startTime) : 0;
 }
 
 }  // namespace
@@ -70,7 +64,7 @@ int NullMulticam::Deliver(MediaBuffer* buffer, int, int code)
     ++delivered_;
     const int layer = buffer->layerIndex;
     if (layer >= 0 && layer < int(lastHash_.size())) {
-        const uint64_t hash = HashOf(buffer);
+        const uint64_t hash = PictureOf(buffer);
         if (hash == lastHash_[size_t(layer)]) repeated_ = true;
         lastHash_[size_t(layer)] = hash;
     }
