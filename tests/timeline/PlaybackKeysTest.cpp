@@ -4,6 +4,7 @@
 
 #include "tests/timeline/TimelineTestSupport.h"
 
+#include "app/ChildFrames.h"
 #include "kernel/AppPlayKernel.h"
 #include "model/AppConfig.h"
 #include "timeline/EditState.h"
@@ -231,4 +232,22 @@ TEST(PlaybackKeys, TabSwitchDuringPlaybackPausesTheOldTimeline)
     EXPECT_EQ(PlayState(), KERNEL_PAUSED);
     EXPECT_EQ(g_pPlayKernel->shuttleStep.load(), 0);
     EXPECT_EQ(g_pPlayKernel->timelineId.load(), g_pProject->m_Timelines.GetAt(1)->id);
+}
+
+TEST(PlaybackKeys, ClickIntoTheViewThenSpacePlays)
+{
+    TimelineSession s(LongTimeline());
+    CTimelineView* view = s.View();
+    ASSERT_NE(view, nullptr);
+    UiTestApp& ui = s.program->ui;
+    ui.Click(view->m_hWnd, POINT{300, 150});
+    ui.Pump();
+    EXPECT_EQ(::GetFocus(), view->m_hWnd) << "the tab view hands the focus on to the editor";
+    ui.KeyPress(VK_SPACE);
+    ui.Pump();
+    EXPECT_EQ(PlayState(), KERNEL_PLAYING);
+    EXPECT_TRUE(s.Tabs()->IsWindowVisible());
+    EXPECT_TRUE(s.Dialog()->IsWindowVisible());
+    ui.SavePng(*g_pTimelineFrame, "click-space.png");
+    g_pPlayKernel->Pause();
 }
