@@ -127,6 +127,11 @@ BOOL CVUMeterFrame::OnEraseBkgnd(CDC* dc) { return EraseInScheme(this, dc); }
 IMPLEMENT_DYNCREATE(CTimelineFrame, CMDIChildWnd)
 BEGIN_MESSAGE_MAP(CTimelineFrame, CMDIChildWnd)
     ON_WM_ERASEBKGND()
+    ON_WM_CREATE()
+    ON_WM_SETFOCUS()
+    ON_WM_CLOSE()
+    ON_WM_DESTROY()
+    ON_COMMAND(57602, OnCloseCommand)
 END_MESSAGE_MAP()
 
 CTimelineFrame::CTimelineFrame() { g_pTimelineFrame = this; }

@@ -44,16 +44,27 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
+// Its view and the handlers that make and keep it are the timeline library's
+// (timeline/TimelineFrame.cpp).
+class CTimelinesView;
 class CTimelineFrame : public CMDIChildWnd {
     DECLARE_DYNCREATE(CTimelineFrame)
 public:
     CTimelineFrame();
     ~CTimelineFrame() override;
     void RestorePlacement(int flags);
+    CTimelinesView* GetTimelinesView() const { return m_pView; }
 
 protected:
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
+    afx_msg int OnCreate(LPCREATESTRUCT cs);
+    afx_msg void OnSetFocus(CWnd* oldWnd);
+    afx_msg void OnClose();
+    afx_msg void OnDestroy();
+    afx_msg void OnCloseCommand();
     DECLARE_MESSAGE_MAP()
+
+    CTimelinesView* m_pView = nullptr;
 };
 
 extern CPreviewTrimFrame* g_pPreviewTrimFrame;
