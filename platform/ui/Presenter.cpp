@@ -1,4 +1,5 @@
 #include "platform/ui/Presenter.h"
+#include "platform/ui/UiText.h"
 #include "platform/ui/Compositor.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/WinUser.h"
@@ -87,20 +88,6 @@ protected:
     void mousePressEvent(QMouseEvent* e) override
     {
         const POINT s = Screen(e->position());
-        RECT wr;
-        GetWindowRect(hwnd_, &wr);
-        RECT item;
-        const int menuIndex = UiMenuBarItemAt(hwnd_, POINT{s.x - wr.left, s.y - wr.top}, &item);
-        if (menuIndex >= 0 && e->button() == Qt::LeftButton) {
-            // A click on the menu bar opens that item's popup below it.
-            if (UiMenuItem* it = UiFindMenuItem(GetMenu(hwnd_), (UINT)menuIndex, MF_BYPOSITION)) {
-                if (it->popup)
-                    TrackPopupMenuEx(it->popup, TPM_LEFTALIGN, wr.left + item.left, wr.top + item.bottom, hwnd_);
-                else if (it->id)
-                    PostMessageA(hwnd_, WM_COMMAND, it->id, 0);
-            }
-            return;
-        }
         InjectMouse(e->button() == Qt::RightButton ? WM_RBUTTONDOWN
                     : e->button() == Qt::MiddleButton ? WM_MBUTTONDOWN : WM_LBUTTONDOWN, s, 0);
     }
@@ -121,6 +108,11 @@ protected:
             if (e->key() == Qt::Key_Backtab)
                 SetInputKeyState(VK_SHIFT, true);
             InjectKey((e->modifiers() & Qt::AltModifier) ? WM_SYSKEYDOWN : WM_KEYDOWN, vk);
+        } else if (!e->text().isEmpty() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            // Letters without a key code of their own ("è", "€" on an Italian keyboard) come as characters.
+            for (const uint cp : e->text().toUcs4())
+                if (cp >= 32)
+                    InjectChar(cp);
         }
     }
     void keyReleaseEvent(QKeyEvent* e) override
@@ -240,7 +232,7 @@ void UiPresenter::Present()
             widget = std::make_unique<WindowWidget>(hwnd);
             char title[256] = {0};
             DefWindowProcA(hwnd, WM_GETTEXT, sizeof(title), (LPARAM)title);
-            widget->setWindowTitle(QString::fromLatin1(title));
+            widget->setWindowTitle(UiToQString(title));
         }
         RECT r;
         GetWindowRect(hwnd, &r);
@@ -249,11 +241,22 @@ void UiPresenter::Present()
             widget->setGeometry(g);
         char title[256] = {0};
         DefWindowProcA(hwnd, WM_GETTEXT, sizeof(title), (LPARAM)title);
-        if (widget->windowTitle() != QString::fromLatin1(title))
-            widget->setWindowTitle(QString::fromLatin1(title));
+        if (widget->windowTitle() != UiToQString(title))
+            widget->setWindowTitle(UiToQString(title));
         widget->picture = UiComposeWindow(hwnd);
         if (!widget->isVisible())
             widget->show();
         widget->update();
+    }
+    // The desktop stacks the widgets as our Z order has the windows (owned above their owner).
+    static std::vector<HWND> stacked;
+    std::vector<HWND> order;
+    for (UiWindow* w : uiwin::TopLevelZOrder())
+        if (widgets.count(ToHandle(w)) && widgets[ToHandle(w)] && widgets[ToHandle(w)]->isVisible())
+            order.push_back(ToHandle(w));
+    if (order != stacked && QGuiApplication::platformName() != "offscreen") {
+        for (auto it = order.rbegin(); it != order.rend(); ++it)
+            widgets[*it]->raise();
+        stacked = order;
     }
 }

@@ -168,6 +168,7 @@ void ShowTip(HWND h, ToolbarData* d, int index)
                              nullptr, nullptr, nullptr);
     if (d->tip) {
         SendMessageA(d->tip, WM_SETFONT, (WPARAM)GetStockObject(DEFAULT_GUI_FONT), FALSE);
+        SetWindowPos(d->tip, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         ShowWindow(d->tip, SW_SHOWNA);
     }
 }
@@ -262,6 +263,8 @@ LRESULT UiToolbarProc(HWND h, UINT m, WPARAM w, LPARAM l)
         return 0;
     case WM_ERASEBKGND: {
         CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(w));
+        if (!dc)
+            return 0;   // no device context to erase on (a stray or made-up message)
         HWND parent = GetParent(h);
         if ((GetWindowLongStyle(h) & TBSTYLE_TRANSPARENT) && parent) {
             // A transparent toolbar shows what its parent erases under it (a rebar's band bitmap).

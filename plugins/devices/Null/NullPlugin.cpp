@@ -44,3 +44,10 @@ extern "C" __attribute__((visibility("default"))) int NullDevice_Step(int frames
 {
     return NullDevice::StepAll(frames, timeoutMs);
 }
+
+// Stepping mode: copies the last video (video non-zero) or audio buffer the
+// host filled on the started null output; answers its size, -1 without one.
+extern "C" __attribute__((visibility("default"))) int NullDevice_CopyLast(int video, void* out, int bytes)
+{
+    return NullDevice::CopyLastOfFirst(video != 0, out, bytes);
+}

@@ -224,11 +224,11 @@ TEST(MessageLoop, RegisteredClassesLongsAndInsertMarkers)
     EXPECT_EQ(dc.GetPixel(5, 5), RGB(255, 0, 0)) << "the class's background erased the window";
     EXPECT_EQ(GetWindowLongA(a.m_hWnd, GWL_ID), 7);
     EXPECT_TRUE(GetWindowLongA(a.m_hWnd, GWL_STYLE) & WS_CHILD);
-    EXPECT_EQ(parent.ChildWindowFromPoint(POINT{10, 10}), &b) << "the later child is on top";
-    a.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    EXPECT_EQ(parent.ChildWindowFromPoint(POINT{10, 10}), &a);
-    a.SetWindowPos(&CWnd::wndBottom, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(parent.ChildWindowFromPoint(POINT{10, 10}), &a) << "a new child goes below the earlier ones";
+    b.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     EXPECT_EQ(parent.ChildWindowFromPoint(POINT{10, 10}), &b);
+    b.SetWindowPos(&CWnd::wndBottom, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(parent.ChildWindowFromPoint(POINT{10, 10}), &a);
 }
 
 }  // namespace
