@@ -5,6 +5,7 @@
 #include "model/Project.h"
 #include "monitor/VUMeterDialog1C.h"
 #include "monitor/VUMeterDialog2C.h"
+#include "monitor/PreviewTrimView.h"
 #include "monitor/VUMeterTool.h"
 #include "res/CommandIds.h"
 #include "res/MonitorIds.h"
@@ -106,6 +107,17 @@ void CVUMeterView::StoreMasterBlock()
 
 void CVUMeterView::RefreshCopyFromProject()
 {
+    // Until the timeline window hands one over, the project's active timeline.
+    bool known = false;
+    if (g_pProject) {
+        CLightLockHolder hold(g_pProject->m_Timelines.m_OuterLock);
+        known = g_pProject->m_Timelines.FindById(m_Timeline.id) != nullptr;
+    }
+    if (g_pProject && !known) {
+        int32_t active = 0;
+        memcpy(&active, &g_pProject->m_Header.activeTab, sizeof active);
+        ReloadTimelineCopy(m_Timeline, active >= 0 && active < g_pProject->m_Timelines.GetCount() ? active : 0);
+    }
     if (g_pProject)
         g_pProject->GetTimeline(&m_Timeline);
     int tracks = 0;
