@@ -58,6 +58,9 @@ void CPreviewTrimView::CreateTool()
     DestroyTool();
     CLightLockHolder hold(m_Lock);
     m_pTool = new CPreviewTool(this);
+    // Until the timeline window hands over the active timeline, the panel
+    // plays the one this view shows, not an empty range.
+    m_pTool->m_Timeline = m_Timeline;
     m_pTool->ShowChild(this);
     g_pPreviewTool = m_pTool;
     if (CWnd* place = GetDlgItem(IDC_TOOL_PLACE)) {

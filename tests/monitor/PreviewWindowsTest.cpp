@@ -123,6 +123,12 @@ TEST_F(Previews, WithoutAPreviewOutputThePictureAreaSaysSo)
         }
     EXPECT_GT(black, image.width() * image.height() * 9 / 10);
     EXPECT_GT(text, 30) << "the message is written";
+
+    // Seen in the whole view: nothing of the template's markers covers the area.
+    QImage whole(QString::fromStdString(ui.SavePng(*view, "multicam-view-no-output.png")));
+    ASSERT_FALSE(whole.isNull());
+    for (const QPoint at : {QPoint(20, 20), QPoint(whole.width() / 3, whole.height() / 3), QPoint(whole.width() - 20, whole.height() - 20)})
+        EXPECT_LT(qRed(whole.pixel(at)), 10) << at.x() << "," << at.y();
 }
 
 }  // namespace
