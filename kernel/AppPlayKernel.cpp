@@ -14,7 +14,6 @@
 #include "platform/com/Com.h"
 
 AppPlayKernel* g_pPlayKernel = nullptr;
-std::atomic<int64_t> g_AudioSaturationCount{0};
 std::atomic<int> MAX_ELEM_TOINSERT{25};
 
 namespace {
@@ -28,6 +27,9 @@ std::atomic<int> g_VideoLayerBase{16};
 AppPlayKernel::AppPlayKernel()
 {
     g_AudioSaturationCount = 0;
+    g_ReleaseKernelOutputs = [] {
+        if (g_pPlayKernel) g_pPlayKernel->ReleaseOutputDevices();
+    };
     shuttingDown_ = CreateEvent(nullptr, TRUE, FALSE, nullptr);
 }
 

@@ -276,6 +276,7 @@ int AppPlayKernel::RebuildBindings()
         // shows no gap and nothing is opened or sought.
         if (CompPlayerBind* before = FindContinuedPiece(working, *binding, clip)) {
             SetBindingSource(*binding, BindingSource(*before));
+            if (SourceRef source = player->FindSource(BindingSource(*before))) source->m_ClipByte = clip->videoDisabled;
             binding->sourceState = before->sourceState;
             binding->inside = before->inside;
             SetBindingSource(*before, SourceId());
@@ -463,9 +464,11 @@ CompPlayerBind* AppPlayKernel::FindContinuedPiece(std::vector<std::unique_ptr<Co
             binding->clipType != piece.clipType || binding->speed != piece.speed ||
             std::strncmp(binding->fileName, piece.fileName, sizeof(piece.fileName)) != 0)
             continue;
+        // The binding may still hold the times from before the split, so the
+        // piece need only start inside it, at the media time it would show there.
         const double speed = piece.speed > 0 ? piece.speed : 1.0;
-        const bool adjoins = std::fabs(binding->end - piece.start) < frameMs / 2;
-        const double mediaAtCut = binding->sourceIn + (binding->end - binding->start) * speed;
+        const bool adjoins = binding->start < piece.start && piece.start <= binding->end + frameMs / 2;
+        const double mediaAtCut = binding->sourceIn + (piece.start - binding->start) * speed;
         const bool continues = std::fabs(mediaAtCut - piece.sourceIn) < frameMs / 2;
         if (adjoins && continues) return binding.get();
     }

@@ -41,8 +41,16 @@ void ApplySourceLevels(MixSubGraph* source, const CompPlayerBind& binding)
     }
     if (binding.clipType != COMPONENT_AUDIO) return;
     source->SetChannelParams(unsigned(binding.channelMode), binding.audioDisabled, binding.panFlag, binding.pan);
-    if (binding.channelMode == 0) source->SetLevel(0, binding.levelLeft - binding.clipLevel + 20);
-    else source->SetLevel(binding.channelMode, binding.levelRight - binding.clipLevel + 20);
+    if (binding.sharedSourceId == 0) {
+        // A source of its own plays both channels: both levels follow the
+        // track, or a muted track would still be heard on the right.
+        source->SetLevel(0, binding.levelLeft - binding.clipLevel + 20);
+        source->SetLevel(1, binding.levelRight - binding.clipLevel + 20);
+    } else if (binding.channelMode == 0) {
+        source->SetLevel(0, binding.levelLeft - binding.clipLevel + 20);
+    } else {
+        source->SetLevel(binding.channelMode, binding.levelRight - binding.clipLevel + 20);
+    }
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <strings.h>
 
-#include "kernel/AppPlayKernel.h"
 #include "kernel/KernelTrace.h"
 #include "kernel/LibraryLoader.h"
 #include "kernel/LiveCallbackParams.h"
@@ -13,6 +12,7 @@
 #include "model/AppConfig.h"
 
 DeviceManager* g_pDeviceManager = nullptr;
+void (*g_ReleaseKernelOutputs)() = nullptr;
 
 namespace {
 
@@ -207,7 +207,7 @@ int DeviceManager::ReleaseAll()
 {
     // Only what the manager owns goes, after the kernel's player has let go
     // of its output devices; the kernel itself runs on without output.
-    if (g_pPlayKernel) g_pPlayKernel->ReleaseOutputDevices();
+    if (g_ReleaseKernelOutputs) g_ReleaseKernelOutputs();
     StopLiveDevices();
     for (int i = 0; i < LIVE_INPUT_COUNT; ++i) CloseLiveInput(i);
     ReleasePlugins();

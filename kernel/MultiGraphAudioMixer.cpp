@@ -5,13 +5,15 @@
 #include <cmath>
 #include <cstring>
 
-#include "kernel/AppPlayKernel.h"
 #include "kernel/DeviceManager.h"
 #include "kernel/MixDevice.h"
 #include "kernel/OutputQueue.h"
 #include "model/SystemUtils.h"
+#include "platform/com/TaskMemory.h"
 #include "platform/dshow/DShowGuids.h"
 #include "platform/dshow/DShowTypes.h"
+
+std::atomic<int64_t> g_AudioSaturationCount{0};
 
 namespace {
 
@@ -175,9 +177,11 @@ int MultiGraphAudioMixer::AllocBuffers()
     CLightLockHolder hold(bufferLock);
     AM_MEDIA_TYPE type{};
     if (device->GetAudioMediaType(&type) != 0) return -1;
-    if (!(type.formattype == FORMAT_WaveFormatEx) || !type.pbFormat || type.cbFormat < sizeof(WAVEFORMATEX)) return -1;
-    WAVEFORMATEX wave;
-    std::memcpy(&wave, type.pbFormat, sizeof(wave));
+    const bool wavePcm = type.formattype == FORMAT_WaveFormatEx && type.pbFormat && type.cbFormat >= sizeof(WAVEFORMATEX);
+    WAVEFORMATEX wave{};
+    if (wavePcm) std::memcpy(&wave, type.pbFormat, sizeof(wave));
+    CoTaskMemFree(type.pbFormat);
+    if (!wavePcm) return -1;
     // Only 16-bit PCM is mixed; a device describing anything else gets no buffers.
     if (wave.nChannels < 1 || wave.nChannels > 8 || wave.wBitsPerSample != 16 || wave.nSamplesPerSec == 0 ||
         wave.nSamplesPerSec > 384000)

@@ -10,6 +10,9 @@
 
 constexpr int AUDIO_LAYER_METERS = 128;
 
+// Audio buffers in which the mixer clipped samples, counted for the whole run.
+extern std::atomic<int64_t> g_AudioSaturationCount;
+
 // Source gain of a level (80 is unity): 0.908^(80 - v) x v / 80.
 float SourceGain(int level);
 // Master gain of an attenuation 0..100 (0 is unity).

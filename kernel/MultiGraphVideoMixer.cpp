@@ -1,6 +1,12 @@
 #include "kernel/MultiGraphVideoMixer.h"
 
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "kernel/DeviceManager.h"
@@ -8,6 +14,7 @@
 #include "kernel/OutputQueue.h"
 #include "model/AppConfig.h"
 #include "model/Timecode.h"
+#include "platform/com/TaskMemory.h"
 #include "platform/dshow/DShowGuids.h"
 #include "platform/dshow/DShowTypes.h"
 #include "platform/imageconverter/ImageConverter.h"
@@ -153,6 +160,7 @@ int MultiGraphVideoMixer::AllocBuffers()
     }
     const uint32_t deviceFormat = uint32_t(type.subtype.Data1);
     const int32_t sampleSize = int32_t(type.lSampleSize);
+    CoTaskMemFree(type.pbFormat);
     type.pbFormat = nullptr;
     // The format block is the device's copy for us; the buffers keep only the record.
     AM_MEDIA_TYPE kept = type;
@@ -558,10 +566,51 @@ int MultiGraphVideoMixer::GrabFrame(uint8_t** data, int* byteSize, int* stride, 
     return 0;
 }
 
-// The timecode burn-in draws text; the drawing layer the program uses for it
-// is not part of this build, so nothing is drawn and the caller is told.
+// The timecode in a box over the picture. The picture's rows are bottom-up,
+// so the painter is turned over to draw upright in the displayed picture.
 int MultiGraphVideoMixer::BurnInTimecode(MediaBuffer* picture, double startMs, int64_t count, int style)
 {
-    if (!picture || !picture->data) return -1;
-    return -1;
+    if (!picture || !picture->data || picture->width <= 0 || picture->height == 0) return -1;
+    // Text needs the program's text engine, which comes with its application object.
+    if (!QGuiApplication::instance()) return -1;
+    const auto& config = g_AppConfig.m_MainConfig;
+    const int width = picture->width, height = std::abs(picture->height);
+    const int h = style == 2 ? 36 : style == 3 ? 62 : 24;
+
+    CTimecode timecode;
+    timecode.SetMilliseconds(startMs);
+    timecode.m_DisplayOffset = int64_t(timecodeOffset) * 1000;
+    char clock[16] = {};
+    timecode.FormatText(clock);
+    const bool withFrame = config.iEnableFrameInOverlay != 0;
+    char text[64];
+    if (withFrame) std::snprintf(text, sizeof(text), " %07lld %s ", (long long)std::max<int64_t>(count, 0), clock);
+    else std::snprintf(text, sizeof(text), " %s ", clock);
+
+    const int x0 = int(double(config.iOverlayPosX) / 100.0 * width - width / 2.0);
+    const int y0 = int(double(config.iOverlayPosY) / 100.0 * height - height);
+    const int boxWidth = int(withFrame ? 10.75 * h : 6.42 * h);
+    const int boxHeight = int(1.16 * h);
+    int x = withFrame ? x0 : 2 * h + x0;
+    const int y = int(boxHeight * 1.25) + y0;
+    x -= int(boxWidth * 0.034);
+    // Where the drawing point lands in the displayed picture.
+    const QRect box(x + width / 2 - 5 * h, y + height - 2 * h, boxWidth, boxHeight);
+
+    QImage image(picture->data, width, height, picture->width * 4, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    painter.translate(0, height);
+    painter.scale(1, -1);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.fillRect(box, QColor::fromRgba(0x96505064u));
+    QFont font("Arial");
+    font.setPixelSize(h);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor::fromRgba(0xD2FFFFFFu));
+    // Drawn from the box's corner and not cut at its edge: the font the
+    // system finds for "Arial" may run a little wider than the box.
+    painter.drawText(QPoint(box.left(), box.top() + QFontMetrics(font).ascent()), QString::fromLatin1(text));
+    return 0;
 }

@@ -2,12 +2,14 @@
 // The background worker of a media-cache server: a thread that runs one
 // round every 10 ms at below-normal priority until its stop event is set.
 // Stopping waits a bounded time; a worker that overruns it ends on its own
-// later (the window layer keeps its objects alive until then).
+// later, on state it shares with this object, so nothing it uses is freed
+// under it.
 
 #include "platform/win32/Win32.h"
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class ServerWorker {
 public:
@@ -21,15 +23,17 @@ public:
     {
         if (m_Thread)
             return 0;
-        m_Round = std::move(round);
-        m_Stop = ::CreateEvent(nullptr, TRUE, FALSE, nullptr);
-        m_Thread = ::CreateThread(nullptr, 0, &ServerWorker::ThreadProc, this, 0, nullptr);
+        auto state = std::make_shared<State>();
+        state->round = std::move(round);
+        state->stop = ::CreateEvent(nullptr, TRUE, FALSE, nullptr);
+        auto* handOver = new std::shared_ptr<State>(state);
+        m_Thread = ::CreateThread(nullptr, 0, &ServerWorker::ThreadProc, handOver, 0, nullptr);
         if (!m_Thread) {
-            ::CloseHandle(m_Stop);
-            m_Stop = nullptr;
+            delete handOver;
             return -1;
         }
         ::SetThreadPriority(m_Thread, THREAD_PRIORITY_BELOW_NORMAL);
+        m_State = state;
         return 0;
     }
 
@@ -38,32 +42,41 @@ public:
     {
         if (!m_Thread)
             return 0;
-        ::SetEvent(m_Stop);
+        ::SetEvent(m_State->stop);
         const DWORD waited = ::WaitForSingleObject(m_Thread, timeoutMs);
         ::CloseHandle(m_Thread);
-        ::CloseHandle(m_Stop);
         m_Thread = nullptr;
-        m_Stop = nullptr;
+        m_State.reset();
         return waited == WAIT_OBJECT_0 ? 0 : -1;
     }
 
     bool IsRunning() const { return m_Thread != nullptr; }
-    int Rounds() const { return m_Rounds.load(); }
+    int Rounds() const { return m_State ? m_State->rounds.load() : 0; }
 
 private:
-    static DWORD WINAPI ThreadProc(LPVOID self)
+    struct State {
+        HANDLE stop = nullptr;
+        std::function<void()> round;
+        std::atomic<int> rounds{0};
+        ~State()
+        {
+            if (stop)
+                ::CloseHandle(stop);
+        }
+    };
+
+    static DWORD WINAPI ThreadProc(LPVOID param)
     {
-        auto* worker = static_cast<ServerWorker*>(self);
-        while (::WaitForSingleObject(worker->m_Stop, 10) == WAIT_TIMEOUT) {
-            if (worker->m_Round)
-                worker->m_Round();
-            ++worker->m_Rounds;
+        std::unique_ptr<std::shared_ptr<State>> handOver(static_cast<std::shared_ptr<State>*>(param));
+        const std::shared_ptr<State> state = *handOver;
+        while (::WaitForSingleObject(state->stop, 10) == WAIT_TIMEOUT) {
+            if (state->round)
+                state->round();
+            ++state->rounds;
         }
         return 0;
     }
 
     HANDLE m_Thread = nullptr;
-    HANDLE m_Stop = nullptr;
-    std::function<void()> m_Round;
-    std::atomic<int> m_Rounds{0};
+    std::shared_ptr<State> m_State;
 };

@@ -2,11 +2,13 @@
 #include "platform/ui/UiText.h"
 #include "platform/ui/GdiObjects.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/OwnScrollBars.h"
 #include "platform/ui/WinUser.h"
 #include "platform/ui/WindowSystem.h"
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -137,6 +139,7 @@ void DrawNonClient(UiWindow* w, QImage& img)
         }
         DrawChildButtons(w, p);
     }
+    UiPaintOwnBars(w, p);
 }
 
 void Compose(UiWindow* w, QImage& target, QPoint at, const QRect& clip)
@@ -156,9 +159,14 @@ void Compose(UiWindow* w, QImage& target, QPoint at, const QRect& clip)
         p.drawImage(at, own);
     }
     const QRect childClip = clip.intersected(clientArea);
-    // Bottom first, so the top of the Z order is drawn last.
-    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
-        UiWindow* child = *it;
+    // Bottom first, so the top of the Z order is drawn last. Group boxes are
+    // frames around their controls (above them in a template's order) and
+    // show through: they go under everything else.
+    std::vector<UiWindow*> order(w->children.rbegin(), w->children.rend());
+    std::stable_partition(order.begin(), order.end(), [](const UiWindow* c) {
+        return c->cls && !strcmp(c->cls->name, "Button") && (c->style & BS_TYPEMASK) == BS_GROUPBOX;
+    });
+    for (UiWindow* child : order) {
         if (!(child->style & WS_VISIBLE))
             continue;
         const QPoint pos(clientArea.left() + child->rect.left, clientArea.top() + child->rect.top);

@@ -1,6 +1,8 @@
 #include "platform/ui/Presenter.h"
 #include "platform/ui/UiText.h"
 #include "platform/ui/Compositor.h"
+#include "platform/ui/Cursors.h"
+#include "platform/ui/Resources.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/WinUser.h"
 #include "platform/ui/WindowSystem.h"
@@ -9,6 +11,8 @@
 #include "platform/win32/Win32.h"
 
 #include <QCloseEvent>
+#include <QCursor>
+#include <QPixmap>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -66,6 +70,9 @@ public:
     explicit WindowWidget(HWND hwnd) : hwnd_(hwnd)
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
+        // Our windows activate as ours do (SetActiveWindow, a click); Qt making a
+        // newly shown widget active a moment later would undo that.
+        setAttribute(Qt::WA_ShowWithoutActivating);
         setMouseTracking(true);
         setFocusPolicy(Qt::StrongFocus);
     }
@@ -157,6 +164,42 @@ std::map<HWND, std::unique_ptr<WindowWidget>>& Widgets()
 bool g_installed = false;
 uint64_t g_presented = 0;
 
+// The Qt cursor for one of ours: the standard shapes by name, the program's
+// own from their pictures with their hot spots.
+QCursor QtCursorOf(HCURSOR cursor, int showCount)
+{
+    if (showCount < 0)
+        return QCursor(Qt::BlankCursor);
+    if (!cursor)
+        return QCursor(Qt::ArrowCursor);
+    switch (UiStandardCursorId(cursor)) {
+    case 32513: return QCursor(Qt::IBeamCursor);
+    case 32514: return QCursor(Qt::WaitCursor);
+    case 32515: return QCursor(Qt::CrossCursor);
+    case 32516: return QCursor(Qt::UpArrowCursor);
+    case 32642: return QCursor(Qt::SizeFDiagCursor);
+    case 32643: return QCursor(Qt::SizeBDiagCursor);
+    case 32644: return QCursor(Qt::SizeHorCursor);
+    case 32645: return QCursor(Qt::SizeVerCursor);
+    case 32646: return QCursor(Qt::SizeAllCursor);
+    case 32648: return QCursor(Qt::ForbiddenCursor);
+    case 32649: return QCursor(Qt::PointingHandCursor);
+    case 32650: return QCursor(Qt::BusyCursor);
+    case 0: break;
+    default: return QCursor(Qt::ArrowCursor);
+    }
+    static std::map<HCURSOR, QCursor> own;
+    auto it = own.find(cursor);
+    if (it == own.end()) {
+        QPixmap picture;
+        if (const UiImageRes* r = UiFindImageResource(cursor->id, UiImage_Cursor))
+            picture.loadFromData(r->data, (uint)r->size);
+        it = own.emplace(cursor, picture.isNull() ? QCursor(Qt::ArrowCursor)
+                                                  : QCursor(picture, cursor->hotX, cursor->hotY)).first;
+    }
+    return it->second;
+}
+
 void FeedScreenMetrics()
 {
     if (QScreen* s = QGuiApplication::primaryScreen()) {
@@ -175,6 +218,12 @@ void Pump()
 }
 
 }  // namespace
+
+int UiPresenter::CursorShape(HWND hwnd)
+{
+    auto it = Widgets().find(hwnd);
+    return it != Widgets().end() && it->second ? (int)it->second->cursor().shape() : (int)Qt::ArrowCursor;
+}
 
 void UiPresenter::Install()
 {
@@ -247,6 +296,30 @@ void UiPresenter::Present()
         if (!widget->isVisible())
             widget->show();
         widget->update();
+    }
+    // The desktop's active window follows ours, so its keys come to the right widget.
+    static HWND activated = nullptr;
+    const HWND active = GetActiveWindow();
+    if (active != activated) {
+        auto it = widgets.find(active);
+        if (it != widgets.end() && it->second && it->second->isVisible()) {
+            it->second->activateWindow();
+            activated = active;
+        }
+    }
+    // The cursor SetCursor set shows over our widgets.
+    static HCURSOR applied = nullptr;
+    static int appliedShow = 0;
+    static size_t appliedWidgets = 0;
+    const int show = uiwin::State().cursorShowCount;
+    if (GetCursor() != applied || show != appliedShow || widgets.size() != appliedWidgets) {
+        const QCursor cursor = QtCursorOf(GetCursor(), show);
+        for (auto& [hwnd, widget] : widgets)
+            if (widget)
+                widget->setCursor(cursor);
+        applied = GetCursor();
+        appliedShow = show;
+        appliedWidgets = widgets.size();
     }
     // The desktop stacks the widgets as our Z order has the windows (owned above their owner).
     static std::vector<HWND> stacked;

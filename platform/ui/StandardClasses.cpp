@@ -13,6 +13,8 @@
 #include "platform/ui/UiText.h"
 #include "platform/ui/WindowSystem.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <algorithm>
 #include <cstring>
 
@@ -30,6 +32,11 @@ struct EditData : UiControlData {
     int selStart = 0;
     int selEnd = 0;
     int limit = 30000;
+    // One level of undo: the text and caret before the last change.
+    bool canUndo = false;
+    std::string undoText;
+    int undoCaret = 0;
+    bool typing = false;   // characters typed one after another undo together
 };
 
 template <class T>
@@ -491,9 +498,15 @@ int CaretFromX(HWND h, int x)
     return best;
 }
 
-void ReplaceSelection(HWND h, EditData* d, const std::string& insert, bool notify)
+void ReplaceSelection(HWND h, EditData* d, const std::string& insert, bool notify, bool typed = false)
 {
     std::string text = TextOf(h);
+    if (notify && !(typed && d->typing)) {
+        d->canUndo = true;
+        d->undoText = text;
+        d->undoCaret = d->caret;
+    }
+    d->typing = typed;
     const int a = std::min(d->selStart, d->selEnd), b = std::max(d->selStart, d->selEnd);
     std::string add = insert;
     const int room = d->limit - ((int)text.size() - (b - a));
@@ -567,6 +580,7 @@ LRESULT EditProc(HWND h, UINT m, WPARAM w, LPARAM l)
         std::string text = l ? reinterpret_cast<const char*>(l) : "";
         SetEditText(h, text);
         d->caret = d->selStart = d->selEnd = (int)text.size();
+        d->canUndo = d->typing = false;   // a text set from outside cannot be undone
         InvalidateRect(h, nullptr, TRUE);
         Notify(h, EN_CHANGE);   // the edit control reports a text set from outside too
         return TRUE;
@@ -590,13 +604,71 @@ LRESULT EditProc(HWND h, UINT m, WPARAM w, LPARAM l)
             std::string c = UiUtf8Of(ch);
             if (style & ES_UPPERCASE)
                 c = UiFromQString(UiToQString(c).toUpper());
-            ReplaceSelection(h, d, c, true);
+            ReplaceSelection(h, d, c, true, true);
+        } else if (ch == 3) {
+            SendMessageA(h, WM_COPY, 0, 0);
+        } else if (ch == 24) {
+            SendMessageA(h, WM_CUT, 0, 0);
+        } else if (ch == 22) {
+            SendMessageA(h, WM_PASTE, 0, 0);
+        } else if (ch == 26) {
+            SendMessageA(h, EM_UNDO, 0, 0);
         }
         return 0;
     }
+    case WM_COPY:
+    case WM_CUT: {
+        const std::string text = TextOf(h);
+        const int a = std::min(d->selStart, d->selEnd), b = std::max(d->selStart, d->selEnd);
+        if (a == b || (style & ES_PASSWORD))
+            return 0;
+        if (QGuiApplication::instance())
+            QGuiApplication::clipboard()->setText(UiToQString(text.substr((size_t)a, (size_t)(b - a))));
+        if (m == WM_CUT && !readOnly)
+            ReplaceSelection(h, d, "", true);
+        return 0;
+    }
+    case WM_PASTE: {
+        if (readOnly || !QGuiApplication::instance())
+            return 0;
+        std::string text = UiFromQString(QGuiApplication::clipboard()->text());
+        text = text.substr(0, text.find_first_of("\r\n"));   // one line
+        if (!text.empty())
+            ReplaceSelection(h, d, text, true);
+        return 0;
+    }
+    case WM_CLEAR:
+        if (!readOnly)
+            ReplaceSelection(h, d, "", true);
+        return 0;
+    case WM_UNDO:
+    case EM_UNDO: {
+        if (!d->canUndo || readOnly)
+            return FALSE;
+        // Undo swaps: a second one takes the first back.
+        std::string current = TextOf(h);
+        const int caret = d->caret;
+        SetEditText(h, d->undoText);
+        d->caret = d->selStart = d->selEnd = std::min(d->undoCaret, (int)d->undoText.size());
+        d->undoText = current;
+        d->undoCaret = caret;
+        d->typing = false;
+        InvalidateRect(h, nullptr, TRUE);
+        Notify(h, EN_UPDATE);
+        Notify(h, EN_CHANGE);
+        return TRUE;
+    }
+    case EM_CANUNDO:
+        return d->canUndo;
+    case EM_EMPTYUNDOBUFFER:
+        d->canUndo = false;
+        d->undoText.clear();
+        return 0;
     case WM_KEYDOWN: {
         if (w == VK_F4 && !strcmp(GetUiClassName(GetParent(h)), "ComboBox"))
             return SendMessageA(GetParent(h), WM_KEYDOWN, w, l);
+        if (w != VK_SHIFT && w != VK_CONTROL && UiCharOfKey((UINT)w) == 0)
+            d->typing = false;   // a move ends a run of typing
         const int n = (int)TextOf(h).size();
         const bool shift = IsInputKeyDown(VK_SHIFT);
         int caret = d->caret;
@@ -628,6 +700,7 @@ LRESULT EditProc(HWND h, UINT m, WPARAM w, LPARAM l)
     case WM_LBUTTONDOWN:
         if (GetFocus() != h)
             SetFocus(h);
+        d->typing = false;
         d->caret = d->selStart = d->selEnd = CaretFromX(h, GET_X_LPARAM(l));
         InvalidateRect(h, nullptr, TRUE);
         return 0;

@@ -1,7 +1,9 @@
 // Focus, activation, capture, the pointer and the keyboard state.
 
+#include "platform/ui/ChildFrameDrag.h"
 #include "platform/ui/CmdTarget.h"
 #include "platform/ui/Compositor.h"
+#include "platform/ui/OwnScrollBars.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/WinUser.h"
 #include "platform/ui/WindowSystem.h"
@@ -170,12 +172,18 @@ HCURSOR SetCursor(HCURSOR c)
 {
     HCURSOR old = State().currentCursor;
     State().currentCursor = c;
+    if (old != c)
+        DrawGeneration()++;   // the presenter shows it next
     return old;
 }
 
 HCURSOR GetCursor() { return State().currentCursor; }
 
-int ShowCursor(BOOL show) { return show ? ++State().cursorShowCount : --State().cursorShowCount; }
+int ShowCursor(BOOL show)
+{
+    DrawGeneration()++;
+    return show ? ++State().cursorShowCount : --State().cursorShowCount;
+}
 
 BOOL GetCursorPos(POINT* pt)
 {
@@ -239,6 +247,12 @@ void InjectMouse(UINT message, POINT screen, UINT keyFlags, short wheel)
     if (IsInputKeyDown(VK_SHIFT)) mk |= MK_SHIFT;
     if (IsInputKeyDown(VK_CONTROL)) mk |= MK_CONTROL;
 
+    // The window's own scroll bars take presses on them and their thumb's drag.
+    if (!State().capture && UiOwnBarMouse(message, screen))
+        return;
+    // So do captioned children's title strips and edges: they move and size the child.
+    if (!State().capture && UiChildFrameMouse(message, screen))
+        return;
     HWND under = WindowFromPoint(screen);
     HWND target = State().capture && IsWindow(State().capture) ? State().capture : under;
 

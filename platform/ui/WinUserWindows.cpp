@@ -1,6 +1,7 @@
 // Window creation, destruction, placement, the tree and window texts.
 
 #include "platform/ui/MessageQueue.h"
+#include "platform/ui/OwnScrollBars.h"
 #include "platform/ui/WinUser.h"
 #include "platform/ui/WindowSystem.h"
 #include "platform/ui/Wnd.h"
@@ -55,6 +56,10 @@ void ComputeMargins(UiWindow* w)
         m.top += kCaptionHeight;
     if (!w->parent && w->menu)
         m.top += kMenuBarHeight;
+    if (UiHasOwnBar(w, SB_VERT))
+        m.right += UiOwnBarSize();
+    if (UiHasOwnBar(w, SB_HORZ))
+        m.bottom += UiOwnBarSize();
     w->margins = m;
 }
 

@@ -227,6 +227,7 @@ TEST(WarningDialog, KernelThreadShowsTheRealBoxWithoutBlocking)
     EXPECT_EQ(box->m_Shown, 1);
     EXPECT_EQ(::GetFocus(), focus) << "the camera keys still reach the frame";
     p.session->ui.SavePng(*box, "warning-dialog.png");
+    p.session->ui.SavePng(p.Frame(), "warning-over-frame.png");
     p.session->ui.Click(*box, IDOK);
     EXPECT_FALSE(box->IsWindowVisible());
     EXPECT_EQ(box->m_Shown, 0);
@@ -244,4 +245,17 @@ TEST(InternalCommands, ToAWindowThatIsGoneAreDropped)
     EXPECT_FALSE(PostInternalCommand(h, ID_TIMELINE2_CHANGE_VOLUME));
     EXPECT_FALSE(PostInternalCommand(h, ID_TIMELINE2_CHANGE_VOLUME, TRUE));
     EXPECT_EQ(g_pVUMeterFrame, nullptr);
+}
+
+TEST(MainFrame, FileExitFromTheMenuBarAsksAndLeaves)
+{
+    OpenProgram p("menu-exit");
+    UiTestHooks::AnswerPopupMenu(ID_APP_EXIT);
+    UiTestHooks::AnswerMessageBox("Would you like", IDNO);
+    p.session->ui.KeyPress(p.Frame().m_hWnd, 'F', false, false, /*alt*/ true);   // Alt+F opens "&File"
+    p.session->ui.Pump();
+    const auto menus = UiTestHooks::PopupMenusShown();
+    ASSERT_FALSE(menus.empty()) << "the File menu opened";
+    EXPECT_NE(std::find(menus[0].begin(), menus[0].end(), "&Exit"), menus[0].end());
+    EXPECT_EQ(p.session->RunToExit(), 0);
 }

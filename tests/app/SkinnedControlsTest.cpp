@@ -224,15 +224,21 @@ TEST(ChildDialog, ReturnAndEscapeHideAFloatingPanelButNotAnEmbeddedOne)
     int stops = 0;
     PollingPanel floating(&h.frame, &stops);
     floating.ShowChild(nullptr);
-    h.ui.KeyPress(floating.m_hWnd, VK_ESCAPE);
+    // The key as the message loop hands it to the panel's pre-translation.
+    MSG escape{floating.m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0, 0, {0, 0}};
+    EXPECT_TRUE(AfxPreTranslateMessage(&escape));
+    h.ui.Pump();
     EXPECT_FALSE(floating.IsWindowVisible());
     EXPECT_EQ(stops, 1) << "its thread stopped first";
 
     PollingPanel embedded(&h.frame, &stops);
     embedded.ShowChild(&h.frame);
     EXPECT_EQ(embedded.m_Closable, 0);
-    h.ui.KeyPress(embedded.m_hWnd, VK_ESCAPE);
-    h.ui.KeyPress(embedded.m_hWnd, VK_RETURN);
+    for (UINT key : {VK_ESCAPE, VK_RETURN}) {
+        MSG press{embedded.m_hWnd, WM_KEYDOWN, key, 0, 0, {0, 0}};
+        EXPECT_TRUE(AfxPreTranslateMessage(&press)) << "swallowed";
+    }
+    h.ui.Pump();
     EXPECT_TRUE(embedded.IsWindowVisible());
     h.ui.SavePng(h.frame, "embedded-panel.png");
 }

@@ -95,12 +95,13 @@ int NumberedSource::GetAudioBuffer(MediaBuffer** out)
 {
     if (!out) return -1;
     const int frames = 1920;  // one frame at 25 frames per second
-    samples_.assign(size_t(frames) * 2, SampleOf(clipId));
+    const uint16_t channels = std::strstr(m_MediaPath, "MONO") ? 1 : 2;
+    samples_.assign(size_t(frames) * channels, SampleOf(clipId));
     sound_.Reset();
     sound_.data = reinterpret_cast<uint8_t*>(samples_.data());
-    sound_.audioBytes = frames * 4;
-    sound_.byteSize = frames * 4;
-    sound_.wave = {1, 2, 48000, 192000, 4, 16};
+    sound_.audioBytes = frames * 2 * channels;
+    sound_.byteSize = sound_.audioBytes;
+    sound_.wave = {1, channels, 48000, 48000u * 2 * channels, uint16_t(2 * channels), 16};
     *out = &sound_;
     return 0;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A source for the kernel tests: its pictures carry the clip's id and the
 // media frame under the requested time in every pixel (0xFF000000 | id << 16 |
-// frame), and its sound is a constant per clip. Paths containing "FAIL" do not open.
+// frame), and its sound is a constant per clip, mono for paths containing
+// "MONO". Paths containing "FAIL" do not open.
 
 #include <atomic>
 #include <vector>

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QImage>
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -59,7 +62,7 @@ protected:
         config.iUse32BitsMode = 0;
         config.iUseMultiThreadMixer = 0;
         media_ = folder_.MixDevices() + "/..";
-        for (const char* name : {"cam.media", "other.media"}) std::ofstream(media_ + "/" + name) << "media";
+        for (const char* name : {"cam.media", "other.media", "MONO.media"}) std::ofstream(media_ + "/" + name) << "media";
         MultiGraphManager::SetSourceFactory([](int) { return new NumberedSource; });
         g_pDeviceManager = new DeviceManager;
         g_pDeviceManager->Initialize();
@@ -326,4 +329,142 @@ TEST_F(Playback, FileMediaPlaysThroughTheFileSourceAcrossACut)
         }
         if (wrong > 3) break;
     }
+}
+
+TEST_F(Playback, AnAudioClipIsHeardWithItsTrackLevelPanAndMute)
+{
+    const int16_t s = NumberedSource::SampleOf(81);
+    const struct {
+        const char* name;
+        uint8_t trackMute, panFlag, channelMute;
+        float pan, faderA, faderB;
+        int16_t left, right;
+    } cases[] = {
+        {"unity", 0, 0, 0, 50, 20, 20, s, s},
+        {"panned right", 0, 1, 0, 100, 20, 20, 0, int16_t(2 * s)},
+        {"channel muted", 0, 0, 1, 50, 20, 20, 0, s},
+        {"track muted", 1, 0, 0, 50, 20, 20, 0, 0},
+        {"fader down", 0, 0, 0, 50, 100, 20, 0, 0},
+    };
+    int64_t id = 81;
+    for (const auto& c : cases) {
+        auto* timeline = new CTimeline;
+        auto* track = new CTrack;
+        track->type = TRACK_AUDIO;
+        track->mute = c.trackMute;
+        track->fader1 = c.faderA;
+        track->fader2 = c.faderB;
+        timeline->m_Tracks.Add(track);
+        CComponent* clip = MakeClip({id, 0, 0, 4000, 0, "cam.media", COMPONENT_AUDIO});
+        clip->videoStreams = 0;
+        for (uint8_t kind : {LEVEL_POINT_START_ANCHOR, LEVEL_POINT_END_ANCHOR}) {
+            auto* point = new CLevelPoint;
+            point->kind = kind;
+            point->value = 80;  // unity
+            point->time = kind == LEVEL_POINT_START_ANCHOR ? 0 : 60000;
+            clip->m_LevelPoints.Add(point);
+        }
+        clip->bindSetting3B8 = c.panFlag;
+        clip->pan = c.pan;
+        clip->audioDisabled = c.channelMute;
+        track->m_Components.Add(clip);
+        timeline->length = 8000;
+        project_.AddTimeline(timeline);
+        kernel_->SetTimeline(timeline);
+        ASSERT_TRUE(Bound({id})) << c.name;
+        kernel_->Play(0, 8000, PLAYEND_NONE, 1.0f);
+        Step(4);
+        const auto heard = Heard();
+        // The test source's sound is the clip id's: every case has its own clip id.
+        const double scale = double(NumberedSource::SampleOf(id)) / double(s);
+        EXPECT_EQ(heard.first, int16_t(c.left * scale)) << c.name;
+        EXPECT_EQ(heard.second, int16_t(c.right * scale)) << c.name;
+        kernel_->Pause();
+        ++id;
+    }
+}
+
+TEST_F(Playback, AMonoCameraIsHeardOnBothSides)
+{
+    Use(1, {{91, 0, 0, 4000, 0, "MONO.media"}});
+    ASSERT_TRUE(Bound({91}));
+    kernel_->Play(0, 8000, PLAYEND_NONE, 1.0f);
+    Step(4);
+    const int16_t s = NumberedSource::SampleOf(91);
+    EXPECT_EQ(Heard(), std::make_pair(s, s));
+}
+
+TEST_F(Playback, TwentyAnglesAreAllMixedAndTheTopOneShows)
+{
+    std::vector<ClipSpec> clips;
+    for (int k = 0; k < 20; ++k) clips.push_back({100 + k, k, 0, 4000, 0});
+    Use(20, clips);
+    std::vector<int64_t> ids;
+    for (const auto& c : clips) ids.push_back(c.id);
+    ASSERT_TRUE(Bound(ids));
+    kernel_->Play(0, 8000, PLAYEND_NONE, 1.0f);
+    Step(3);
+    EXPECT_EQ(Shown(), NumberedSource::PixelOf(119, 2)) << "the layers beyond the mixer's first 17 are drawn";
+}
+
+TEST_F(Playback, MutingAVideoTrackHidesItsOwnAngleWhateverTracksComeBefore)
+{
+    // An audio track first: layers count video tracks only, as the clips on them do.
+    auto* timeline = new CTimeline;
+    for (int type : {TRACK_AUDIO, TRACK_VIDEO, TRACK_VIDEO}) {
+        auto* track = new CTrack;
+        track->type = type;
+        timeline->m_Tracks.Add(track);
+    }
+    timeline->m_Tracks.GetAt(1)->m_Components.Add(MakeClip({201, 1, 0, 4000, 0}));
+    timeline->m_Tracks.GetAt(2)->m_Components.Add(MakeClip({202, 2, 0, 4000, 0}));
+    timeline->m_Tracks.GetAt(2)->mute = 1;
+    timeline->length = 8000;
+    project_.AddTimeline(timeline);
+    kernel_->SetTimeline(timeline);
+    ASSERT_TRUE(Bound({201, 202}));
+    kernel_->Play(0, 8000, PLAYEND_NONE, 1.0f);
+    Step(3);
+    EXPECT_EQ(Shown(), NumberedSource::PixelOf(201, 2)) << "the muted top angle still shows, or the wrong one is hidden";
+}
+
+TEST_F(Playback, TheTimecodeBurnInSitsWhereTheSettingsPutIt)
+{
+    static int argc = 1;
+    static char name[] = "kernel-test";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
+    (void)app;
+    auto& config = g_AppConfig.m_MainConfig;
+    config.iTCOverlay = 1;
+    config.iEnableFrameInOverlay = 0;
+    config.iOverlayPosX = 50;
+    config.iOverlayPosY = 80;
+    Use(1, {{211, 0, 0, 4000, 0}});
+    ASSERT_TRUE(Bound({211}));
+    kernel_->Play(0, 8000, PLAYEND_NONE, 1.0f);
+    Step(3);
+    auto bytes = LastNullOutput(folder_.LinkOf(NULL_PLUGIN), true);
+    ASSERT_EQ(bytes.size(), size_t(720 * 576 * 4));
+    const uint32_t picture = NumberedSource::PixelOf(211, 2);
+    // The box of changed pixels, in displayed rows (memory rows are bottom-up).
+    int left = 720, right = -1, top = 576, bottom = -1;
+    for (int row = 0; row < 576; ++row) {
+        for (int column = 0; column < 720; ++column) {
+            uint32_t value;
+            std::memcpy(&value, bytes.data() + (size_t(row) * 720 + size_t(column)) * 4, 4);
+            if (value == picture) continue;
+            const int shown = 575 - row;
+            left = std::min(left, column);
+            right = std::max(right, column);
+            top = std::min(top, shown);
+            bottom = std::max(bottom, shown);
+        }
+    }
+    ASSERT_GE(right, 0) << "nothing was burnt in";
+    // For a person to look at: the frame as it is shown.
+    QImage(bytes.data(), 720, 576, 720 * 4, QImage::Format_ARGB32).mirrored().save(QString::fromStdString(media_ + "/burn-in.png"));
+    EXPECT_NEAR((left + right) / 2.0, 360, 20) << "centred on 50 % of the width";
+    EXPECT_NEAR((top + bottom) / 2.0, 576 * 0.8, 12) << "centred on 80 % of the height";
+    EXPECT_LT(bottom - top, 40) << "one line of 24-pixel text";
 }

@@ -238,6 +238,7 @@ void NullDevice::StreamThread(Stream& stream, bool video)
     }
     const auto frame = std::chrono::nanoseconds(int64_t(FrameDuration100ns() * 100));
     auto origin = Clock::now();
+    auto deadline = origin;
     int64_t index = 0;   // frames since origin
     int64_t frameNumber = 0;
     for (;;) {
@@ -247,7 +248,7 @@ void NullDevice::StreamThread(Stream& stream, bool video)
             if (stopping_) break;
             --stream.permits;
         } else {
-            auto deadline = origin + frame * index;
+            deadline = origin + frame * index;
             if (stream.changed.wait_until(lock, deadline, [&] { return stopping_.load(); })) break;
             // After a long stall (a suspended process) start a new series
             // instead of calling back a burst of stale frames.
@@ -264,6 +265,11 @@ void NullDevice::StreamThread(Stream& stream, bool video)
         PrepareSample(stream, video, frameNumber);
         if (callback) callback(&stream.sample, 0, context);
 
+        if (video && !stepping_) {
+            const auto late = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - deadline).count();
+            std::lock_guard<std::mutex> hold(latenessMutex_);
+            if (lateness_.size() < 1000000) lateness_.push_back(int64_t(late));
+        }
         lock.lock();
         if (stepping_) {
             const size_t held = video ? stream.memory.size() : size_t(std::max(0, stream.sample.audioBytes));
@@ -326,6 +332,25 @@ int NullDevice::CopyLastOfFirst(bool video, void* out, int bytes)
         if (!g_started.empty()) first = *g_started.begin();
     }
     return first ? first->CopyLast(video, out, bytes) : -1;
+}
+
+int NullDevice::TakeLateness(int64_t* out, int max)
+{
+    std::lock_guard<std::mutex> hold(latenessMutex_);
+    const int count = std::min(int(lateness_.size()), std::max(max, 0));
+    if (out) std::memcpy(out, lateness_.data(), size_t(count) * sizeof(int64_t));
+    lateness_.clear();
+    return count;
+}
+
+int NullDevice::TakeLatenessOfFirst(int64_t* out, int max)
+{
+    NullDevice* first = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_startedMutex);
+        if (!g_started.empty()) first = *g_started.begin();
+    }
+    return first ? first->TakeLateness(out, max) : -1;
 }
 
 int NullDevice::StepAll(int frames, int timeoutMs)

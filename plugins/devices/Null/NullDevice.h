@@ -44,6 +44,9 @@ public:
     // out (at most bytes); answers the bytes the buffer held.
     int CopyLast(bool video, void* out, int bytes);
     static int CopyLastOfFirst(bool video, void* out, int bytes);
+    // Real-time mode: how late each video callback ended past its deadline, µs.
+    int TakeLateness(int64_t* out, int max);
+    static int TakeLatenessOfFirst(int64_t* out, int max);
 
 private:
     struct Stream {
@@ -69,6 +72,8 @@ private:
 
     Stream video_;
     Stream audio_;
+    std::mutex latenessMutex_;
+    std::vector<int64_t> lateness_;
     std::mutex runMutex_;        // Start and Stop
     std::thread videoThread_;
     std::thread audioThread_;

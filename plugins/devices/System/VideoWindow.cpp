@@ -21,11 +21,13 @@ struct VideoWindow::State {
 
 namespace {
 
+// Every picture window is destroyed before this library goes (Close detaches
+// it), so the table may go with the library.
 std::mutex g_windowsMutex;
 std::map<HWND, std::shared_ptr<VideoWindow::State>>& Windows()
 {
-    static auto* windows = new std::map<HWND, std::shared_ptr<VideoWindow::State>>;
-    return *windows;
+    static std::map<HWND, std::shared_ptr<VideoWindow::State>> windows;
+    return windows;
 }
 
 std::shared_ptr<VideoWindow::State> StateOf(HWND hwnd)
@@ -89,10 +91,15 @@ LRESULT VideoWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 const char* ClassName()
 {
     // The window layer keeps the class record beyond this library's life; a
-    // later load registers it again with its own procedure.
-    static const char* name = strdup("SystemVideoOutput");
-    static std::once_flag once;
-    std::call_once(once, [] { RegisterUiClass(UiWindowClass{name, &VideoWindowProc, nullptr, nullptr, 0, nullptr}); });
+    // later load registers it again with its own procedure, under the name
+    // the first load left there.
+    static const char* name = [] {
+        const char* wanted = "SystemVideoOutput";
+        const UiWindowClass* known = FindUiClassRegistered(wanted) ? FindUiClass(wanted) : nullptr;
+        const char* kept = known ? known->name : strdup(wanted);
+        RegisterUiClass(UiWindowClass{kept, &VideoWindowProc, nullptr, nullptr, 0, nullptr});
+        return kept;
+    }();
     return name;
 }
 

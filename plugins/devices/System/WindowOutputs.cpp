@@ -110,7 +110,7 @@ void WindowOutput::PresentWhenHeard(VideoPicturePtr picture)
     if (heardLine_.size() <= late) return;  // the first frames after a start wait for their sound
     VideoPicturePtr due = std::move(heardLine_.front());
     heardLine_.pop_front();
-    if (window_.Present(std::move(due))) ++framesShown_;
+    window_.Present(std::move(due));
 }
 
 HWND WindowOutput::PictureWindow()
@@ -178,21 +178,17 @@ int PreviewAudioOutput::GetAudioMediaType(AM_MEDIA_TYPE* type)
 
 int PreviewAudioOutput::Open(DeviceManager* owner, HWND window)
 {
-    open_ = true;
     openState = MIXDEV_OPEN;
     return 0;
 }
 
 int PreviewAudioOutput::Close()
 {
-    open_ = false;
     openState = MIXDEV_CLOSED;
     return 0;
 }
 
 int PreviewAudioOutput::Deliver(MediaBuffer* buffer, int argument, int code)
 {
-    if (!buffer || code != MIXDEV_DELIVER_MONITOR) return -1;
-    if (open_) ++buffersTaken_;
-    return 0;
+    return buffer && code == MIXDEV_DELIVER_MONITOR ? 0 : -1;
 }

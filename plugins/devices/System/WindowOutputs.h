@@ -32,7 +32,6 @@ public:
 
     // The picture window, for tests: null when none is shown.
     HWND PictureWindow();
-    int64_t FramesShown() const { return framesShown_.load(); }
 
 protected:
     // Held by the frame calls (try_lock) and by every change of state.
@@ -42,7 +41,6 @@ protected:
     bool suspended_ = false;
     int width_ = 0;    // the size the host asked for, kept across Close and Open
     int height_ = 0;
-    std::atomic<int64_t> framesShown_{0};
 
     bool CanDraw() const { return running_ && !suspended_ && window_.IsAlive(); }
     // Shows the picture once the sound of its frame is heard: the frames the
@@ -75,7 +73,7 @@ private:
 };
 
 // The preview's sound: the main output already plays the same mix, so the
-// buffers are taken and counted, not played a second time.
+// buffers are taken, not played a second time.
 class PreviewAudioOutput : public MixDevice {
 public:
     explicit PreviewAudioOutput(const char* deviceName, int32_t deviceUnit);
@@ -84,9 +82,4 @@ public:
     int Open(DeviceManager* owner, HWND window) override;
     int Close() override;
     int Deliver(MediaBuffer* buffer, int argument, int code) override;
-    int64_t BuffersTaken() const { return buffersTaken_.load(); }
-
-private:
-    std::atomic<bool> open_{false};
-    std::atomic<int64_t> buffersTaken_{0};
 };

@@ -148,3 +148,48 @@ TEST(FrameLayout, MaximisedMdiChildFillsTheClientAndShowsItsButtonsInTheMenuBar)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FrameLayout, MdiChildrenMoveByTheirTitleAndSizeByTheirEdges)
+{
+    BarsFixture f;
+    f.frame->MoveWindow(10, 10, 700, 500);
+    f.frame->ShowWindow(SW_SHOW);
+    CMDIChildWnd* a = f.frame->CreateNewChild(RUNTIME_CLASS(CPlainChild), IDR_DEMO_CHILD);
+    CMDIChildWnd* b = f.frame->CreateNewChild(RUNTIME_CLASS(CPlainChild), IDR_DEMO_CHILD);
+    ASSERT_TRUE(a && b);
+    a->MoveWindow(0, 0, 300, 200);
+    b->MoveWindow(320, 0, 300, 200);
+    f.ui.Pump();
+    EXPECT_EQ(f.frame->MDIGetActive(), b);
+    auto drag = [&](POINT from, POINT to) {
+        InjectMouse(WM_LBUTTONDOWN, from, 0);
+        InjectMouse(WM_MOUSEMOVE, POINT{(from.x + to.x) / 2, (from.y + to.y) / 2}, 0);
+        InjectMouse(WM_MOUSEMOVE, to, 0);
+        InjectMouse(WM_LBUTTONUP, to, 0);
+        f.ui.Pump();
+    };
+    RECT r;
+    a->GetWindowRect(&r);
+    drag(POINT{r.left + 60, r.top + 10}, POINT{r.left + 100, r.top + 40});   // the title strip
+    RECT moved;
+    a->GetWindowRect(&moved);
+    EXPECT_EQ(moved.left - r.left, 40);
+    EXPECT_EQ(moved.top - r.top, 30);
+    EXPECT_EQ(moved.right - moved.left, 300) << "a move keeps the size";
+    EXPECT_EQ(f.frame->MDIGetActive(), a) << "the press activated it";
+
+    drag(POINT{moved.right - 1, moved.bottom - 1}, POINT{moved.right + 49, moved.bottom + 19});   // the corner
+    RECT sized;
+    a->GetWindowRect(&sized);
+    EXPECT_EQ(sized.left, moved.left);
+    EXPECT_EQ(sized.right - sized.left, 350);
+    EXPECT_EQ(sized.bottom - sized.top, 220);
+    drag(POINT{sized.left, sized.top + 100}, POINT{sized.left + 400, sized.top + 100});   // the left edge, too far
+    a->GetWindowRect(&r);
+    EXPECT_EQ(r.right, sized.right) << "the opposite edge stays";
+    EXPECT_GE(r.right - r.left, 100) << "never smaller than a title";
+}
+
+}  // namespace

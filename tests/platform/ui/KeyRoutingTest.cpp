@@ -106,6 +106,38 @@ TEST(KeyRouting, ControlsThatTakeAKeyGetItBeforeTheAccelerators)
     EXPECT_EQ(g_commands, (std::vector<UINT>{ID_DEMO_CAM1, ID_DEMO_PANEL})) << "focus in the frame itself";
 }
 
+TEST(KeyRouting, EditsTakeClipboardAndUndoKeys)
+{
+    KeysFixture f;
+    CEdit* edit = (CEdit*)f.panel.GetDlgItem(IDC_SPEED);
+    f.ui.Click(edit->m_hWnd);
+    f.ui.TypeText("12.05");
+    struct Step { UINT key; const char* text; const char* what; };
+    const Step steps[] = {
+        {'A', "12.05", "Ctrl+A selects all"},
+        {'C', "12.05", "Ctrl+C copies"},
+        {VK_END, "12.05", "the caret to the end"},
+        {'V', "12.0512.05", "Ctrl+V pastes"},
+        {'Z', "12.05", "Ctrl+Z takes the paste back"},
+        {'Z', "12.0512.05", "a second Ctrl+Z takes the undo back"},
+        {'A', "12.0512.05", ""},
+        {'X', "", "Ctrl+X cuts"},
+        {'V', "12.0512.05", "what was cut is pasted"},
+    };
+    for (const auto& s : steps) {
+        f.ui.KeyPress(s.key, /*ctrl*/ s.key != VK_END);
+        EXPECT_STREQ(f.Text(f.panel, IDC_SPEED), s.text) << s.what;
+    }
+    f.ui.TypeText("7");
+    f.ui.TypeText("8");
+    f.ui.KeyPress('Z', true);
+    EXPECT_STREQ(f.Text(f.panel, IDC_SPEED), "12.0512.05") << "characters typed in a row undo together";
+    EXPECT_TRUE(edit->CanUndo());
+    edit->SetWindowText("1");
+    EXPECT_FALSE(edit->CanUndo()) << "a text set by the program is not undone";
+    EXPECT_TRUE(g_commands.empty());
+}
+
 TEST(KeyRouting, AltAndALetterPressTheDialogsButton)
 {
     KeysFixture f;

@@ -4,6 +4,7 @@
 
 #include "platform/ui/Compositor.h"
 #include "platform/ui/Mfc.h"
+#include "platform/ui/Presenter.h"
 #include "platform/ui/UiTestApp.h"
 #include "res/Resources.h"
 #include "tests/platform/ui/demo_resource.h"
@@ -130,6 +131,10 @@ TEST(MenuDisplay, AClickOnATitleOpensThePopupAndASecondClickPicksAnItem)
     EXPECT_TRUE(openAfterRelease) << "the release on the title left it open";
     EXPECT_EQ(g_commands, std::vector<UINT>{ID_DEMO_CAM1});
     EXPECT_FALSE(IsWindow(popup));
+    // The cursor the program sets shows over its window on the display.
+    SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
+    EXPECT_TRUE(ui.PumpUntil([&] { return UiPresenter::CursorShape(frame->m_hWnd) == Qt::SizeHorCursor; }, 2000));
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
     ui.SaveScreenPng("menu-display.png");
     frame->DestroyWindow();
     ui.Pump();

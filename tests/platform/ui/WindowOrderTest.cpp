@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <string>
+
 #include <vector>
 
 void RegisterUiTestResources();
@@ -45,6 +48,20 @@ TEST(WindowOrder, TemplateControlsRunInTemplateOrder)
     EXPECT_EQ(dialog.GetDlgItem(IDC_FAST)->GetWindow(GW_HWNDFIRST)->GetDlgCtrlID(), IDC_STATIC);
     EXPECT_EQ(dialog.GetDlgItem(IDC_FAST)->GetWindow(GW_HWNDLAST), dialog.GetDlgItem(IDC_APPLY));
 
+    // The radios show over the group box around them, which comes first in the template.
+    dialog.ShowWindow(SW_SHOW);
+    const std::string path = f.ui.SavePng(dialog, "radios-in-group.png");
+    QImage shot(QString::fromStdString(path));
+    ASSERT_FALSE(shot.isNull());
+    RECT fast;
+    dialog.GetDlgItem(IDC_FAST)->GetWindowRect(&fast);
+    dialog.ScreenToClient(&fast);
+    int dark = 0;
+    for (int y = fast.top; y < fast.bottom; ++y)
+        for (int x = fast.left; x < fast.right; ++x)
+            dark += qGray(shot.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 10) << "the radio and its text are drawn";
+
     // DDX_Radio walks the group from its first button.
     dialog.UpdateData(FALSE);
     EXPECT_EQ(((CButton*)dialog.GetDlgItem(IDC_FAST))->GetCheck(), 0);
@@ -71,8 +88,9 @@ TEST(WindowOrder, OwnedWindowsStayAboveTheirActiveOwner)
     auto topAt = [](POINT p) { return GetAncestorTopLevel(WindowFromPoint(p)); };
     EXPECT_EQ(topAt(inside), panel.m_hWnd);
 
-    // The frame becomes active: the panel stays above it.
-    frame.SetActiveWindow();
+    // A click makes the frame active (Qt's own activation of the panel's
+    // widget, shown a moment before, does not take it back): the panel stays above it.
+    f.ui.Click(frame.m_hWnd, POINT{20, 300});
     EXPECT_EQ(GetActiveWindow(), frame.m_hWnd);
     EXPECT_EQ(topAt(inside), panel.m_hWnd) << "an owned window is above its owner even when the owner is active";
     frame.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
