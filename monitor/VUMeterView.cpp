@@ -277,36 +277,41 @@ SIZE CVUMeterView::GetLayoutSize()
 
 void CVUMeterView::LayoutStrips()
 {
-    if (!m_hWnd)
+    // Scroll bars coming or going size the view again from inside this pass.
+    if (!m_hWnd || m_InLayout)
         return;
-    CLightLockHolder hold(m_StripsLock);
+    m_InLayout = true;
     const SIZE unit = GetLayoutSize();
     RECT client;
     GetClientRect(&client);
     const int W = std::max<int>(client.right, unit.cx), H = std::max<int>(client.bottom, unit.cy);
-    const double sx = unit.cx ? double(W) / unit.cx : 1, sy = unit.cy ? double(H) / unit.cy : 1;
-    if (m_pTool && m_pTool->m_hWnd)
-        m_pTool->ShowWindow(SW_HIDE);
-    const int height = int(203 * sy);
-    double x = 1;
-    for (VUMeterDialog2C* strip : {m_pMain, m_pPreview}) {
-        if (!strip || !strip->m_hWnd)
-            continue;
-        strip->MoveWindow(int(x), 0, int(70 * sx), height, TRUE);
-        strip->ShowWindow(SW_SHOW);
-        strip->Invalidate();
-        x += 70 * sx;
-    }
-    for (auto* strip : m_Strips1C) {
-        if (!strip->m_hWnd)
-            continue;
-        strip->MoveWindow(int(x), 0, int(36 * sx), height, TRUE);
-        strip->ShowWindow(SW_SHOW);
-        strip->Invalidate();
-        strip->UpdateWindow();
-        x += 36 * sx;
+    {
+        CLightLockHolder hold(m_StripsLock);
+        const double sx = unit.cx ? double(W) / unit.cx : 1, sy = unit.cy ? double(H) / unit.cy : 1;
+        if (m_pTool && m_pTool->m_hWnd)
+            m_pTool->ShowWindow(SW_HIDE);
+        const int height = int(203 * sy);
+        double x = 1;
+        for (VUMeterDialog2C* strip : {m_pMain, m_pPreview}) {
+            if (!strip || !strip->m_hWnd)
+                continue;
+            strip->MoveWindow(int(x), 0, int(70 * sx), height, TRUE);
+            strip->ShowWindow(SW_SHOW);
+            strip->Invalidate();
+            x += 70 * sx;
+        }
+        for (auto* strip : m_Strips1C) {
+            if (!strip->m_hWnd)
+                continue;
+            strip->MoveWindow(int(x), 0, int(36 * sx), height, TRUE);
+            strip->ShowWindow(SW_SHOW);
+            strip->Invalidate();
+            strip->UpdateWindow();
+            x += 36 * sx;
+        }
     }
     SetScrollSizes(MM_TEXT, SIZE{W - 20, H - 20});
+    m_InLayout = false;
 }
 
 void CVUMeterView::ApplyFaderValues()

@@ -77,6 +77,7 @@ public:
     VUMeterDialog2C* m_pMain = nullptr;
     VUMeterDialog2C* m_pPreview = nullptr;
     CLightLock m_StripsLock;                // strips, panel, and the copy the threads read
+    bool m_InLayout = false;
 
     static constexpr DWORD kThreadStopWait = 4000;
     static constexpr UINT_PTR kFaderTimer = 1;
