@@ -99,6 +99,8 @@ TEST_F(Tool, SpacePlaysAndPausesOtherKeysReachTheFrame)
 
 TEST_F(Tool, TimecodeShowsThePresentedFrame)
 {
+    // The frame rate is the program's, set before the poll runs: the poll stops here while the table changes it.
+    tool->OnHideChild();
     const double savedRate = g_DefaultFrameRate;
     struct Case { double fps; double presentedMs; double offsetMs; const char* text; };
     const Case cases[] = {
@@ -117,8 +119,9 @@ TEST_F(Tool, TimecodeShowsThePresentedFrame)
         tool->UpdateFromKernel();
         EXPECT_STREQ(tool->PolledText().GetString(), c.text) << c.presentedMs << " ms at " << c.fps;
     }
-    // The control takes the text from the UI thread's timer.
-    EXPECT_TRUE(ui.PumpUntil([&] { return tool->m_Timecode.m_Text == "00:01:00:00"; }));
+    // The control takes the text on the UI thread.
+    tool->ApplyPolledStatus();
+    EXPECT_EQ(tool->m_Timecode.m_Text, CString("00:01:00:00"));
     ui.Pump();
     ui.SavePng(*tool, "preview-tool.png");
     g_DefaultFrameRate = savedRate;
