@@ -64,7 +64,7 @@ public:
 
     HANDLE m_SamplerStop = nullptr, m_SamplerThread = nullptr;
     HANDLE m_DisplayStop = nullptr, m_DisplayThread = nullptr;
-    int m_DisplayTick = 0;
+    std::atomic<int> m_DisplayTick{0};   // the display thread counts; a mode change asks for a full tick
     uint8_t m_MasterBlock[kVUMasterBlockSize] = {};
     std::unique_ptr<CVULevelRing> m_pRing;
     CVULevelFrame m_Sample;                 // sampler thread only; the decay works on it

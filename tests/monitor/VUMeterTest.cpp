@@ -8,6 +8,7 @@
 #include "model/Track.h"
 #include "monitor/VUMeterDialog1C.h"
 #include "monitor/VUMeterDialog2C.h"
+#include "monitor/VUMeterTool.h"
 #include "monitor/VUMeterView.h"
 #include "platform/ui/Mfc.h"
 #include "platform/ui/UiTestApp.h"
@@ -255,6 +256,35 @@ TEST_F(VUMeters, FaderValuesFromTheProjectAreClamped)
     view->StripAt(1)->GetFader(&fader);
     EXPECT_EQ(fader, 0.0f);
     EXPECT_TRUE(kernel.Called("SetMasterAudioLevels 100 0"));
+}
+
+// The mode panel switches to clip gain; the faders then follow the volume of
+// the clip playing on their track, set from the UI thread.
+TEST_F(VUMeters, ClipGainModeFadersFollowThePlayingClips)
+{
+    SetMode(0);
+    AddTimelineOfTracks(project, {TRACK_AUDIO, TRACK_AUDIO});
+    Open();
+    view->StopThreads();
+    ASSERT_NE(view->m_pTool, nullptr);
+    view->m_pTool->m_ModeCombo.SetCurSel(1);
+    view->m_pTool->OnSelChangeMode();
+    EXPECT_EQ(ProjectVUMeterMode(), 1);
+    EXPECT_EQ(CVUMeterTool::ReadStoredMode(), 1) << "remembered for the next project";
+    ui.Pump();
+    EXPECT_EQ(view->m_DisplayTick.load(), 1000) << "the next display tick is a full one";
+
+    Playing(9, 0, 30, 35);
+    view->SampleLevels();
+    view->DisplayLevels(true);
+    EXPECT_TRUE(ui.PumpUntil([&] {
+        float fader = -1;
+        view->StripAt(0)->GetFader(&fader);
+        return fader == 35.0f;
+    })) << "the playing clip's volume";
+    float other = -1;
+    view->StripAt(1)->GetFader(&other);
+    EXPECT_EQ(other, 100.0f) << "a track with no playing clip shows 100";
 }
 
 }  // namespace
