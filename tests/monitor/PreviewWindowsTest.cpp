@@ -27,6 +27,7 @@ struct Previews : ::testing::Test {
     {
         RegisterProgramResources();
         main = new CMDIFrameWnd;
+        main->m_bAutoDelete = TRUE;   // deleted with its window
         ASSERT_TRUE(main->LoadFrame(IDR_MAINFRAME));
         main->MoveWindow(0, 0, 1000, 700, TRUE);
         main->ShowWindow(SW_SHOW);

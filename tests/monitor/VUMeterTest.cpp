@@ -21,6 +21,13 @@
 
 namespace {
 
+// A track's level, copied out of its packed record.
+float Level(CTimeline* timeline, int track)
+{
+    const float level = timeline->m_Tracks.GetAt(track)->fader1;
+    return level;
+}
+
 struct VUMeters : ::testing::Test {
     UiTestApp ui;
     KernelSpy kernel;
@@ -207,11 +214,12 @@ TEST_F(VUMeters, TrackGainFaderSetsTheTrackLevel)
     const int modified = project.m_Modified;
     kernel.ClearCalls();
     MoveFader(view->StripAt(1), 30);
-    EXPECT_EQ(timeline->m_Tracks.GetAt(2)->fader1, 30.0f);
-    EXPECT_EQ(timeline->m_Tracks.GetAt(1)->fader1, 20.0f) << "the other track keeps its level";
+    EXPECT_EQ(Level(timeline, 2), 30.0f);
+    EXPECT_EQ(Level(timeline, 1), 20.0f) << "the other track keeps its level";
     EXPECT_GT(project.m_Modified, modified) << "a fader move is an unsaved change";
     EXPECT_TRUE(kernel.Called("MixChanged"));
-    EXPECT_EQ(g_LastFaderTrackId.load(), timeline->m_Tracks.GetAt(2)->id);
+    const int64_t movedTrack = timeline->m_Tracks.GetAt(2)->id;
+    EXPECT_EQ(g_LastFaderTrackId.load(), movedTrack);
 }
 
 TEST_F(VUMeters, ClipGainFaderSetsTheVolumeOfTheClipPlaying)
@@ -230,10 +238,11 @@ TEST_F(VUMeters, ClipGainFaderSetsTheVolumeOfTheClipPlaying)
     const int modified = project.m_Modified;
     kernel.ClearCalls();
     MoveFader(view->StripAt(1), 40);
-    EXPECT_EQ(clip->volume, 40.0f);
+    const float volume = clip->volume;   // packed: copied out
+    EXPECT_EQ(volume, 40.0f);
     EXPECT_GT(project.m_Modified, modified);
     EXPECT_TRUE(kernel.Called("TimelineChanged"));
-    EXPECT_EQ(timeline->m_Tracks.GetAt(0)->fader1, 20.0f) << "track levels untouched in clip-gain mode";
+    EXPECT_EQ(Level(timeline, 0), 20.0f) << "track levels untouched in clip-gain mode";
 }
 
 TEST_F(VUMeters, FaderValuesFromTheProjectAreClamped)
