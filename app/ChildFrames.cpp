@@ -2,6 +2,7 @@
 
 #include "app/ColorScheme.h"
 #include "model/Project.h"
+#include "monitor/MonitorViews.h"
 #include "res/resource.h"
 
 CPreviewTrimFrame* g_pPreviewTrimFrame = nullptr;
@@ -57,6 +58,7 @@ BOOL EraseInScheme(CWnd* frame, CDC* dc)
 
 IMPLEMENT_DYNCREATE(CPreviewTrimFrame, CMDIChildWnd)
 BEGIN_MESSAGE_MAP(CPreviewTrimFrame, CMDIChildWnd)
+    ON_WM_CREATE()
     ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
@@ -76,10 +78,20 @@ void CPreviewTrimFrame::RestoreLayout(int)
 
 BOOL CPreviewTrimFrame::OnEraseBkgnd(CDC* dc) { return EraseInScheme(this, dc); }
 
+// The frame's view (monitor/) is made with the window: the previews hand the
+// kernel their picture area before its Init.
+int CPreviewTrimFrame::OnCreate(LPCREATESTRUCT cs)
+{
+    if (CMDIChildWnd::OnCreate(cs) == -1)
+        return -1;
+    return CreateMonitorFrameView(this) ? 0 : -1;
+}
+
 // --- Multicam preview ---
 
 IMPLEMENT_DYNCREATE(CPreviewMulticamFrame, CMDIChildWnd)
 BEGIN_MESSAGE_MAP(CPreviewMulticamFrame, CMDIChildWnd)
+    ON_WM_CREATE()
     ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
@@ -99,10 +111,20 @@ void CPreviewMulticamFrame::RestoreLayout(int)
 
 BOOL CPreviewMulticamFrame::OnEraseBkgnd(CDC* dc) { return EraseInScheme(this, dc); }
 
+// The frame's view (monitor/) is made with the window: the previews hand the
+// kernel their picture area before its Init.
+int CPreviewMulticamFrame::OnCreate(LPCREATESTRUCT cs)
+{
+    if (CMDIChildWnd::OnCreate(cs) == -1)
+        return -1;
+    return CreateMonitorFrameView(this) ? 0 : -1;
+}
+
 // --- VU meters ---
 
 IMPLEMENT_DYNCREATE(CVUMeterFrame, CMDIChildWnd)
 BEGIN_MESSAGE_MAP(CVUMeterFrame, CMDIChildWnd)
+    ON_WM_CREATE()
     ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
@@ -121,6 +143,15 @@ void CVUMeterFrame::RestoreLayout(int)
 }
 
 BOOL CVUMeterFrame::OnEraseBkgnd(CDC* dc) { return EraseInScheme(this, dc); }
+
+// The frame's view (monitor/) is made with the window: the previews hand the
+// kernel their picture area before its Init.
+int CVUMeterFrame::OnCreate(LPCREATESTRUCT cs)
+{
+    if (CMDIChildWnd::OnCreate(cs) == -1)
+        return -1;
+    return CreateMonitorFrameView(this) ? 0 : -1;
+}
 
 // --- Timeline ---
 

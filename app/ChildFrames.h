@@ -16,6 +16,7 @@ public:
     void RestoreLayout(int flags);
 
 protected:
+    afx_msg int OnCreate(LPCREATESTRUCT cs);
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
     DECLARE_MESSAGE_MAP()
 };
@@ -28,6 +29,7 @@ public:
     void RestoreLayout(int flags);
 
 protected:
+    afx_msg int OnCreate(LPCREATESTRUCT cs);
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
     DECLARE_MESSAGE_MAP()
 };
@@ -40,6 +42,7 @@ public:
     void RestoreLayout(int flags);
 
 protected:
+    afx_msg int OnCreate(LPCREATESTRUCT cs);
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
     DECLARE_MESSAGE_MAP()
 };

@@ -1,0 +1,29 @@
+#include "monitor/MonitorViews.h"
+
+#include "app/ChildFrames.h"
+#include "monitor/PreviewMulticamView.h"
+#include "monitor/PreviewTrimView.h"
+#include "monitor/VUMeterView.h"
+
+BOOL CreateMonitorFrameView(CFrameWnd* frame)
+{
+    CView* view = nullptr;
+    if (dynamic_cast<CPreviewTrimFrame*>(frame))
+        view = new CPreviewTrimView;
+    else if (dynamic_cast<CPreviewMulticamFrame*>(frame))
+        view = new CPreviewMulticamView;
+    else if (dynamic_cast<CVUMeterFrame*>(frame))
+        view = new CVUMeterView;
+    if (!view)
+        return FALSE;
+    // The frame's window owns the view from here: it is deleted when its window goes.
+    view->m_bAutoDelete = TRUE;
+    if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, RECT{0, 0, 0, 0}, frame,
+                      AFX_IDW_PANE_FIRST)) {
+        delete view;
+        return FALSE;
+    }
+    frame->SetActiveView(view, FALSE);
+    frame->RecalcLayout();
+    return TRUE;
+}
