@@ -6,13 +6,14 @@
 #include "kernel/DeviceManager.h"
 #include "kernel/KernelTrace.h"
 #include "kernel/MixDevice.h"
+#include "kernel/MultiGraphAudioMixer.h"
+#include "kernel/MultiGraphVideoMixer.h"
 #include "kernel/SingleOutPlayer.h"
 #include "model/AppConfig.h"
 #include "monitor/ThumbnailServer.h"
 #include "platform/com/Com.h"
 
 AppPlayKernel* g_pPlayKernel = nullptr;
-std::atomic<int64_t> g_AudioSaturationCount{0};
 std::atomic<int> MAX_ELEM_TOINSERT{25};
 
 namespace {
@@ -26,6 +27,9 @@ std::atomic<int> g_VideoLayerBase{16};
 AppPlayKernel::AppPlayKernel()
 {
     g_AudioSaturationCount = 0;
+    g_ReleaseKernelOutputs = [] {
+        if (g_pPlayKernel) g_pPlayKernel->ReleaseOutputDevices();
+    };
     shuttingDown_ = CreateEvent(nullptr, TRUE, FALSE, nullptr);
 }
 
@@ -90,6 +94,15 @@ void AppPlayKernel::CreatePlayer()
     }
     if (previewCx && previewCy) SetPreviewWindowRect(previewRect.x, previewRect.y, previewCx, previewCy, 0);
     if (monitorCx && monitorCy) SetMonitorWindowRect(monitorRect.x, monitorRect.y, monitorCx, monitorCy, 0);
+    if (MultiGraphVideoMixer* video = player->videoMixer) {
+        video->timecodeOffset = int64_t(timecodeOffsetMs);
+        video->kernelAttached = 1;
+        video->activeLayerCount = int(videoLayerCount);
+    }
+    if (MultiGraphAudioMixer* audio = player->audioMixer) {
+        audio->kernelAttached = 1;
+        audio->activeLayerCount = int(audioLayerCount);
+    }
 
     int limit = 25;
     if (outputMode.width < 1024) limit = 35;
@@ -100,6 +113,7 @@ void AppPlayKernel::CreatePlayer()
 
 void AppPlayKernel::ReleasePlayer()
 {
+    ForgetOpenings();
     if (player) {
         player->SetKernel(nullptr);
         player->ReleaseAll();
@@ -109,13 +123,6 @@ void AppPlayKernel::ReleasePlayer()
     videoLayerCount = 0;
     audioLayerCount = 0;
     FreeBindings();
-}
-
-// The bindings are made by the prepare thread's rebuild; none exist before it.
-void AppPlayKernel::FreeBindings()
-{
-    CLightLockHolder hold(bindingsLock);
-    bindings.clear();
 }
 
 int AppPlayKernel::Shutdown()
@@ -142,11 +149,18 @@ int AppPlayKernel::Shutdown()
     return 0;
 }
 
+void AppPlayKernel::ReleaseOutputDevices()
+{
+    if (player) player->ReleaseOutputs();
+}
+
 int AppPlayKernel::NotifyOutputFocus()
 {
     if (!player || !g_pDeviceManager) return 0;
-    if (MixDevice* video = player->videoDevice) video->OnHostFocus();
-    if (MixDevice* audio = player->audioDevice; audio && audio != player->videoDevice) audio->OnHostFocus();
+    MixDevice* video = player->KnownVideoDevice();
+    MixDevice* audio = player->KnownAudioDevice();
+    if (video) video->OnHostFocus();
+    if (audio && audio != video) audio->OnHostFocus();
     return 0;
 }
 
@@ -174,8 +188,10 @@ int AppPlayKernel::SuspendOutput()
     Pause();
     Sleep(200);
     if (!player) return -1;
-    if (player->videoDevice) player->videoDevice->Suspend(0);
-    if (player->audioDevice && player->audioDevice != player->videoDevice) player->audioDevice->Suspend(0);
+    MixDevice* video = player->KnownVideoDevice();
+    MixDevice* audio = player->KnownAudioDevice();
+    if (video) video->Suspend(0);
+    if (audio && audio != video) audio->Suspend(0);
     return 0;
 }
 
@@ -183,27 +199,31 @@ int AppPlayKernel::ResumeOutput()
 {
     Sleep(200);
     if (!player) return -1;
-    if (player->videoDevice) player->videoDevice->Resume();
-    if (player->audioDevice && player->audioDevice != player->videoDevice) player->audioDevice->Resume();
+    MixDevice* video = player->KnownVideoDevice();
+    MixDevice* audio = player->KnownAudioDevice();
+    if (video) video->Resume();
+    if (audio && audio != video) audio->Resume();
     return 0;
 }
 
 int AppPlayKernel::StartOutput()
 {
     if (!player) return -1;
-    if (player->videoDevice) player->videoDevice->Start();
-    if (player->audioDevice && player->audioDevice != player->videoDevice) player->audioDevice->Start();
+    MixDevice* video = player->KnownVideoDevice();
+    MixDevice* audio = player->KnownAudioDevice();
+    if (video) video->Start();
+    if (audio && audio != video) audio->Start();
     return 0;
 }
 
 MixDevice* AppPlayKernel::GetVideoOutputDevice()
 {
-    return player ? player->videoDevice : nullptr;
+    return player ? player->KnownVideoDevice() : nullptr;
 }
 
 MixDevice* AppPlayKernel::GetAudioOutputDevice()
 {
-    return player ? player->audioDevice : nullptr;
+    return player ? player->KnownAudioDevice() : nullptr;
 }
 
 DeviceManager* AppPlayKernel::GetDeviceManager()
@@ -211,16 +231,17 @@ DeviceManager* AppPlayKernel::GetDeviceManager()
     return player ? g_pDeviceManager : nullptr;
 }
 
-// The master levels and meters are the audio mixer's; the player builds no audio
-// mixer, so a level is accepted and the meters read 0.
 int AppPlayKernel::SetMasterAudioLevels(int left, int right)
 {
-    return player ? 0 : -1;
+    if (!player) return -1;
+    if (player->audioMixer) player->audioMixer->SetMasterLevels(left, right);
+    return 0;
 }
 
 int AppPlayKernel::GetMasterAudioMeters(int* left, int* right)
 {
     if (!player) return -1;
+    if (player->audioMixer) return player->audioMixer->GetMasterMeters(left, right);
     if (left) *left = 0;
     if (right) *right = 0;
     return 0;
@@ -259,27 +280,32 @@ int AppPlayKernel::IsOutputRunning()
 
 int AppPlayKernel::OutputDeviceExtra1(int a, int b, int c, int d)
 {
-    return player && player->videoDevice ? player->videoDevice->DeviceExtra1(a, b, c, d) : -1;
+    MixDevice* device = player ? player->KnownVideoDevice() : nullptr;
+    return device ? device->DeviceExtra1(a, b, c, d) : -1;
 }
 
 int AppPlayKernel::OutputDeviceExtra2(int a, int b, int c, int d)
 {
-    return player && player->videoDevice ? player->videoDevice->DeviceExtra2(a, b, c, d) : -1;
+    MixDevice* device = player ? player->KnownVideoDevice() : nullptr;
+    return device ? device->DeviceExtra2(a, b, c, d) : -1;
 }
 
 int AppPlayKernel::OutputDeviceExtra3(int a, int b, int c, int d)
 {
-    return player && player->videoDevice ? player->videoDevice->DeviceExtra3(a, b, c, d) : -1;
+    MixDevice* device = player ? player->KnownVideoDevice() : nullptr;
+    return device ? device->DeviceExtra3(a, b, c, d) : -1;
 }
 
 int AppPlayKernel::OutputDeviceExtra4(int a, int b, int c, int d)
 {
-    return player && player->videoDevice ? player->videoDevice->DeviceExtra4(a, b, c, d) : -1;
+    MixDevice* device = player ? player->KnownVideoDevice() : nullptr;
+    return device ? device->DeviceExtra4(a, b, c, d) : -1;
 }
 
 int AppPlayKernel::OutputDeviceExtra5(int a)
 {
-    return player && player->videoDevice ? player->videoDevice->DeviceExtra5(a, 0, 0, 0) : -1;
+    MixDevice* device = player ? player->KnownVideoDevice() : nullptr;
+    return device ? device->DeviceExtra5(a, 0, 0, 0) : -1;
 }
 
 int AppPlayKernel::SetPreviewWindowRect(int x, int y, int cx, int cy, int flags)
@@ -314,29 +340,48 @@ int AppPlayKernel::GetOutputSize(int* width, int* height)
     return 0;
 }
 
-// Grabbing a frame is the video mixer's work; without it there is no picture to grab.
 int AppPlayKernel::GrabFrame(int a, int b, int c, int d, int e, int f)
 {
     if (!player) return -1;
     grabbing = 1;
     RequestUpdateAndWait(400);
+    int result = -1;
+    // The six words carry the mixer's out pointers and its value, as the caller packed them.
+    if (player->videoMixer)
+        result = player->videoMixer->GrabFrame(nullptr, nullptr, nullptr, nullptr, nullptr, f);
     grabbing = 0;
-    return -1;
+    return result;
+}
+
+int AppPlayKernel::GrabFramePicture(uint8_t** data, int* byteSize, int* stride, int* width, int* height)
+{
+    if (!player || !player->videoMixer) return -1;
+    grabbing = 1;
+    RequestUpdateAndWait(400);
+    const int result = player->videoMixer->GrabFrame(data, byteSize, stride, width, height, 0);
+    grabbing = 0;
+    return result;
 }
 
 int AppPlayKernel::SetVideoLayerCount(int count)
 {
-    return PlayKernel::SetVideoLayerCount(count);
+    PlayKernel::SetVideoLayerCount(count);
+    if (player && player->videoMixer) player->videoMixer->activeLayerCount = count;
+    return 0;
 }
 
 int AppPlayKernel::SetAudioLayerCount(int count)
 {
-    return PlayKernel::SetAudioLayerCount(count);
+    PlayKernel::SetAudioLayerCount(count);
+    if (player && player->audioMixer) player->audioMixer->activeLayerCount = count;
+    return 0;
 }
 
 int64_t AppPlayKernel::SetTimecodeOffset(int64_t ms)
 {
-    return PlayKernel::SetTimecodeOffset(ms);
+    PlayKernel::SetTimecodeOffset(ms);
+    if (player && player->videoMixer) player->videoMixer->timecodeOffset = ms;
+    return ms;
 }
 
 int AppPlayKernel::GetLostFrameCount()
@@ -344,7 +389,24 @@ int AppPlayKernel::GetLostFrameCount()
     return player ? player->GetLostFrameCount() : 0;
 }
 
-// The pause hold and the still-field mode are words of the mixers; the player
-// builds no mixers, so there is nothing to hold or release.
-void AppPlayKernel::HoldMixers() {}
-void AppPlayKernel::ReleaseMixers() {}
+// Paused, the mixers fade each buffer in and out and show one field of a still.
+void AppPlayKernel::HoldMixers()
+{
+    if (!player) return;
+    if (MultiGraphVideoMixer* video = player->videoMixer) {
+        video->stillFieldMode = g_AppConfig.m_MainConfig.iPauseScrubMode;
+        video->holdA = 1;
+        video->holdB = 0;
+    }
+    if (MultiGraphAudioMixer* audio = player->audioMixer) {
+        audio->holdA = 1;
+        audio->holdB = 0;
+    }
+}
+
+void AppPlayKernel::ReleaseMixers()
+{
+    if (!player) return;
+    if (MultiGraphVideoMixer* video = player->videoMixer) video->stillFieldMode = video->holdA = video->holdB = 0;
+    if (MultiGraphAudioMixer* audio = player->audioMixer) audio->holdA = audio->holdB = 0;
+}

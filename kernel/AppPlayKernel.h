@@ -5,8 +5,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "kernel/CompPlayerBind.h"
 #include "kernel/PlayKernel.h"
+#include "sources/MixSubGraph.h"
 
 class CSingleOutPlayer;
 
@@ -18,6 +23,7 @@ extern std::atomic<int> MAX_ELEM_TOINSERT;
 // Init answers this when the player could not be created (the threads run all the same).
 constexpr int KERNEL_E_NO_PLAYER = -5;
 constexpr int KERNEL_E_COM = -4;
+constexpr double TICKED_ANY_FRAME = -2;
 
 class AppPlayKernel : public PlayKernel {
 public:
@@ -66,6 +72,18 @@ public:
     int RequestUpdateAndWait(int ms) override;
     int Prepare(int ms, int force) override;
     int GrabFrame(int a, int b, int c, int d, int e, int f) override;
+    int UpdateBindingEffects(CComponent* clip, CompPlayerBind* binding) override;
+    int UpdateComponentEffects(CComponent* clip) override;
+    int UpdateComponentListFlags(CComponentList* clips) override;
+    int UpdateComponentFlags(CComponent* clip) override;
+    int ReloadEffectResources(CComponent* clip) override;
+    int UpdateComponent(CComponent* clip) override;
+    int ReleaseComponentPlayer(CComponent* clip) override;
+    int ReleaseAllPlayers() override;
+    int SetClipPreview(CComponent* clip, int option) override;
+    int EndClipPreview() override;
+    int BeginClipPreview(CComponent* clip, int flag) override;
+    int EndClipPreviewAndRefresh() override;
     int SetVideoLayerCount(int count) override;
     int SetAudioLayerCount(int count) override;
     int64_t SetTimecodeOffset(int64_t ms) override;
@@ -75,10 +93,39 @@ public:
     // One shuttle step of the prepare thread.
     void ShuttleStep();
     int GetLostFrameCount();
+    // The player lets go of its output devices (the device manager is going).
+    void ReleaseOutputDevices();
+    // Runs a tick now, outside the output's frames: the output queue asks for
+    // one when the clock has moved, before it mixes for the new position.
+    void RequestTick();
+    // The clock generation the last tick worked for, and the time of the
+    // frame it set the sources for while playing (TICKED_ANY_FRAME while the
+    // ticks are skipped for a drag).
+    std::atomic<int> tickedGeneration{-1};
+    std::atomic<double> tickedNextMs{-1};
+    // GrabFrame with the picture handed back: ARGB32, rows bottom-up, valid until the next grab.
+    int GrabFramePicture(uint8_t** data, int* byteSize, int* stride, int* width, int* height);
+    // Deep copies of the clips that matter at t, nearest first, appended to
+    // result (each copy carries its track index); -1 for a null result, else
+    // the changes seen in the tracks' current and next clips.
+    int GetActiveTimObj(double t, CComponentList* result);
+    // The bindings of the clips around the play clock; -1 without a player.
+    int RebuildBindings();
+    // The bound source of a clip, paused, with a copy of its binding; {0, 0} when unbound.
+    SourceId FindBinding(CComponent* clip, CompPlayerBind* out);
+    // Copies of the current bindings, for tests and the meters' views.
+    std::vector<CompPlayerBind> CopyBindings();
     bool HasPlayer() const { return player != nullptr; }
     int GetLoopCount() const { return loopCount; }
 
     CSingleOutPlayer* player = nullptr;
+    CompPlayerBind previewBinding;      // the clip under clip preview; guarded by previewLock_
+
+protected:
+    // Bounded waits for each thread to stop, ms.
+    DWORD commandStopWait = 5000;
+    DWORD tickStopWait = 5000;
+    DWORD prepareStopWait = 3000;
 
 private:
     void CreatePlayer();
@@ -87,6 +134,17 @@ private:
     void ReleaseMixers();
     void ResetPlayCounters();
     void FreeBindings();
+    void SizeLayers(int videoLayers, int audioLayers);
+    CompPlayerBind* FindContinuedPiece(std::vector<std::unique_ptr<CompPlayerBind>>& working,
+                                       const CompPlayerBind& piece, const CComponent* clip);
+    int AttachClip(const char* path, CComponent* clip, CompPlayerBind* binding, double t);
+    int AttachEffectClip(const char* path, CComponent* clip, CompPlayerBind* binding, double t);
+    int AttachMediaClip(const char* path, CComponent* clip, CompPlayerBind* binding, double t);
+    int FinishAttach(SourceId id, CComponent* clip, CompPlayerBind* binding, double t, bool video, bool audio);
+    bool UnderStreamLimit();
+    static DWORD OpenSourceProc(LPVOID context);
+    void ForgetOpenings();
+    void FillPreviewBinding(CComponent* clip);
 
     // Threads.
     static DWORD CommandThreadProc(LPVOID kernel);
@@ -116,6 +174,7 @@ private:
     HANDLE tickThread_ = nullptr, tickStop_ = nullptr, tick_ = nullptr, frameEventEnd_ = nullptr;
     HANDLE prepareThread_ = nullptr, prepareStop_ = nullptr, updateRequest_ = nullptr, updateDone_ = nullptr;
     std::atomic<bool> tickRunning_{false};
+    std::atomic<bool> frameTick_{false};  // the tick asked for is an output frame's
     HANDLE shuttingDown_ = nullptr;     // set while Shutdown runs: ends the transport's waits
 
     std::atomic<int> loopCount{0};
@@ -126,6 +185,26 @@ private:
     int64_t lastFrame = 0;              // frame reached by the previous advance; guarded by statusLock
     int previewCx = 0, previewCy = 0, monitorCx = 0, monitorCy = 0;
     int lastStructureStamp = 0;         // prepare thread only
+    int64_t lastTimelineId_ = 0;        // prepare thread only
+    int lastMixStamp_ = 0;
+    int lastPassStamp_ = 0;
+    std::atomic<int> releaseRequests_{0};
+    int lastReleaseRequests_ = 0;
+    DWORD tickInterval_ = 0;
+    CLightLock previewLock_;
+    SourceId previewSourceId_;          // the source made for the previewed clip; under previewLock_
+    // A media source being opened on a thread of its own (prepare thread only).
+    struct PendingOpen {
+        int64_t clipId = 0;
+        std::shared_ptr<CComponent> clip;
+        std::string path;
+        int videoOff = 0, audioOff = 0;
+        CSingleOutPlayer* player = nullptr;
+        HANDLE done = nullptr;
+        SourceId id;
+    };
+    std::vector<std::shared_ptr<PendingOpen>> opening_;
+    std::vector<HANDLE> openThreads_;
     CLightLock positionLock;
     CLightLock displayLock;
     bool comStarted_ = false;

@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr DWORD kCommandStopWait = 5000;
-constexpr DWORD kTickStopWait = 5000;
-constexpr DWORD kPrepareStopWait = 3000;
 constexpr DWORD kCommandExitCode = DWORD(-301);
 constexpr DWORD kPrepareExitCode = DWORD(-302);
 constexpr int kDragTickSkip = 8;
@@ -31,16 +28,22 @@ void CloseAndClear(HANDLE& handle)
     handle = nullptr;
 }
 
-// Sets the stop event and waits a bounded time. A thread that does not end in
-// time is left to end by itself (the platform never kills a thread): it is
-// detached, and its handles stay valid for it.
+// Sets the stop event and waits a bounded time. The platform never kills a
+// thread, so one that overruns the wait is logged as terminated and then
+// waited for to the end: it runs kernel code and waits on these events, which
+// must outlive it. Its stop event stays set, so it ends as soon as the call
+// that held it up returns.
 void StopThread(HANDLE& thread, HANDLE stopEvent, DWORD wait, DWORD exitCode)
 {
     if (!thread) return;
     SetThreadPriority(thread, THREAD_PRIORITY_NORMAL);
     SetEvent(stopEvent);
     Sleep(0);
-    if (WaitForSingleObject(thread, wait) != WAIT_OBJECT_0) TerminateThread(thread, exitCode);
+    if (WaitForSingleObject(thread, wait) != WAIT_OBJECT_0) {
+        TerminateThread(thread, exitCode);
+        KernelTrace(TRACE_WARNING, "Kernel thread overran its stop wait of %u ms\r\n", unsigned(wait));
+        WaitForSingleObject(thread, INFINITE);
+    }
     CloseAndClear(thread);
 }
 
@@ -67,7 +70,7 @@ void AppPlayKernel::StartCommandThread()
 void AppPlayKernel::StopCommandThread()
 {
     if (!commandThread_) return;
-    StopThread(commandThread_, commandStop_, kCommandStopWait, kCommandExitCode);
+    StopThread(commandThread_, commandStop_, commandStopWait, kCommandExitCode);
     CloseAndClear(commandStop_);
     CloseAndClear(renderEnd_);
     CloseAndClear(markReached_);
@@ -143,7 +146,7 @@ void AppPlayKernel::StopTickThread()
 {
     if (!tickThread_) return;
     tickRunning_ = false;
-    StopThread(tickThread_, tickStop_, kTickStopWait, kCommandExitCode);
+    StopThread(tickThread_, tickStop_, tickStopWait, kCommandExitCode);
     CloseAndClear(tickStop_);
     CloseAndClear(tick_);
     CloseAndClear(frameEventEnd_);
@@ -161,8 +164,13 @@ void AppPlayKernel::TickLoop()
         }
         if (woke == WAIT_OBJECT_0 + 1) {
             ResetEvent(tick_);
-            // While clips are dragged only every 9th tick works, so the editor stays responsive.
-            const bool skip = g_EditState == EDIT_STATE_DRAGGING && ++skipped <= kDragTickSkip;
+            const int generation = clockGeneration;
+            const bool frame = frameTick_.exchange(false);
+            // While clips are dragged only every 9th frame's tick works, so the
+            // editor stays responsive; a tick the queue asks for between frames
+            // then does nothing and counts for nothing.
+            const bool dragging = g_EditState == EDIT_STATE_DRAGGING;
+            const bool skip = dragging && (!frame || ++skipped <= kDragTickSkip);
             if (!skip) {
                 if (GetState() == KERNEL_PLAYING) {
                     TickPlay();
@@ -170,33 +178,17 @@ void AppPlayKernel::TickLoop()
                 } else {
                     TickPaused();
                 }
-                skipped = 0;
+                if (frame) skipped = 0;
+            } else {
+                tickedNextMs = TICKED_ANY_FRAME;
             }
             lastTickTime = timeGetTime();
+            tickedGeneration = generation;
             SetEvent(frameEventEnd_);
         }
         Sleep(1);
     }
 }
-
-// The tick starts, stops and seeks the players of the bound clips at the clock;
-// it clears the restart and re-cue requests once it has seen them.
-void AppPlayKernel::TickPlay()
-{
-    {
-        CLightLockHolder hold(statusLock);
-        status.restartPlayers = 0;
-    }
-    recueRequest = 0;
-}
-
-void AppPlayKernel::TickPaused()
-{
-    recueRequest = 0;
-}
-
-// The clips' audio levels go to their sources; with no source bound there is nothing to set.
-void AppPlayKernel::ApplyAudioLevels() {}
 
 // --- Prepare thread ---
 
@@ -219,7 +211,7 @@ void AppPlayKernel::StartPrepareThread()
 void AppPlayKernel::StopPrepareThread()
 {
     if (!prepareThread_) return;
-    StopThread(prepareThread_, prepareStop_, kPrepareStopWait, kPrepareExitCode);
+    StopThread(prepareThread_, prepareStop_, prepareStopWait, kPrepareExitCode);
     CloseAndClear(prepareStop_);
     CloseAndClear(updateRequest_);
     CloseAndClear(updateDone_);
@@ -264,30 +256,16 @@ void AppPlayKernel::PrepareLoop()
     }
 }
 
-// Takes a fresh copy of the active timeline when an edit changed it. The
-// clip-to-player bindings are rebuilt from that copy.
-void AppPlayKernel::PlayUpdate()
-{
-    const int stamp = structureStamp;
-    if (stamp == lastStructureStamp) return;
-    lastStructureStamp = stamp;
-    if (timelineId == 0) return;
-    CLightLockHolder hold(timelineCopy.m_Lock);
-    RefreshTimelineFromProject(&timelineCopy);
-}
-
-// Bindings of clips that left the play window age and go; the update pass
-// makes no bindings, so none age.
-void AppPlayKernel::ReleaseIdleBindings() {}
-
-// The audio peaks are read from the bound sources for the meters.
-void AppPlayKernel::ReadAudioPeaks() {}
-
 DWORD AppPlayKernel::WaitForUpdate(int ms)
 {
     const HANDLE handles[2] = {updateDone_, shuttingDown_};
     const DWORD result = WaitForMultipleObjects(2, handles, FALSE, DWORD(ms));
     return result == WAIT_OBJECT_0 + 1 ? WAIT_TIMEOUT : result;
+}
+
+void AppPlayKernel::RequestTick()
+{
+    if (tickRunning_ && tick_) SetEvent(tick_);
 }
 
 int AppPlayKernel::RequestUpdate()

@@ -137,6 +137,9 @@ int AppPlayKernel::UpdatePlayerTime(int argument)
     lastSaturationCount = saturation;
 
     if (tickRunning_) {
+        // A tick asked for by the output queue may have just set the end event.
+        ResetEvent(frameEventEnd_);
+        frameTick_ = true;
         SetEvent(tick_);
         if (WaitForSingleObject(frameEventEnd_, kTickWait) == WAIT_OBJECT_0)
             ResetEvent(frameEventEnd_);
@@ -209,7 +212,8 @@ void AppPlayKernel::AdvanceClock()
                 status.endMode = PLAYEND_NONE;
                 wakeCommand = true;
             }
-            if (newFrame >= durationFrame) {
+            // A loop that ends at the timeline's end has already jumped back to its start.
+            if (!looped && newFrame >= durationFrame) {
                 status.clockMs = length;
                 status.state = KERNEL_PAUSED;
                 wakeCommand = true;
@@ -225,6 +229,7 @@ void AppPlayKernel::AdvanceClock()
             markReached = true;
         }
     }
+    if (wakeCommand || markReached) ++clockGeneration;
     if (wakeCommand) SetCommandEvent();
     if (looped) KernelTrace(TRACE_INFO, "-----------Timeline Play Loop------%04d\r\n", int(loopCount));
     if (markReached && markReached_) SetEvent(markReached_);

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <strings.h>
 
-#include "kernel/AppPlayKernel.h"
 #include "kernel/KernelTrace.h"
 #include "kernel/LibraryLoader.h"
 #include "kernel/LiveCallbackParams.h"
@@ -13,6 +12,7 @@
 #include "model/AppConfig.h"
 
 DeviceManager* g_pDeviceManager = nullptr;
+void (*g_ReleaseKernelOutputs)() = nullptr;
 
 namespace {
 
@@ -87,8 +87,9 @@ void DeviceManager::SortDevice(MixDevice* device)
     CLightLockHolder hold(pluginLock_);
     if (role == MIXDEV_ROLE_MAIN) {
         mainList_.push_back(device);
-    } else if (role == MIXDEV_ROLE_IGNORED) {
-        // Declared but not meant for this program.
+    } else if (role == MIXDEV_ROLE_IGNORED && media == MIXDEV_MEDIA_VIDEO) {
+        // A picture-only output of this role is not meant for this program;
+        // with sound it serves as a preview like any other role.
     } else if (role == MIXDEV_ROLE_MULTICAM) {
         if (media == MIXDEV_MEDIA_VIDEO) multicamVideo = device;
         else if (media == MIXDEV_MEDIA_AUDIO) multicamAudio = device;
@@ -204,9 +205,9 @@ int DeviceManager::ReleasePlugins()
 
 int DeviceManager::ReleaseAll()
 {
-    // The kernel's player holds the main output devices; it lets go of them
-    // before any plug-in is unloaded.
-    if (g_pPlayKernel) g_pPlayKernel->Shutdown();
+    // Only what the manager owns goes, after the kernel's player has let go
+    // of its output devices; the kernel itself runs on without output.
+    if (g_ReleaseKernelOutputs) g_ReleaseKernelOutputs();
     StopLiveDevices();
     for (int i = 0; i < LIVE_INPUT_COUNT; ++i) CloseLiveInput(i);
     ReleasePlugins();

@@ -98,3 +98,6 @@ private:
 };
 
 extern DeviceManager* g_pDeviceManager;
+// Set by the playback kernel: has its player let go of the output devices
+// before the manager releases the plug-ins.
+extern void (*g_ReleaseKernelOutputs)();

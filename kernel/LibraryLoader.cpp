@@ -28,16 +28,16 @@ void* LibraryLoader::Symbol(const char* name) const
 void LibraryLoader::Release()
 {
     if (!module_) return;
-    if (enumerator) {
-        auto release = reinterpret_cast<ReleaseSystemDevicesFn>(Symbol(MIXDEV_RELEASE_EXPORT));
-        MixDeviceEnumerator* handed = enumerator;
-        enumerator = nullptr;
-        if (release) {
-            try {
-                release(&handed);
-            } catch (...) {
-                // The library goes anyway; its devices are already out of every list.
-            }
+    // A plug-in that handed out no enumerator may still hold what its
+    // InitSystemDevices made, so it is told to release all the same.
+    auto release = reinterpret_cast<ReleaseSystemDevicesFn>(Symbol(MIXDEV_RELEASE_EXPORT));
+    MixDeviceEnumerator* handed = enumerator;
+    enumerator = nullptr;
+    if (release) {
+        try {
+            release(&handed);
+        } catch (...) {
+            // The library goes anyway; its devices are already out of every list.
         }
     }
     dlclose(module_);

@@ -43,6 +43,12 @@ double PlayKernel::GetFrameDuration()
     return outputMode.frameDuration / 10000.0;
 }
 
+double PlayKernel::GetClockMs()
+{
+    CLightLockHolder hold(statusLock);
+    return status.clockMs;
+}
+
 void PlayKernel::SetCommandEvent()
 {
     SetEvent(commandEvent);
@@ -57,6 +63,7 @@ void PlayKernel::SetState(int state)
 {
     CLightLockHolder hold(statusLock);
     status.state = state;
+    ++clockGeneration;
 }
 
 PlayStatus PlayKernel::CopyStatus()
@@ -146,6 +153,7 @@ int PlayKernel::Play(double fromMs, double toMs, int endMode, float speed)
         status.loopStartMs = endMode != PLAYEND_NONE ? int64_t(fromMs) : -1;
         status.loopEndMs = endMode != PLAYEND_NONE ? int64_t(toMs) : -1;
         status.state = KERNEL_PLAYING;
+        ++clockGeneration;
     }
     SetCommandEvent();
     return 0;
@@ -162,6 +170,7 @@ int PlayKernel::PlayTimeline(int endMode, float speed)
         status.endMode = endMode;
         status.rangeStartMs = 0;
         status.rangeEndMs = status.rangeLengthMs = length;
+        ++clockGeneration;
     }
     SetCommandEvent();
     return 0;
@@ -183,6 +192,7 @@ int PlayKernel::Locate(double ms, int restart)
     if (status.rangeStartMs > 0 && x < double(status.rangeStartMs)) x = double(status.rangeStartMs);
     // The state stays: a locate during play moves the playing clock.
     status.clockMs = status.presentedMs = x;
+    ++clockGeneration;
     return 0;
 }
 
@@ -192,6 +202,7 @@ int PlayKernel::Pause()
         CLightLockHolder hold(statusLock);
         if (status.state == KERNEL_PAUSED) return 0;
         status.state = KERNEL_PAUSED;
+        ++clockGeneration;
     }
     SetCommandEvent();
     return 0;
@@ -236,6 +247,7 @@ int PlayKernel::PauseForEdit()
         CLightLockHolder hold(statusLock);
         ++recueRequest;
         status.state = KERNEL_PAUSED;
+        ++clockGeneration;
     }
     SetCommandEvent();
     return 0;

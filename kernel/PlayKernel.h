@@ -140,6 +140,11 @@ public:
     void SignalReachedMarks();
 
     double GetFrameDuration();          // one output frame, ms
+    // The play clock as it stands, ms (no time limit applied).
+    double GetClockMs();
+    // Raised whenever the clock moves other than by one frame of play, or the
+    // state changes: frames mixed ahead for the old clock are then stale.
+    std::atomic<int> clockGeneration{0};
     void SetCommandEvent();
     void ResetCommandEvent();
 

@@ -1,12 +1,17 @@
 #include "kernel/SingleOutPlayer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "kernel/AppPlayKernel.h"
 #include "kernel/DeviceManager.h"
 #include "kernel/KernelTrace.h"
 #include "kernel/MixDevice.h"
-#include "model/Timecode.h"
+#include "kernel/MultiGraphAudioMixer.h"
+#include "kernel/MultiGraphVideoMixer.h"
+#include "kernel/OutputQueue.h"
+#include "model/AppConfig.h"
+#include "platform/imageconverter/ConverterPool.h"
 
 namespace {
 
@@ -32,11 +37,21 @@ bool CarriesAudio(const MixDevice* device)
 
 }  // namespace
 
-CSingleOutPlayer::CSingleOutPlayer() = default;
+CSingleOutPlayer::CSingleOutPlayer()
+{
+    events[0] = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    events[1] = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+}
 
 CSingleOutPlayer::~CSingleOutPlayer()
 {
     ReleaseAll();
+    for (HANDLE& event : events) {
+        if (event) CloseHandle(event);
+        event = nullptr;
+    }
+    MultiGraphManager::ReleaseAll();
+    ConverterPool::Shared().ReleaseUnused();
 }
 
 int CSingleOutPlayer::SetOutputMode(const CDeviceModeData* mode)
@@ -59,18 +74,26 @@ int CSingleOutPlayer::Init(HWND previewWnd, int videoLayers, int audioLayers, HW
         g_pDeviceManager = new DeviceManager;
         g_pDeviceManager->Initialize();
     }
+    if (!queue) queue = new OutputQueue;
+    queue->SetDepth(g_AppConfig.m_MainConfig.iPrebufferMode);
+    queue->SetDeviceMode(&outputMode);
+    queue->AllocBuffers();
     g_pDeviceManager->OpenSpecialOutputs(previewWnd, multicamWnd, monitorWnd, &outputMode);
 
     MixDevice* video = nullptr;
     MixDevice* audio = nullptr;
-    int result = ChooseOutput(&outputMode, videoLayers, audioLayers, &video, &audio);
-    if (result == 0) {
+    const int chosen = ChooseOutput(&outputMode, videoLayers, audioLayers, &video, &audio);
+    if (chosen == 0) {
+        // The mixers gave the devices the output mode before they opened them.
         videoDevice = video;
         audioDevice = audio;
     }
+    SetKernel(kernel_);
+    int result = chosen;
     for (int i = 0; i < 4; ++i)
         if (liveModes[i].liveEnabled) result = g_pDeviceManager->OpenLiveInput(i, &liveModes[i]);
-    return result;
+    // An output that could not be opened is a failure whatever the live inputs did.
+    return chosen < 0 ? chosen : result;
 }
 
 int CSingleOutPlayer::ChooseOutput(CDeviceMode* mode, int videoLayers, int audioLayers, MixDevice** video,
@@ -101,9 +124,19 @@ int CSingleOutPlayer::ChooseOutput(CDeviceMode* mode, int videoLayers, int audio
     for (MixDevice* device : outputs)
         if (!chosen && IsMainOutput(device) && CarriesVideo(device)) chosen = device;
     if (!chosen) return 0;
+    if (queue) queue->SetDeviceMode(mode), queue->AllocBuffers();
 
-    chosen->SetDeviceMode(mode);
-    int result = AttachOutput(chosen, true);
+    auto* videoMix = new MultiGraphVideoMixer;
+    videoMix->SetBackgroundColor(g_AppConfig.m_MainConfig.iUse32BitsMode ? 0 : 0xFF000000u);
+    CopyMode(videoMix->outputMode, *mode);
+    videoMix->Init();
+    videoMix->RemoveAllLayers();
+    for (int i = 0; i < videoLayers; ++i) videoMix->AddLayer();
+    videoMix->waitEvent = events[0];
+    videoMix->signalEvent = events[1];
+    AddMixer(videoMix);
+    videoMixer = videoMix;
+    int result = videoMix->AttachOutputDevice(chosen, queue);
     *video = chosen;
 
     MixDevice* partner = nullptr;
@@ -112,49 +145,78 @@ int CSingleOutPlayer::ChooseOutput(CDeviceMode* mode, int videoLayers, int audio
             device->unit == chosen->unit)
             partner = device;
     if (partner) {
-        if (partner != chosen) partner->SetDeviceMode(mode);
-        result = AttachOutput(partner, false);
+        auto* audioMix = new MultiGraphAudioMixer;
+        CopyMode(audioMix->outputMode, *mode);
+        audioMix->Init();
+        audioMix->RemoveAllLayers();
+        for (int i = 0; i < audioLayers; ++i) audioMix->AddLayer();
+        audioMix->waitEvent = events[1];
+        audioMix->signalEvent = events[0];
+        AddMixer(audioMix);
+        audioMixer = audioMix;
+        g_pDeviceManager->audioMixerLink = audioMix;
+        result = audioMix->AttachOutputDevice(partner, queue);
         *audio = partner;
     }
+    if (result != 0) KernelTrace(TRACE_ERROR, "Output device %s cannot be opened\r\n", chosen->name);
     return result;
 }
 
-// Registers the frame callback and opens and starts the device (once, when
-// it is its own audio partner).
-int CSingleOutPlayer::AttachOutput(MixDevice* device, bool video)
+MixDevice* CSingleOutPlayer::KnownVideoDevice() const
 {
-    if (video)
-        device->SetVideoOutputCallback(&CSingleOutPlayer::VideoOutputCallback, this);
-    else
-        device->SetAudioOutputCallback(&CSingleOutPlayer::AudioOutputCallback, this);
-    if (device->openState != MIXDEV_OPEN) {
-        if (device->Open(g_pDeviceManager, nullptr) != 0) {
-            KernelTrace(TRACE_ERROR, "Output device %s cannot be opened\r\n", device->name);
-            return -1;
-        }
-    }
-    return device->Start() < 0 ? -1 : 0;
+    DeviceManager* manager = g_pDeviceManager;
+    return manager && videoDevice ? manager->FindDevice(videoDevice) : nullptr;
+}
+
+MixDevice* CSingleOutPlayer::KnownAudioDevice() const
+{
+    DeviceManager* manager = g_pDeviceManager;
+    return manager && audioDevice ? manager->FindDevice(audioDevice) : nullptr;
+}
+
+void CSingleOutPlayer::SetKernel(AppPlayKernel* kernel)
+{
+    kernel_ = kernel;
+    if (queue) queue->SetKernel(kernel);
+    if (videoMixer) videoMixer->SetKernel(kernel);
+    if (audioMixer) audioMixer->SetKernel(kernel);
 }
 
 void CSingleOutPlayer::DetachOutputs()
 {
-    DeviceManager* manager = g_pDeviceManager;
     // A device is touched only while its plug-in still lists it.
-    if (videoDevice && manager && manager->FindDevice(videoDevice))
-        videoDevice->SetVideoOutputCallback(nullptr, nullptr);
-    if (audioDevice && manager && manager->FindDevice(audioDevice))
-        audioDevice->SetAudioOutputCallback(nullptr, nullptr);
+    if (MixDevice* video = KnownVideoDevice()) video->SetVideoOutputCallback(nullptr, nullptr);
+    if (MixDevice* audio = KnownAudioDevice()) audio->SetAudioOutputCallback(nullptr, nullptr);
+    if (queue) queue->SetKernel(nullptr);
+}
+
+int CSingleOutPlayer::ReleaseOutputs()
+{
+    DetachOutputs();
+    if (queue) queue->StopFeeding();
+    if (videoMixer) videoMixer->DetachOutputDevice();
+    if (audioMixer) audioMixer->DetachOutputDevice();
+    videoDevice = audioDevice = nullptr;
+    return 0;
 }
 
 int CSingleOutPlayer::ReleaseAll()
 {
     DetachOutputs();
+    // The fillers mix through the mixers: they stop before the mixers go.
+    if (queue) queue->Stop();
+    videoMixer = nullptr;
+    audioMixer = nullptr;
+    if (g_pDeviceManager) g_pDeviceManager->audioMixerLink = nullptr;
+    ReleaseMixers();
     if (DeviceManager* manager = g_pDeviceManager) {
         for (int i = 0; i < 4; ++i) manager->CloseLiveInput(i);
         if (videoDevice) manager->CloseDevice(videoDevice);
         if (audioDevice && audioDevice != videoDevice) manager->CloseDevice(audioDevice);
     }
     videoDevice = audioDevice = nullptr;
+    delete queue;
+    queue = nullptr;
     return 0;
 }
 
@@ -175,63 +237,16 @@ int CSingleOutPlayer::ReopenLiveInputs(int index)
 
 int CSingleOutPlayer::ResetQueue()
 {
-    lostFrames_ = 0;
+    if (queue) queue->Reset();
     return 0;
 }
 
-// Frames go from the device to the output straight away: nothing waits in a queue.
 int CSingleOutPlayer::GetQueueFill()
 {
-    return 0;
+    return queue ? queue->GetFillPercent() : 0;
 }
 
-int CSingleOutPlayer::VideoOutputCallback(MediaBuffer* sample, int argument, void* context)
+int CSingleOutPlayer::GetLostFrameCount() const
 {
-    if (context) static_cast<CSingleOutPlayer*>(context)->OnVideoFrame(sample);
-    return 0;
-}
-
-int CSingleOutPlayer::AudioOutputCallback(MediaBuffer* sample, int argument, void* context)
-{
-    // The sample comes zeroed from the device; silence is what plays until
-    // something mixes sound into it.
-    if (context) ++static_cast<CSingleOutPlayer*>(context)->audioFrames_;
-    return 0;
-}
-
-void CSingleOutPlayer::OnVideoFrame(MediaBuffer* sample)
-{
-    AppPlayKernel* kernel = kernel_;
-    if (!kernel) return;
-    const DWORD frameMs = DWORD(1000.0 / (g_DefaultFrameRate != 0 ? g_DefaultFrameRate : 25.0));
-    const DWORD now = timeGetTime();
-    const DWORD interval = now - lastFrameTime_;
-    lastFrameTime_ = now;
-
-    double start = 0, next = 0;
-    kernel->GetPlayTime(&start, &next);
-    kernel->UpdatePlayerTime(0);
-
-    // A frame counts as lost when two intervals in a row are late and so is their mean.
-    if (sample && videoFrames_ > 5) {
-        const DWORD threshold = frameMs + frameMs / 3;
-        if (interval > threshold && previousInterval_ > threshold &&
-            (interval + previousInterval_) / 2 > threshold && kernel->GetState() == KERNEL_PLAYING) {
-            const int lost = ++lostFrames_;
-            if (g_pTraceLog) {
-                char clock[16] = {};
-                CTimecode timecode;
-                timecode.SetMilliseconds(kernel->GetCurrentTime());
-                timecode.FormatText(clock);
-                KernelTrace(TRACE_WARNING, "VNFrame lost during Play at Time:%s  Frame Duration:%03u ---Tot Lost %d---\r\n",
-                            clock, unsigned(interval), lost);
-            }
-        }
-    }
-    previousInterval_ = interval;
-
-    // The frame just handed out is the one presented; marks armed up to its time fire now.
-    kernel->SetPresentedTime(0, uint64_t(start > 0 ? start : 0));
-    kernel->SignalReachedMarks();
-    ++videoFrames_;
+    return queue ? queue->GetLostFrameCount() : 0;
 }

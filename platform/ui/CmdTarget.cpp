@@ -56,6 +56,8 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
     case UiSig_cmdRange:
         (this->*reinterpret_cast<void (CCmdTarget::*)(UINT)>(e->pfn))(nID);
         return TRUE;
+    case UiSig_cmdEx:
+        return (this->*reinterpret_cast<BOOL (CCmdTarget::*)(UINT)>(e->pfn))(nID);
     case UiSig_cmdUI: {
         auto* ui = static_cast<CCmdUI*>(pExtra);
         ui->m_bContinueRouting = FALSE;

@@ -79,6 +79,7 @@ void OpenDrop(HWND h, ComboData* d)
     if (!d->drop)
         return;
     uictl::DataOf<DropData>(d->drop)->combo = h;
+    SetWindowPos(d->drop, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     ShowWindow(d->drop, SW_SHOWNA);
     SetCapture(d->drop);
 }
@@ -298,8 +299,11 @@ LRESULT UiComboBoxProc(HWND h, UINT m, WPARAM w, LPARAM l)
             InvalidateRect(h, nullptr, TRUE);
         }
         return 0;
-    case WM_GETDLGCODE:
-        return DLGC_WANTARROWS | (d->drop ? DLGC_WANTALLKEYS : 0);
+    case WM_GETDLGCODE: {
+        const MSG* msg = reinterpret_cast<const MSG*>(l);
+        const bool f4 = msg && msg->message == WM_KEYDOWN && msg->wParam == VK_F4;
+        return DLGC_WANTARROWS | (d->drop || f4 ? DLGC_WANTALLKEYS : 0);
+    }
     case WM_DESTROY:
         if (d->drop) {
             HWND drop = d->drop;

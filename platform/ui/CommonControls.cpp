@@ -4,7 +4,9 @@
 #include "platform/ui/ControlProcs.h"
 #include "platform/ui/ScrollBar.h"
 #include "platform/ui/SliderCtrl.h"
+#include "platform/ui/StandardStyles.h"
 #include "platform/ui/TabCtrl.h"
+#include "platform/ui/ToolBar.h"
 #include "platform/ui/ToolTipCtrl.h"
 #include "platform/ui/Dc.h"
 #include "platform/ui/DcEngine.h"
@@ -211,7 +213,9 @@ LRESULT ScrollProc(HWND h, UINT m, WPARAM w, LPARAM l)
 
 struct SliderData : UiControlData {
     int min = 0, max = 100, pos = 0, page = 20, line = 1;
+    int ticFreq = 1;           // TBS_AUTOTICKS: a tick every ticFreq positions
     bool dragging = false;
+    int grab = 0;              // where on the thumb it was taken, from its centre
 };
 
 bool SliderVertical(HWND h) { return (GetWindowLongStyle(h) & TBS_VERT) != 0; }
@@ -224,6 +228,45 @@ int SliderPosAt(HWND h, SliderData* d, int at)
     if (length <= 0 || d->max <= d->min)
         return d->min;
     return d->min + (int)((int64_t)std::clamp(at - 5, 0, length) * (d->max - d->min) / length);
+}
+
+// The thumb's centre along the channel, in client pixels.
+int SliderThumbAt(HWND h, const SliderData* d)
+{
+    RECT r;
+    GetClientRect(h, &r);
+    const int length = (SliderVertical(h) ? r.bottom : r.right) - 10;
+    return 5 + (d->max > d->min ? (int)((int64_t)(d->pos - d->min) * std::max(0, length) / (d->max - d->min)) : 0);
+}
+
+void DrawSliderTicks(HWND h, CDC* dc, const SliderData* d, const RECT& r)
+{
+    const DWORD style = GetWindowLongStyle(h);
+    if (style & TBS_NOTICKS)
+        return;
+    const bool v = SliderVertical(h);
+    const int length = (v ? r.bottom : r.right) - 10;
+    if (length <= 0)
+        return;
+    // Ends always; every ticFreq positions between them with TBS_AUTOTICKS.
+    std::vector<int> at{d->min, d->max};
+    if ((style & TBS_AUTOTICKS) && d->ticFreq > 0 && d->max > d->min && (d->max - d->min) / d->ticFreq <= length)
+        for (int p = d->min + d->ticFreq; p < d->max; p += d->ticFreq)
+            at.push_back(p);
+    const bool before = (style & TBS_BOTH) || (style & TBS_TOP), after = (style & TBS_BOTH) || !(style & TBS_TOP);
+    const COLORREF ink = dc->GetTextColor();   // as the parent's WM_CTLCOLORSTATIC left it
+    for (int p : at) {
+        const int x = 5 + (d->max > d->min ? (int)((int64_t)(p - d->min) * length / (d->max - d->min)) : 0);
+        const int across = v ? r.right : r.bottom;
+        if (after) {
+            if (v) dc->FillSolidRect(across - 4, x, 3, 1, ink);
+            else dc->FillSolidRect(x, across - 4, 1, 3, ink);
+        }
+        if (before) {
+            if (v) dc->FillSolidRect(1, x, 3, 1, ink);
+            else dc->FillSolidRect(x, 1, 1, 3, ink);
+        }
+    }
 }
 
 void SliderNotify(HWND h, int code, int pos)
@@ -247,10 +290,12 @@ LRESULT SliderProc(HWND h, UINT m, WPARAM w, LPARAM l)
         GetClientRect(h, &r);
         const bool v = SliderVertical(h);
         const int length = (v ? r.bottom : r.right) - 10;
-        const int at = 5 + (d->max > d->min ? (int)((int64_t)(d->pos - d->min) * std::max(0, length) / (d->max - d->min)) : 0);
+        (void)length;
+        const int at = SliderThumbAt(h, d);
+        DrawSliderTicks(h, dc, d, r);
         RECT channel = v ? RECT{r.right / 2 - 2, 5, r.right / 2 + 2, r.bottom - 5} : RECT{5, r.bottom / 2 - 2, r.right - 5, r.bottom / 2 + 2};
         dc->DrawEdge(&channel, EDGE_SUNKEN, BF_RECT);
-        RECT thumb = v ? RECT{2, at - 4, r.right - 2, at + 5} : RECT{at - 4, 2, at + 5, r.bottom - 2};
+        RECT thumb = v ? RECT{5, at - 4, r.right - 5, at + 5} : RECT{at - 4, 5, at + 5, r.bottom - 5};
         dc->FillSolidRect(&thumb, GetSysColor(COLOR_BTNFACE));
         dc->DrawEdge(&thumb, EDGE_RAISED, BF_RECT);
         EndPaint(h, &ps);
@@ -294,18 +339,31 @@ LRESULT SliderProc(HWND h, UINT m, WPARAM w, LPARAM l)
         return old;
     }
     case TBM_SETTICFREQ:
-        return 0;
-    case WM_LBUTTONDOWN:
-        SetFocus(h);
-        d->dragging = true;
-        SetCapture(h);
-        d->pos = SliderPosAt(h, d, SliderVertical(h) ? GET_Y_LPARAM(l) : GET_X_LPARAM(l));
+        d->ticFreq = std::max(1, (int)w);
         InvalidateRect(h, nullptr, TRUE);
-        SliderNotify(h, TB_THUMBTRACK, d->pos);
         return 0;
+    case WM_LBUTTONDOWN: {
+        SetFocus(h);
+        const int at = SliderVertical(h) ? GET_Y_LPARAM(l) : GET_X_LPARAM(l);
+        const int thumb = SliderThumbAt(h, d);
+        if (std::abs(at - thumb) <= 5) {
+            // The thumb is taken where it was grabbed.
+            d->dragging = true;
+            d->grab = at - thumb;
+            SetCapture(h);
+            return 0;
+        }
+        // A click on the channel pages towards the pointer, as the keyboard's Page keys do.
+        const bool up = at < thumb;
+        d->pos = std::clamp(d->pos + (up ? -d->page : d->page), d->min, std::max(d->min, d->max));
+        InvalidateRect(h, nullptr, TRUE);
+        SliderNotify(h, up ? TB_PAGEUP : TB_PAGEDOWN, d->pos);
+        SliderNotify(h, TB_ENDTRACK, 0);
+        return 0;
+    }
     case WM_MOUSEMOVE:
         if (d->dragging) {
-            const int p = SliderPosAt(h, d, SliderVertical(h) ? GET_Y_LPARAM(l) : GET_X_LPARAM(l));
+            const int p = SliderPosAt(h, d, (SliderVertical(h) ? GET_Y_LPARAM(l) : GET_X_LPARAM(l)) - d->grab);
             if (p != d->pos) {
                 d->pos = p;
                 InvalidateRect(h, nullptr, TRUE);
@@ -547,7 +605,40 @@ struct ToolData : UiControlData {
     std::vector<std::string> texts;
     bool active = true;
     int relayed = 0;
+    HWND tip = nullptr;     // the tip shown now, under the pointer
+    int shown = -1;         // for that tool
+    ~ToolData() override
+    {
+        if (IsWindow(tip))
+            DestroyWindow(tip);
+    }
 };
+
+void HideToolTip(ToolData* d)
+{
+    if (IsWindow(d->tip))
+        DestroyWindow(d->tip);
+    d->tip = nullptr;
+    d->shown = -1;
+}
+
+// The tool under a relayed mouse message: its window (TTF_IDISHWND), or a
+// rectangle of its window.
+int ToolAt(const ToolData* d, const MSG* msg)
+{
+    const POINT pt{GET_X_LPARAM(msg->lParam), GET_Y_LPARAM(msg->lParam)};
+    for (size_t i = 0; i < d->tools.size(); ++i) {
+        const TOOLINFO& t = d->tools[i];
+        if (t.uFlags & TTF_IDISHWND) {
+            if ((HWND)t.uId == msg->hwnd)
+                return (int)i;
+        } else if (t.hwnd == msg->hwnd && pt.x >= t.rect.left && pt.x < t.rect.right && pt.y >= t.rect.top &&
+                   pt.y < t.rect.bottom) {
+            return (int)i;
+        }
+    }
+    return -1;
+}
 
 LRESULT ToolTipProc(HWND h, UINT m, WPARAM w, LPARAM l)
 {
@@ -584,12 +675,36 @@ LRESULT ToolTipProc(HWND h, UINT m, WPARAM w, LPARAM l)
         return (LRESULT)d->tools.size();
     case TTM_ACTIVATE:
         d->active = w != 0;
+        if (!d->active)
+            HideToolTip(d);
         return 0;
-    case TTM_RELAYEVENT:
-        // The tip is not drawn yet; relayed mouse messages are counted so the
-        // tool's owner can be checked.
+    case TTM_RELAYEVENT: {
+        // The owner relays its mouse messages: a move over a tool shows its
+        // tip under the pointer, a press or a move off it hides it.
         ++d->relayed;
+        const MSG* msg = reinterpret_cast<const MSG*>(l);
+        if (!msg)
+            return 0;
+        if (msg->message != WM_MOUSEMOVE) {
+            if (msg->message >= WM_LBUTTONDOWN && msg->message <= WM_MBUTTONDBLCLK)
+                HideToolTip(d);
+            return 0;
+        }
+        const int tool = d->active ? ToolAt(d, msg) : -1;
+        if (tool == d->shown && (tool < 0 || IsWindow(d->tip)))
+            return 0;
+        HideToolTip(d);
+        if (tool < 0 || d->texts[(size_t)tool].empty())
+            return 0;
+        POINT at{GET_X_LPARAM(msg->lParam), GET_Y_LPARAM(msg->lParam) + 20};
+        ClientToScreen(msg->hwnd, &at);
+        d->tip = UiShowTipWindow(msg->hwnd, at, d->texts[(size_t)tool]);
+        d->shown = tool;
         return 0;
+    }
+    case WM_DESTROY:
+        HideToolTip(d);
+        break;
     }
     return DefWindowProcA(h, m, w, l);
 }

@@ -1,10 +1,15 @@
 #include "platform/ui/Compositor.h"
+#include "platform/ui/UiText.h"
 #include "platform/ui/GdiObjects.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/OwnScrollBars.h"
+#include "platform/ui/WinUser.h"
 #include "platform/ui/WindowSystem.h"
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -29,11 +34,63 @@ std::vector<std::pair<QRect, std::string>> MenuBarItems(UiWindow* w)
         for (size_t i = 0; i < item.text.size(); ++i)
             if (item.text[i] != '&' || (i + 1 < item.text.size() && item.text[i + 1] == '&' && ++i))
                 label += item.text[i];
-        const int width = fm.horizontalAdvance(QString::fromLatin1(label.c_str())) + 16;
+        const int width = fm.horizontalAdvance(UiToQString(label)) + 16;
         out.push_back({QRect(x, top, width, 20), label});
         x += width;
     }
     return out;
+}
+
+// The maximised MDI child of a frame, whose buttons the frame's menu bar shows.
+UiWindow* MaximisedChild(UiWindow* frame)
+{
+    for (UiWindow* c : frame->children)
+        if (c->cls && !strcmp(c->cls->name, "MDIClient") && (c->style & WS_VISIBLE))
+            for (UiWindow* k : c->children)
+                if (k->showState == SW_SHOWMAXIMIZED && (k->style & WS_VISIBLE) && !k->destroying)
+                    return k;
+    return nullptr;
+}
+
+// Minimise, restore and close of the maximised child, at the right end of the bar.
+struct BarButton {
+    QRect rect;
+    UINT command;
+};
+std::vector<BarButton> ChildButtons(UiWindow* w)
+{
+    std::vector<BarButton> out;
+    if (!MaximisedChild(w))
+        return out;
+    const int width = w->rect.right - w->rect.left;
+    const int top = w->margins.top - 20;
+    int x = width - w->margins.right - 3 * 18 - 2;
+    for (UINT command : {(UINT)SC_MINIMIZE, (UINT)SC_RESTORE, (UINT)SC_CLOSE}) {
+        out.push_back({QRect(x, top + 2, 16, 16), command});
+        x += 18;
+    }
+    return out;
+}
+
+void DrawChildButtons(UiWindow* w, QPainter& p)
+{
+    for (const BarButton& b : ChildButtons(w)) {
+        p.fillRect(b.rect, Sys(COLOR_BTNFACE));
+        p.setPen(Sys(COLOR_BTNSHADOW));
+        p.drawRect(b.rect.adjusted(0, 0, -1, -1));
+        p.setPen(Sys(COLOR_BTNTEXT));
+        const QRect g = b.rect.adjusted(4, 4, -5, -5);
+        if (b.command == SC_MINIMIZE) {
+            p.drawLine(g.left(), g.bottom(), g.right(), g.bottom());
+        } else if (b.command == SC_RESTORE) {
+            p.drawRect(g.adjusted(0, 2, -2, 0));
+            p.drawLine(g.left() + 2, g.top(), g.right(), g.top());
+            p.drawLine(g.right(), g.top(), g.right(), g.bottom() - 2);
+        } else {
+            p.drawLine(g.topLeft(), g.bottomRight());
+            p.drawLine(g.topRight(), g.bottomLeft());
+        }
+    }
 }
 
 void DrawNonClient(UiWindow* w, QImage& img)
@@ -54,9 +111,9 @@ void DrawNonClient(UiWindow* w, QImage& img)
         p.setPen(w->exStyle & WS_EX_STATICEDGE ? Sys(COLOR_BTNSHADOW) : QColor(100, 100, 100));
         p.drawRect(0, 0, width - 1, height - 1);
     }
-    if (w->parent && (w->style & WS_CAPTION) == WS_CAPTION) {
+    if (w->parent && (w->style & WS_CAPTION) == WS_CAPTION && w->showState != SW_SHOWMAXIMIZED) {
         // The frame and title strip of a captioned child; the one on top of its siblings shows as active.
-        const bool active = !w->parent->children.empty() && w->parent->children.back() == w;
+        const bool active = !w->parent->children.empty() && w->parent->children.front() == w;
         p.setPen(Sys(COLOR_BTNSHADOW));
         p.drawRect(0, 0, width - 1, height - 1);
         p.setPen(Sys(COLOR_BTNFACE));
@@ -68,7 +125,7 @@ void DrawNonClient(UiWindow* w, QImage& img)
             font.setBold(true);
             p.setFont(font);
             p.setPen(QColor(255, 255, 255));
-            p.drawText(strip.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, QString::fromLatin1(w->text.c_str()));
+            p.drawText(strip.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, UiToQString(w->text));
         }
     }
     if (!w->parent && w->menu) {
@@ -78,9 +135,11 @@ void DrawNonClient(UiWindow* w, QImage& img)
             p.setFont(uigdi::Lookup(GetStockObject(DEFAULT_GUI_FONT))->font);
             p.setPen(Sys(COLOR_WINDOWTEXT));
             for (const auto& item : MenuBarItems(w))
-                p.drawText(item.first, Qt::AlignCenter, QString::fromLatin1(item.second.c_str()));
+                p.drawText(item.first, Qt::AlignCenter, UiToQString(item.second));
         }
+        DrawChildButtons(w, p);
     }
+    UiPaintOwnBars(w, p);
 }
 
 void Compose(UiWindow* w, QImage& target, QPoint at, const QRect& clip)
@@ -100,7 +159,14 @@ void Compose(UiWindow* w, QImage& target, QPoint at, const QRect& clip)
         p.drawImage(at, own);
     }
     const QRect childClip = clip.intersected(clientArea);
-    for (UiWindow* child : w->children) {
+    // Bottom first, so the top of the Z order is drawn last. Group boxes are
+    // frames around their controls (above them in a template's order) and
+    // show through: they go under everything else.
+    std::vector<UiWindow*> order(w->children.rbegin(), w->children.rend());
+    std::stable_partition(order.begin(), order.end(), [](const UiWindow* c) {
+        return c->cls && !strcmp(c->cls->name, "Button") && (c->style & BS_TYPEMASK) == BS_GROUPBOX;
+    });
+    for (UiWindow* child : order) {
         if (!(child->style & WS_VISIBLE))
             continue;
         const QPoint pos(clientArea.left() + child->rect.left, clientArea.top() + child->rect.top);
@@ -147,4 +213,55 @@ int UiMenuBarItemAt(HWND hwnd, POINT pt, RECT* itemRect)
         }
     }
     return -1;
+}
+
+bool UiMenuBarChildButtonAt(HWND hwnd, POINT pt, HWND* child, UINT* command)
+{
+    std::lock_guard<std::recursive_mutex> guard(uiwin::TreeLock());
+    UiWindow* w = uiwin::Lookup(hwnd);
+    if (!w || w->parent || !w->menu)
+        return false;
+    for (const BarButton& b : ChildButtons(w))
+        if (b.rect.contains(pt.x, pt.y)) {
+            *child = ToHandle(MaximisedChild(w));
+            *command = b.command;
+            return true;
+        }
+    return false;
+}
+
+bool UiMenuBarPress(HWND hwnd, POINT screen)
+{
+    RECT wr;
+    if (!GetWindowRect(hwnd, &wr) || !GetMenu(hwnd))
+        return false;
+    const POINT pt{screen.x - wr.left, screen.y - wr.top};
+    RECT margins;
+    GetWindowMargins(hwnd, &margins);
+    if (pt.y >= margins.top || pt.y < margins.top - 20)
+        return false;
+    HWND child = nullptr;
+    UINT command = 0;
+    if (UiMenuBarChildButtonAt(hwnd, pt, &child, &command)) {
+        PostMessageA(child, WM_SYSCOMMAND, command, 0);
+        return true;
+    }
+    const int index = UiMenuBarItemAt(hwnd, pt);
+    if (index >= 0)
+        UiOpenMenuBarItem(hwnd, index);
+    return true;
+}
+
+bool UiMenuBarItemRect(HWND hwnd, int index, RECT* itemRect)
+{
+    std::lock_guard<std::recursive_mutex> guard(uiwin::TreeLock());
+    UiWindow* w = uiwin::Lookup(hwnd);
+    if (!w || w->parent || !w->menu)
+        return false;
+    const auto items = MenuBarItems(w);
+    if (index < 0 || index >= (int)items.size())
+        return false;
+    const QRect r = items[(size_t)index].first;
+    *itemRect = {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    return true;
 }

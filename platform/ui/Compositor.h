@@ -11,3 +11,17 @@ QImage UiComposeWindow(HWND hwnd);
 bool UiSaveWindowPng(HWND hwnd, const QString& path);
 // The top-level menu item under a point of the window (window coordinates), or -1.
 int UiMenuBarItemAt(HWND hwnd, POINT windowPoint, RECT* itemRect = nullptr);
+// The button of the maximised MDI child that a point of the frame's menu bar
+// is on (SC_MINIMIZE, SC_RESTORE, SC_CLOSE), with that child.
+bool UiMenuBarChildButtonAt(HWND hwnd, POINT windowPoint, HWND* child, UINT* command);
+// A button press at a screen point: on the menu bar of a top-level window it
+// opens the item's popup (or presses a maximised child's button) and answers
+// true; elsewhere it answers false.
+bool UiMenuBarPress(HWND hwnd, POINT screen);
+// Opens the popup of a menu bar item below it, keyboard and mouse driven, and
+// posts the chosen command to the window.
+void UiOpenMenuBarItem(HWND hwnd, int index, bool fromKeyboard = false);
+// The rectangle of a menu bar item in window coordinates.
+bool UiMenuBarItemRect(HWND hwnd, int index, RECT* itemRect);
+// The menu bar item whose "&" letter is ch, or -1.
+int UiMenuBarMnemonicItem(HWND hwnd, UINT ch);

@@ -61,7 +61,8 @@ LRESULT CControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 bool UiLayoutControlBar(CWnd* child, RECT& area)
 {
     auto* bar = dynamic_cast<CControlBar*>(child);
-    if (!bar || !bar->m_hWnd || !bar->IsWindowVisible())
+    // The bar's own flag: a frame is laid out before it is shown (and SW_SHOWMAXIMIZED sizes it first).
+    if (!bar || !bar->m_hWnd || !(bar->GetStyle() & WS_VISIBLE))
         return false;
     // A bar in a band of a rebar is placed by the rebar.
     if (dynamic_cast<CControlBar*>(bar->GetParent()))

@@ -23,15 +23,16 @@ void RegisterClasses()
     static std::once_flag once;
     std::call_once(once, [] {
         // The standard classes (and the placeholders) go in first; ours replace them.
+        // Controls made from templates get objects of their own classes.
         FindUiClass("Static");
         UiRegisterMultiLineEdit();
-        RegisterUiClass({"ComboBox", UiComboBoxProc, nullptr, nullptr, DLGC_WANTARROWS});
+        RegisterUiClass({"ComboBox", UiComboBoxProc, nullptr, nullptr, DLGC_WANTARROWS, [] { return (CWnd*)new CComboBox; }});
         RegisterUiClass({"ComboLBox", UiComboDropProc, nullptr, nullptr, 0});
-        RegisterUiClass({"ListBox", UiListBoxProc, nullptr, nullptr, DLGC_WANTARROWS | DLGC_WANTCHARS});
-        RegisterUiClass({"SysListView32", UiListViewProc, nullptr, nullptr, DLGC_WANTARROWS});
-        RegisterUiClass({"SysTreeView32", UiTreeViewProc, nullptr, nullptr, DLGC_WANTARROWS | DLGC_WANTCHARS});
-        RegisterUiClass({"msctls_updown32", UiUpDownProc, nullptr, nullptr, 0});
-        RegisterUiClass({"msctls_progress32", UiProgressProc, nullptr, nullptr, 0});
+        RegisterUiClass({"ListBox", UiListBoxProc, nullptr, nullptr, DLGC_WANTARROWS | DLGC_WANTCHARS, [] { return (CWnd*)new CListBox; }});
+        RegisterUiClass({"SysListView32", UiListViewProc, nullptr, nullptr, DLGC_WANTARROWS, [] { return (CWnd*)new CListCtrl; }});
+        RegisterUiClass({"SysTreeView32", UiTreeViewProc, nullptr, nullptr, DLGC_WANTARROWS | DLGC_WANTCHARS, [] { return (CWnd*)new CTreeCtrl; }});
+        RegisterUiClass({"msctls_updown32", UiUpDownProc, nullptr, nullptr, 0, [] { return (CWnd*)new CSpinButtonCtrl; }});
+        RegisterUiClass({"msctls_progress32", UiProgressProc, nullptr, nullptr, 0, [] { return (CWnd*)new CProgressCtrl; }});
         RegisterUiClass({"ToolbarWindow32", UiToolbarProc, nullptr, nullptr, 0});
         RegisterUiClass({"ReBarWindow32", UiReBarProc, nullptr, nullptr, 0});
         RegisterUiClass({"UiToolTipWindow", UiToolTipWindowProc, nullptr, nullptr, 0});

@@ -1,6 +1,7 @@
 // CDC: text output and measurement through Qt's font engine.
 
 #include "platform/ui/Dc.h"
+#include "platform/ui/UiText.h"
 #include "platform/ui/DcPixels.h"
 
 #include <QFontMetrics>
@@ -26,7 +27,7 @@ QString ToQ(const char* text, int count)
         return QString();
     if (count < 0)
         count = (int)strlen(text);
-    return QString::fromLatin1(text, count);
+    return UiToQString(text, count);
 }
 
 // '&' marks a mnemonic in DrawText unless DT_NOPREFIX; "&&" is one '&'.

@@ -1,4 +1,5 @@
 #include "platform/ui/Dialog.h"
+#include "platform/ui/Dc.h"
 #include "platform/ui/GdiObjects.h"
 #include "platform/ui/WndBridge.h"
 #include "platform/ui/Resources.h"
@@ -6,8 +7,11 @@
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WindowSystem.h"
 
+#include <QGuiApplication>
+#include <algorithm>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
@@ -31,6 +35,37 @@ HFONT UiTemplateFont(const UiDialogRes* res)
     return f;
 }
 
+SIZE UiDialogBaseUnits(const UiDialogRes* res)
+{
+    // The width is the mean advance of the 52 Latin letters, rounded; the
+    // height is the font's line height.
+    if (!QGuiApplication::instance())
+        return SIZE{6, 13};
+    static auto& units = *new std::map<HFONT, SIZE>;
+    static std::mutex lock;
+    HFONT font = UiTemplateFont(res);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        auto it = units.find(font);
+        if (it != units.end())
+            return it->second;
+    }
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    dc.SelectObject(font);
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    const int width = dc.GetTextExtent(letters, 52).cx;
+    TEXTMETRIC tm{};
+    dc.GetTextMetrics(&tm);
+    const SIZE base{std::max(1, (width / 26 + 1) / 2), std::max(1, (int)tm.tmHeight)};
+    std::lock_guard<std::mutex> guard(lock);
+    units[font] = base;
+    return base;
+}
+
+int UiDialogUnitsToPixelsX(int du, const UiDialogRes* res) { return MulDiv(du, UiDialogBaseUnits(res).cx, 4); }
+int UiDialogUnitsToPixelsY(int du, const UiDialogRes* res) { return MulDiv(du, UiDialogBaseUnits(res).cy, 8); }
+
 void UiCreateTemplateControls(HWND parent, const UiDialogRes* res)
 {
     if (!res)
@@ -38,8 +73,8 @@ void UiCreateTemplateControls(HWND parent, const UiDialogRes* res)
     HFONT font = UiTemplateFont(res);
     for (int i = 0; i < res->itemCount; ++i) {
         const UiDialogItemRes& it = res->items[i];
-        const int x = UiDialogUnitsToPixelsX(it.x), y = UiDialogUnitsToPixelsY(it.y);
-        const int cx = UiDialogUnitsToPixelsX(it.cx), cy = UiDialogUnitsToPixelsY(it.cy);
+        const int x = UiDialogUnitsToPixelsX(it.x, res), y = UiDialogUnitsToPixelsY(it.y, res);
+        const int cx = UiDialogUnitsToPixelsX(it.cx, res), cy = UiDialogUnitsToPixelsY(it.cy, res);
         HWND h = ::CreateWindowExA(it.exStyle, it.className, it.text, (it.style | WS_CHILD), x, y, cx, cy, parent,
                                    reinterpret_cast<HMENU>((intptr_t)it.id), nullptr, nullptr);
         if (h)
@@ -68,8 +103,8 @@ BOOL CDialog::CreateFromTemplate(UINT templateId, CWnd* parent, bool visible)
     HWND owner = parent ? parent->m_hWnd : nullptr;
     if (child && !owner)
         style = (style & ~WS_CHILD) | WS_POPUP;   // a child template without a parent stands alone
-    const int cx = UiDialogUnitsToPixelsX(res->cx), cy = UiDialogUnitsToPixelsY(res->cy);
-    int x = UiDialogUnitsToPixelsX(res->x), y = UiDialogUnitsToPixelsY(res->y);
+    const int cx = UiDialogUnitsToPixelsX(res->cx, res), cy = UiDialogUnitsToPixelsY(res->cy, res);
+    int x = UiDialogUnitsToPixelsX(res->x, res), y = UiDialogUnitsToPixelsY(res->y, res);
     if (!(style & WS_CHILD) && owner) {
         RECT r;
         ::GetWindowRect(owner, &r);

@@ -13,7 +13,7 @@ BOOL CDialogBar::Create(CWnd* parent, UINT templateId, UINT style, UINT id)
     if (!res || !parent)
         return FALSE;
     m_dwStyle = style;
-    m_sizeDefault = CSize(UiDialogUnitsToPixelsX(res->cx), UiDialogUnitsToPixelsY(res->cy));
+    m_sizeDefault = CSize(UiDialogUnitsToPixelsX(res->cx, res), UiDialogUnitsToPixelsY(res->cy, res));
     RECT r{0, 0, m_sizeDefault.cx, m_sizeDefault.cy};
     if (!CWnd::CreateEx(0, "#32770", "", WS_CHILD | (style & WS_VISIBLE) | WS_CLIPCHILDREN, r, parent, id))
         return FALSE;
@@ -37,7 +37,18 @@ BOOL CDialogBar::OnCommand(WPARAM wParam, LPARAM lParam)
     return FALSE;
 }
 
-BOOL CDialogBar::PreTranslateMessage(MSG*) { return FALSE; }
+BOOL CDialogBar::PreTranslateMessage(MSG* pMsg)
+{
+    // Keys its controls take (digits in an edit) are theirs; the rest go on to
+    // the frame's accelerators, Tab moving between the controls.
+    if (pMsg->message < WM_KEYDOWN || pMsg->message > WM_SYSCHAR || !m_hWnd)
+        return FALSE;
+    if (::UiDispatchKeyToControl(m_hWnd, pMsg))
+        return TRUE;
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_TAB && ::IsChild(m_hWnd, pMsg->hwnd))
+        return ::IsDialogMessageA(m_hWnd, pMsg);
+    return FALSE;
+}
 
 void CDialogBar::OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler)
 {

@@ -82,22 +82,144 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous)
     return ToHandle((it + 1) == end ? *start : *(it + 1));
 }
 
+namespace {
+bool IsKeyMessage(UINT m) { return m == WM_KEYDOWN || m == WM_CHAR || m == WM_SYSKEYDOWN || m == WM_SYSCHAR; }
+
+// Whether the control a key is for takes it itself, by its WM_GETDLGCODE answer.
+bool ControlWantsKey(UINT code, const MSG* msg)
+{
+    if (msg->message == WM_SYSKEYDOWN || msg->message == WM_SYSCHAR)
+        return false;   // Alt keys are the dialog's and the menus'
+    if (code & DLGC_WANTMESSAGE)
+        return true;
+    const UINT vk = (UINT)msg->wParam;
+    if (msg->message == WM_CHAR) {
+        if (vk == '\t')
+            return (code & DLGC_WANTTAB) != 0;
+        if (vk == '\r' || vk == 27)
+            return false;
+        return (code & DLGC_WANTCHARS) != 0;
+    }
+    switch (vk) {
+    case VK_TAB:
+        return (code & DLGC_WANTTAB) != 0;
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+        return (code & DLGC_WANTARROWS) != 0;
+    case VK_RETURN:
+    case VK_ESCAPE:
+        return false;
+    }
+    // A key that types a character belongs to a control that takes characters.
+    return (code & DLGC_WANTCHARS) && UiCharOfKey(vk) != 0;
+}
+
+UINT DlgCode(const MSG* msg)
+{
+    return (UINT)SendMessageA(msg->hwnd, WM_GETDLGCODE, msg->wParam, (LPARAM)msg);
+}
+
+// The "&" letter of a control's text, lower case; 0 when it has none.
+UINT Mnemonic(HWND h)
+{
+    char text[256];
+    GetWindowTextA(h, text, sizeof text);
+    for (const char* p = text; *p; ++p)
+        if (*p == '&') {
+            if (p[1] == '&') {
+                ++p;
+                continue;
+            }
+            return (UINT)tolower((unsigned char)p[1]);
+        }
+    return 0;
+}
+
+// Alt+letter (or the letter, where the focus takes no characters): the control
+// named by "&letter" gets the focus, or is pressed when it is a button.
+BOOL PressMnemonic(HWND dialog, UINT ch)
+{
+    ch = (UINT)tolower((int)ch);
+    std::vector<HWND> kids;
+    {
+        std::lock_guard<std::recursive_mutex> guard(uiwin::TreeLock());
+        UiWindow* d = uiwin::Lookup(dialog);
+        if (!d)
+            return FALSE;
+        for (UiWindow* c : d->children)
+            kids.push_back(ToHandle(c));
+    }
+    for (size_t i = 0; i < kids.size(); ++i) {
+        HWND c = kids[i];
+        if (!IsWindowVisible(c) || Mnemonic(c) != ch)
+            continue;
+        const UINT code = (UINT)SendMessageA(c, WM_GETDLGCODE, 0, 0);
+        if (code & DLGC_STATIC) {
+            // A label names the control after it.
+            for (size_t j = i + 1; j < kids.size(); ++j)
+                if ((GetWindowLongStyle(kids[j]) & WS_TABSTOP) && IsWindowVisible(kids[j]) && IsWindowEnabled(kids[j])) {
+                    SetFocus(kids[j]);
+                    return TRUE;
+                }
+            continue;
+        }
+        if (!IsWindowEnabled(c))
+            continue;
+        const DWORD type = GetWindowLongStyle(c) & BS_TYPEMASK;
+        if ((code & DLGC_BUTTON) && type != BS_GROUPBOX) {
+            if (!(code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
+                SetFocus(c);
+            SendMessageA(c, BM_CLICK, 0, 0);
+        } else {
+            SetFocus(c);
+        }
+        return TRUE;
+    }
+    return FALSE;
+}
+}  // namespace
+
+BOOL UiDispatchKeyToControl(HWND container, MSG* msg)
+{
+    if (!msg || !IsKeyMessage(msg->message) || !IsWindow(container) ||
+        (msg->hwnd != container && !IsChild(container, msg->hwnd)))
+        return FALSE;
+    if (!ControlWantsKey(DlgCode(msg), msg))
+        return FALSE;
+    TranslateMessage(msg);
+    DispatchMessageA(msg);
+    return TRUE;
+}
+
 BOOL IsDialogMessageA(HWND dialog, MSG* msg)
 {
     if (!msg || !IsWindow(dialog) || (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)))
         return FALSE;
-    if (msg->message != WM_KEYDOWN && msg->message != WM_CHAR)
+    if (!IsKeyMessage(msg->message))
         return FALSE;
-    const UINT code = (UINT)SendMessageA(msg->hwnd, WM_GETDLGCODE, msg->wParam, (LPARAM)msg);
-    if (code & DLGC_WANTALLKEYS)
-        return FALSE;
+    // What the focus control takes goes to it before anything else (the frame's
+    // accelerators included): digits typed into an edit, F4 in a combo box.
+    const UINT code = DlgCode(msg);
+    if (ControlWantsKey(code, msg)) {
+        TranslateMessage(msg);
+        DispatchMessageA(msg);
+        return TRUE;
+    }
     const UINT vk = (UINT)msg->wParam;
-    if (msg->message == WM_CHAR)
-        return vk == '\t' || vk == '\r' || vk == 27;   // their key-downs were handled here
+    if (msg->message == WM_SYSCHAR)
+        return PressMnemonic(dialog, vk);
+    if (msg->message == WM_SYSKEYDOWN)
+        return FALSE;   // its WM_SYSCHAR follows from the translate step
+    if (msg->message == WM_CHAR) {
+        if (vk == '\t' || vk == '\r' || vk == 27)
+            return TRUE;   // their key-downs were handled here
+        // Where the focus takes no characters, a letter alone presses its "&" control.
+        return vk > ' ' && PressMnemonic(dialog, vk);
+    }
     switch (vk) {
     case VK_TAB: {
-        if (code & DLGC_WANTTAB)
-            return FALSE;
         if (HWND next = GetNextDlgTabItem(dialog, GetFocus(), IsInputKeyDown(VK_SHIFT)))
             SetFocus(next);
         return TRUE;
@@ -125,8 +247,6 @@ BOOL IsDialogMessageA(HWND dialog, MSG* msg)
     case VK_UP:
     case VK_RIGHT:
     case VK_DOWN:
-        if (code & (DLGC_WANTARROWS | DLGC_WANTCHARS))
-            return FALSE;
         if (code & DLGC_RADIOBUTTON) {
             HWND next = GetNextDlgGroupItem(dialog, msg->hwnd, vk == VK_LEFT || vk == VK_UP);
             if (next) {

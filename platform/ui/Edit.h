@@ -1,6 +1,8 @@
 #pragma once
 // Single-line edit controls: caret, selection, keyboard editing, a text
-// limit, and EN_CHANGE / EN_SETFOCUS / EN_KILLFOCUS to the parent.
+// limit, the clipboard (Ctrl+C, Ctrl+X, Ctrl+V) and one level of undo
+// (Ctrl+Z, which also takes back an undo), and EN_CHANGE / EN_SETFOCUS /
+// EN_KILLFOCUS to the parent.
 
 #include "platform/ui/Wnd.h"
 
@@ -18,4 +20,10 @@ public:
     void ReplaceSel(const char* text, BOOL canUndo = FALSE);
     BOOL SetReadOnly(BOOL readOnly = TRUE);
     void Clear();
+    void Copy() { SendMessage(WM_COPY); }
+    void Cut() { SendMessage(WM_CUT); }
+    void Paste() { SendMessage(WM_PASTE); }
+    BOOL Undo() { return (BOOL)SendMessage(EM_UNDO); }
+    BOOL CanUndo() const { return (BOOL)SendMessage(EM_CANUNDO); }
+    void EmptyUndoBuffer() { SendMessage(EM_EMPTYUNDOBUFFER); }
 };

@@ -223,7 +223,7 @@ BOOL CFileDialog::OnInitDialog()
             RECT outer;
             GetWindowRect(&outer);
             SetWindowPos(nullptr, 0, 0, outer.right - outer.left,
-                         outer.bottom - outer.top + UiDialogUnitsToPixelsY(extra->cy), SWP_NOMOVE | SWP_NOZORDER);
+                         outer.bottom - outer.top + UiDialogUnitsToPixelsY(extra->cy, extra), SWP_NOMOVE | SWP_NOZORDER);
         }
     }
     SendNotify(CDN_INITDONE);

@@ -3,6 +3,8 @@
 #include "platform/ui/ControlBar.h"
 #include "platform/ui/Dc.h"
 #include "platform/ui/DialogBar.h"
+#include "platform/ui/FrameworkIds.h"
+#include "platform/ui/StatusBar.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/View.h"
@@ -19,6 +21,14 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
     ON_WM_CLOSE()
     ON_WM_DESTROY()
     ON_WM_ERASEBKGND()
+    ON_COMMAND_EX(ID_VIEW_TOOLBAR, OnBarCheck)
+    ON_COMMAND_EX(ID_VIEW_STATUS_BAR, OnBarCheck)
+    ON_COMMAND_EX(ID_VIEW_REBAR, OnBarCheck)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_TOOLBAR, OnUpdateControlBarMenu)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_STATUS_BAR, OnUpdateControlBarMenu)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_REBAR, OnUpdateControlBarMenu)
+    ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
+    ON_MESSAGE(WM_MENUSELECT, OnMenuSelect)
 END_MESSAGE_MAP()
 
 CFrameWnd::~CFrameWnd()
@@ -306,11 +316,21 @@ LRESULT CFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_IDLEUPDATECMDUI) {
         if (!(GetStyle() & WS_CHILD)) {
+            // "Ready" once the frame first goes idle.
+            if (!m_bMessageShown)
+                SetMessageText(AFX_IDS_IDLEMESSAGE);
             OnUpdateFrameTitle(TRUE);
             if (CMenu* menu = GetMenu())
                 UpdateMenuItems(menu);
         }
         return 0;
+    }
+    if (message == WM_SHOWWINDOW && wParam) {
+        // Bars filled after the frame was sized (a toolbar loaded in OnCreate)
+        // get their place when it shows.
+        const LRESULT r = CWnd::WindowProc(message, wParam, lParam);
+        RecalcLayout();
+        return r;
     }
     if (message == WM_SETFOCUS && GetActiveView() && ::IsWindowVisible(GetActiveView()->m_hWnd)) {
         // The view gets the keyboard when its frame does.
@@ -326,4 +346,79 @@ CFrameWnd* CWnd::GetParentFrame() const
         if (auto* f = dynamic_cast<CFrameWnd*>(w))
             return f;
     return nullptr;
+}
+
+CControlBar* CFrameWnd::GetControlBar(UINT id)
+{
+    HWND h = ::GetDlgItem(m_hWnd, (int)id);
+    return h ? dynamic_cast<CControlBar*>(CWnd::FromHandle(h)) : nullptr;
+}
+
+void CFrameWnd::ShowControlBar(CControlBar* bar, BOOL show, BOOL)
+{
+    if (!bar)
+        return;
+    bar->ShowWindow(show ? SW_SHOWNA : SW_HIDE);
+    RecalcLayout();
+}
+
+BOOL CFrameWnd::OnBarCheck(UINT id)
+{
+    // The bar shares its id with its View menu command (AFX_IDW_TOOLBAR is ID_VIEW_TOOLBAR).
+    CControlBar* bar = GetControlBar(id);
+    if (!bar)
+        return FALSE;   // an MDI child without bars lets its main frame have it
+    ShowControlBar(bar, (bar->GetStyle() & WS_VISIBLE) == 0);
+    return TRUE;
+}
+
+void CFrameWnd::OnUpdateControlBarMenu(CCmdUI* ui)
+{
+    if (CControlBar* bar = GetControlBar(ui->m_nID)) {
+        ui->SetCheck((bar->GetStyle() & WS_VISIBLE) != 0);
+        return;
+    }
+    ui->ContinueRouting();
+}
+
+void CFrameWnd::SetMessageText(const char* text) { SendMessage(WM_SETMESSAGESTRING, 0, (LPARAM)text); }
+void CFrameWnd::SetMessageText(UINT id) { SendMessage(WM_SETMESSAGESTRING, id, 0); }
+
+LRESULT CFrameWnd::OnSetMessageString(WPARAM id, LPARAM text)
+{
+    auto* bar = dynamic_cast<CStatusBar*>(GetControlBar(AFX_IDW_STATUS_BAR));
+    if (!bar) {
+        // A child frame's prompts show in its main frame's status bar.
+        if (CFrameWnd* parent = GetParentFrame())
+            return parent->SendMessage(WM_SETMESSAGESTRING, id, text);
+        return 0;
+    }
+    std::string message;
+    if (text) {
+        message = reinterpret_cast<const char*>(text);
+    } else if (id) {
+        if (const char* s = UiFindStringResource((int)id)) {
+            message = s;
+            message = message.substr(0, message.find('\n'));   // the prompt, without the tooltip
+        }
+    }
+    const UINT last = m_nIDLastMessage;
+    m_nIDLastMessage = m_nIDTracking = (UINT)id;
+    m_bMessageShown = true;
+    bar->SetPaneText(0, message.c_str());
+    return (LRESULT)last;
+}
+
+LRESULT CFrameWnd::OnMenuSelect(WPARAM itemAndFlags, LPARAM menu)
+{
+    // A hot menu item shows its prompt; the menu closing brings "Ready" back.
+    const UINT id = LOWORD(itemAndFlags), flags = HIWORD(itemAndFlags);
+    if (flags == 0xFFFF && !menu)
+        m_nIDTracking = AFX_IDS_IDLEMESSAGE;
+    else if (flags & (MF_POPUP | MF_SEPARATOR))
+        m_nIDTracking = 0;
+    else
+        m_nIDTracking = id;
+    SendMessage(WM_SETMESSAGESTRING, m_nIDTracking);
+    return 0;
 }

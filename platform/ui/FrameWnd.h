@@ -3,10 +3,13 @@
 // view that fills the rest. Commands reach the active view first, then the
 // frame, then the application.
 
+#include "platform/ui/CommonControlTypes.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/Wnd.h"
 
 class CView;
+class CControlBar;
+class CCmdUI;
 class CMenu;
 
 #define FWS_ADDTOTITLE 0x00008000L
@@ -44,6 +47,16 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // Update handlers of the menu items (run as each popup opens and at idle for the bar).
     void UpdateMenuItems(CMenu* menu);
+    // The bar with this window id (AFX_IDW_TOOLBAR, AFX_IDW_STATUS_BAR...) among the frame's children.
+    CControlBar* GetControlBar(UINT id);
+    void ShowControlBar(CControlBar* bar, BOOL show, BOOL delay = FALSE);
+    // The status bar's first pane: a text, or the prompt of a command id (the
+    // string table's text up to its "\n"); AFX_IDS_IDLEMESSAGE gives "Ready".
+    void SetMessageText(const char* text);
+    void SetMessageText(UINT id);
+    UINT m_nIDTracking = AFX_IDS_IDLEMESSAGE;   // the prompt shown while a menu item is hot
+    UINT m_nIDLastMessage = 0;
+    bool m_bMessageShown = false;
 
     HACCEL m_hAccelTable = nullptr;
     HMENU m_hMenuDefault = nullptr;
@@ -60,6 +73,10 @@ protected:
     afx_msg void OnClose();
     afx_msg void OnDestroy();
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
+    afx_msg BOOL OnBarCheck(UINT id);
+    afx_msg void OnUpdateControlBarMenu(CCmdUI* ui);
+    afx_msg LRESULT OnSetMessageString(WPARAM id, LPARAM text);
+    afx_msg LRESULT OnMenuSelect(WPARAM itemAndFlags, LPARAM menu);
     DECLARE_MESSAGE_MAP()
 protected:
     CCreateContext* m_pendingContext = nullptr;

@@ -1,4 +1,5 @@
 #include "platform/ui/GdiObjects.h"
+#include "platform/ui/UiText.h"
 
 #include <QFontInfo>
 #include <cstring>
@@ -22,7 +23,7 @@ QString MapFace(const char* face)
 {
     // The program asks for the faces of its home platform; DejaVu is what
     // every machine of ours has.
-    QString f = QString::fromLatin1(face).trimmed();
+    QString f = UiToQString(face).trimmed();
     const QString lower = f.toLower();
     if (f.isEmpty() || lower == "arial" || lower == "ms sans serif" || lower == "ms shell dlg" ||
         lower == "ms shell dlg 2" || lower == "tahoma" || lower == "verdana" || lower == "segoe ui" ||
@@ -77,7 +78,7 @@ QFont MakeQFont(const LOGFONT& lf)
         px = std::max(1, px * 7 / 8);   // a positive height counts the cell, leading included
     if (px == 0)
         px = 11;
-    if (QString::fromLatin1(lf.lfFaceName).compare("Small Fonts", Qt::CaseInsensitive) == 0)
+    if (UiToQString(lf.lfFaceName).compare("Small Fonts", Qt::CaseInsensitive) == 0)
         px = std::max(6, px - 1);
     f.setPixelSize(px);
     const int weight = lf.lfWeight == 0 ? 400 : std::clamp<int>(lf.lfWeight, 100, 900);

@@ -11,10 +11,15 @@ struct Parts {
     int trackTop, trackBottom, thumbTop, thumbBottom;
 };
 
-Parts Measure(const RECT& a, int total, int page, int pos)
+// Along the bar: top to bottom, or left to right for a horizontal one.
+int Start(const RECT& a, bool horizontal) { return horizontal ? a.left : a.top; }
+int End(const RECT& a, bool horizontal) { return horizontal ? a.right : a.bottom; }
+
+Parts Measure(const RECT& a, int total, int page, int pos, bool horizontal)
 {
-    const int arrow = std::min<int>(InnerScrollBar::kWidth, (a.bottom - a.top) / 2);
-    Parts p{a.top + arrow, a.bottom - arrow, 0, 0};
+    const int length = End(a, horizontal) - Start(a, horizontal);
+    const int arrow = std::min<int>(InnerScrollBar::kWidth, length / 2);
+    Parts p{Start(a, horizontal) + arrow, End(a, horizontal) - arrow, 0, 0};
     const int track = std::max(0, p.trackBottom - p.trackTop);
     const int thumb = std::clamp(total > 0 ? track * page / total : track, std::min(10, track), track);
     const int span = std::max(1, total - page);
@@ -23,37 +28,47 @@ Parts Measure(const RECT& a, int total, int page, int pos)
     return p;
 }
 
-void Arrow(CDC* dc, RECT box, bool up)
+// A part of the bar between two points along it.
+RECT Piece(const RECT& a, int from, int to, bool horizontal)
+{
+    return horizontal ? RECT{from, a.top, to, a.bottom} : RECT{a.left, from, a.right, to};
+}
+
+void Arrow(CDC* dc, RECT box, bool first, bool horizontal)
 {
     dc->FillSolidRect(&box, GetSysColor(COLOR_BTNFACE));
     RECT edge = box;
     dc->DrawEdge(&edge, EDGE_RAISED, BF_RECT);
     const int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
-    for (int i = 0; i < 4; ++i)
-        dc->FillSolidRect(cx - i, up ? cy - 2 + i : cy + 1 - i, 2 * i + 1, 1, GetSysColor(COLOR_BTNTEXT));
+    for (int i = 0; i < 4; ++i) {
+        if (horizontal)
+            dc->FillSolidRect(first ? cx - 2 + i : cx + 1 - i, cy - i, 1, 2 * i + 1, GetSysColor(COLOR_BTNTEXT));
+        else
+            dc->FillSolidRect(cx - i, first ? cy - 2 + i : cy + 1 - i, 2 * i + 1, 1, GetSysColor(COLOR_BTNTEXT));
+    }
 }
 
 }  // namespace
 
 void InnerScrollBar::Paint(CDC* dc, const RECT& a, int total, int page, int pos) const
 {
-    const Parts p = Measure(a, total, page, pos);
+    const Parts p = Measure(a, total, page, pos, horizontal);
     RECT track{a.left, a.top, a.right, a.bottom};
     dc->FillSolidRect(&track, GetSysColor(COLOR_SCROLLBAR));
-    Arrow(dc, RECT{a.left, a.top, a.right, p.trackTop}, true);
-    Arrow(dc, RECT{a.left, p.trackBottom, a.right, a.bottom}, false);
-    RECT thumb{a.left, p.thumbTop, a.right, p.thumbBottom};
+    Arrow(dc, Piece(a, Start(a, horizontal), p.trackTop, horizontal), true, horizontal);
+    Arrow(dc, Piece(a, p.trackBottom, End(a, horizontal), horizontal), false, horizontal);
+    RECT thumb = Piece(a, p.thumbTop, p.thumbBottom, horizontal);
     dc->FillSolidRect(&thumb, GetSysColor(COLOR_BTNFACE));
     dc->DrawEdge(&thumb, EDGE_RAISED, BF_RECT);
 }
 
 int InnerScrollBar::Press(HWND owner, const RECT& a, int y, int total, int page, int pos)
 {
-    const Parts p = Measure(a, total, page, pos);
+    const Parts p = Measure(a, total, page, pos, horizontal);
     if (y < p.trackTop)
-        return pos - 1;
+        return pos - line;
     if (y >= p.trackBottom)
-        return pos + 1;
+        return pos + line;
     if (y < p.thumbTop)
         return pos - page;
     if (y >= p.thumbBottom)
@@ -66,7 +81,7 @@ int InnerScrollBar::Press(HWND owner, const RECT& a, int y, int total, int page,
 
 int InnerScrollBar::Drag(const RECT& a, int y, int total, int page) const
 {
-    const Parts p = Measure(a, total, page, 0);
+    const Parts p = Measure(a, total, page, 0, horizontal);
     const int free = std::max(1, (p.trackBottom - p.trackTop) - (p.thumbBottom - p.thumbTop));
     const int at = std::clamp(y - grab - p.trackTop, 0, free);
     return (int)(((int64_t)at * std::max(0, total - page) * 2 + free) / (2 * free));

@@ -38,17 +38,67 @@ struct ListViewData : UiControlData {
     int tracking = -1;      // the column whose divider is dragged
     int trackStart = 0, trackWidth = 0;
     InnerScrollBar bar;
+    InnerScrollBar hbar;    // across, when the columns are wider than the list
 };
 
 bool HasHeader(HWND h) { return !(GetWindowLongStyle(h) & LVS_NOCOLUMNHEADER); }
 int HeaderHeight(HWND h) { return HasHeader(h) ? kHeaderHeight : 0; }
 bool SingleSel(HWND h) { return (GetWindowLongStyle(h) & LVS_SINGLESEL) != 0; }
 
+int ColumnsWidth(const ListViewData* d)
+{
+    int width = 0;
+    for (const auto& c : d->columns)
+        width += c.width;
+    return width;
+}
+
+// Whether the columns need a bar across the bottom: wider than the client,
+// less the vertical bar when the rows need one too.
+bool NeedsHBar(HWND h, const ListViewData* d)
+{
+    RECT r;
+    GetClientRect(h, &r);
+    const int width = ColumnsWidth(d);
+    const bool rowsOverflow = (int)d->rows.size() * kRowHeight > r.bottom - HeaderHeight(h);
+    return width > r.right || (rowsOverflow && width > r.right - InnerScrollBar::kWidth);
+}
+
 int VisibleRows(HWND h)
 {
     RECT r;
     GetClientRect(h, &r);
-    return std::max(1, ((int)r.bottom - HeaderHeight(h)) / kRowHeight);
+    const ListViewData* d = uictl::DataOf<ListViewData>(h);
+    const int across = d && NeedsHBar(h, d) ? InnerScrollBar::kWidth : 0;
+    return std::max(1, ((int)r.bottom - HeaderHeight(h) - across) / kRowHeight);
+}
+
+// The width the columns show in, and the bar across the bottom.
+int VisibleWidth(HWND h, const ListViewData* d)
+{
+    RECT r;
+    GetClientRect(h, &r);
+    return std::max<int>(1, r.right - (InnerScrollBar::Needed((int)d->rows.size(), VisibleRows(h)) ? InnerScrollBar::kWidth : 0));
+}
+
+RECT HBarArea(HWND h, const ListViewData* d)
+{
+    RECT r;
+    GetClientRect(h, &r);
+    return RECT{0, r.bottom - InnerScrollBar::kWidth, VisibleWidth(h, d), r.bottom};
+}
+
+RECT VBarArea(HWND h, const ListViewData* d)
+{
+    RECT r;
+    GetClientRect(h, &r);
+    return RECT{r.right - InnerScrollBar::kWidth, HeaderHeight(h), r.right,
+                r.bottom - (NeedsHBar(h, d) ? InnerScrollBar::kWidth : 0)};
+}
+
+void ClampAcross(HWND h, ListViewData* d)
+{
+    d->hScroll = std::clamp(d->hScroll, 0, std::max(0, ColumnsWidth(d) - VisibleWidth(h, d)));
 }
 
 int ColumnLeft(const ListViewData* d, int column)
@@ -191,7 +241,16 @@ void Paint(HWND h, ListViewData* d)
             dc->FillSolidRect(ColumnLeft(d, c) - 1, head, 1, r.bottom - head, grid);
     }
     if (InnerScrollBar::Needed((int)d->rows.size(), VisibleRows(h)))
-        d->bar.Paint(dc, RECT{r.right - InnerScrollBar::kWidth, head, r.right, r.bottom}, (int)d->rows.size(), VisibleRows(h), d->top);
+        d->bar.Paint(dc, VBarArea(h, d), (int)d->rows.size(), VisibleRows(h), d->top);
+    if (NeedsHBar(h, d)) {
+        ClampAcross(h, d);
+        d->hbar.horizontal = true;
+        d->hbar.Paint(dc, HBarArea(h, d), ColumnsWidth(d), VisibleWidth(h, d), d->hScroll);
+        if (InnerScrollBar::Needed((int)d->rows.size(), VisibleRows(h))) {
+            RECT corner{r.right - InnerScrollBar::kWidth, r.bottom - InnerScrollBar::kWidth, r.right, r.bottom};
+            dc->FillSolidRect(&corner, GetSysColor(COLOR_BTNFACE));
+        }
+    }
     if (head) {
         RECT bar{0, 0, r.right, head};
         dc->FillSolidRect(&bar, GetSysColor(COLOR_BTNFACE));
@@ -436,6 +495,8 @@ LRESULT UiListViewProc(HWND h, UINT m, WPARAM w, LPARAM l)
             n += (row.state & LVIS_SELECTED) ? 1 : 0;
         return n;
     }
+    case LVM_GETCOUNTPERPAGE:
+        return VisibleRows(h);
     case LVM_GETITEMRECT: {
         auto* rect = reinterpret_cast<RECT*>(l);
         if (!rect || !valid((int)w))
@@ -493,9 +554,18 @@ LRESULT UiListViewProc(HWND h, UINT m, WPARAM w, LPARAM l)
         RECT client;
         GetClientRect(h, &client);
         if (InnerScrollBar::Needed(count, VisibleRows(h)) && x >= client.right - InnerScrollBar::kWidth) {
+            if (m != WM_RBUTTONDOWN && y < VBarArea(h, d).bottom) {
+                d->top = std::clamp(d->bar.Press(h, VBarArea(h, d), y, count, VisibleRows(h), d->top), 0, count - VisibleRows(h));
+                InvalidateRect(h, nullptr, TRUE);
+            }
+            return 0;
+        }
+        if (NeedsHBar(h, d) && y >= client.bottom - InnerScrollBar::kWidth) {
             if (m != WM_RBUTTONDOWN) {
-                const RECT area{client.right - InnerScrollBar::kWidth, HeaderHeight(h), client.right, client.bottom};
-                d->top = std::clamp(d->bar.Press(h, area, y, count, VisibleRows(h), d->top), 0, count - VisibleRows(h));
+                d->hbar.horizontal = true;
+                d->hbar.line = 20;
+                d->hScroll = d->hbar.Press(h, HBarArea(h, d), x, ColumnsWidth(d), VisibleWidth(h, d), d->hScroll);
+                ClampAcross(h, d);
                 InvalidateRect(h, nullptr, TRUE);
             }
             return 0;
@@ -518,10 +588,14 @@ LRESULT UiListViewProc(HWND h, UINT m, WPARAM w, LPARAM l)
     }
     case WM_MOUSEMOVE:
         if (d->bar.dragging) {
-            RECT client;
-            GetClientRect(h, &client);
-            const RECT area{client.right - InnerScrollBar::kWidth, HeaderHeight(h), client.right, client.bottom};
-            d->top = std::clamp(d->bar.Drag(area, GET_Y_LPARAM(l), count, VisibleRows(h)), 0, std::max(0, count - VisibleRows(h)));
+            d->top = std::clamp(d->bar.Drag(VBarArea(h, d), GET_Y_LPARAM(l), count, VisibleRows(h)), 0,
+                                std::max(0, count - VisibleRows(h)));
+            InvalidateRect(h, nullptr, TRUE);
+            return 0;
+        }
+        if (d->hbar.dragging) {
+            d->hScroll = d->hbar.Drag(HBarArea(h, d), GET_X_LPARAM(l), ColumnsWidth(d), VisibleWidth(h, d));
+            ClampAcross(h, d);
             InvalidateRect(h, nullptr, TRUE);
             return 0;
         }
@@ -532,6 +606,7 @@ LRESULT UiListViewProc(HWND h, UINT m, WPARAM w, LPARAM l)
         return 0;
     case WM_LBUTTONUP:
         d->bar.Release();
+        d->hbar.Release();
         if (d->tracking >= 0) {
             NMHEADER nm{};
             nm.iItem = d->tracking;
@@ -667,6 +742,7 @@ BOOL CListCtrl::SetItemState(int item, UINT state, UINT mask)
 UINT CListCtrl::GetItemState(int item, UINT mask) const { return (UINT)SendMessage(LVM_GETITEMSTATE, (WPARAM)item, mask); }
 int CListCtrl::GetNextItem(int item, int flags) const { return (int)SendMessage(LVM_GETNEXTITEM, (WPARAM)item, MAKELPARAM(flags, 0)); }
 UINT CListCtrl::GetSelectedCount() const { return (UINT)SendMessage(LVM_GETSELECTEDCOUNT); }
+int CListCtrl::GetCountPerPage() const { return (int)SendMessage(LVM_GETCOUNTPERPAGE); }
 BOOL CListCtrl::GetItemRect(int item, RECT* rect, UINT) const { return (BOOL)SendMessage(LVM_GETITEMRECT, (WPARAM)item, (LPARAM)rect); }
 int CListCtrl::HitTest(LVHITTESTINFO* info) const { return (int)SendMessage(LVM_HITTEST, 0, (LPARAM)info); }
 int CListCtrl::HitTest(CPoint pt, UINT* flags) const

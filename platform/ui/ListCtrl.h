@@ -24,6 +24,7 @@ public:
     BOOL SetColumn(int column, const LVCOLUMN* info);
     int GetColumnWidth(int column) const;
     BOOL SetColumnWidth(int column, int width);
+    int GetCountPerPage() const;
     int GetColumnCount() const;
     int InsertItem(int item, const char* text);
     int InsertItem(const LVITEM* item);

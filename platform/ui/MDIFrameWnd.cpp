@@ -1,5 +1,7 @@
 #include "platform/ui/MDIFrameWnd.h"
 #include "platform/ui/MDIChildWnd.h"
+#include "platform/ui/CmdUI.h"
+#include "platform/ui/FrameworkIds.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WindowSystem.h"
@@ -10,12 +12,36 @@ IMPLEMENT_DYNCREATE(CMDIFrameWnd, CFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMDIFrameWnd, CFrameWnd)
     ON_WM_CREATE()
+    ON_COMMAND_EX(ID_WINDOW_CASCADE, OnMDIWindowCmd)
+    ON_COMMAND_EX(ID_WINDOW_TILE_HORZ, OnMDIWindowCmd)
+    ON_COMMAND_EX(ID_WINDOW_TILE_VERT, OnMDIWindowCmd)
+    ON_COMMAND_EX(ID_WINDOW_ARRANGE, OnMDIWindowCmd)
+    ON_UPDATE_COMMAND_UI(ID_WINDOW_CASCADE, OnUpdateMDIWindowCmd)
+    ON_UPDATE_COMMAND_UI(ID_WINDOW_TILE_HORZ, OnUpdateMDIWindowCmd)
+    ON_UPDATE_COMMAND_UI(ID_WINDOW_TILE_VERT, OnUpdateMDIWindowCmd)
+    ON_UPDATE_COMMAND_UI(ID_WINDOW_ARRANGE, OnUpdateMDIWindowCmd)
 END_MESSAGE_MAP()
 
 namespace {
 constexpr UINT kMdiClientId = 0xE900;
 
-LRESULT MdiClientProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
+LRESULT MdiClientProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_SIZE) {
+        // A maximised child keeps filling the client window.
+        std::vector<HWND> zoomed;
+        {
+            std::lock_guard<std::recursive_mutex> guard(uiwin::TreeLock());
+            if (UiWindow* c = uiwin::Lookup(h))
+                for (UiWindow* k : c->children)
+                    if (k->showState == SW_SHOWMAXIMIZED)
+                        zoomed.push_back(ToHandle(k));
+        }
+        for (HWND k : zoomed)
+            ::MoveWindow(k, 0, 0, LOWORD(l), HIWORD(l), TRUE);
+    }
+    return DefWindowProcA(h, m, w, l);
+}
 }  // namespace
 
 BOOL CMDIFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateContext* context)
@@ -119,7 +145,7 @@ void CMDIFrameWnd::ChildDestroyed(CMDIChildWnd* child)
                     kids.push_back(ToHandle(k));
     }
     if (!kids.empty())
-        MDIActivate(CWnd::FromHandle(kids.back()));
+        MDIActivate(CWnd::FromHandle(kids.front()));
 }
 
 void CMDIFrameWnd::MDINext()
@@ -133,28 +159,71 @@ void CMDIFrameWnd::MDINext()
                     kids.push_back(ToHandle(k));
     }
     if (kids.size() > 1)
-        MDIActivate(CWnd::FromHandle(kids.front()));
+        MDIActivate(CWnd::FromHandle(kids.back()));
 }
 
-void CMDIFrameWnd::MDICascade()
+namespace {
+// The children to arrange: visible ones, maximised ones restored first.
+std::vector<HWND> ArrangedChildren(HWND client)
 {
-    int offset = 0;
-    RECT area;
-    ::GetClientRect(m_hWndMDIClient, &area);
     std::vector<HWND> kids;
     {
         std::lock_guard<std::recursive_mutex> guard(uiwin::TreeLock());
-        if (UiWindow* c = uiwin::Lookup(m_hWndMDIClient))
+        if (UiWindow* c = uiwin::Lookup(client))
             for (UiWindow* k : c->children)
-                kids.push_back(ToHandle(k));
+                if ((k->style & WS_VISIBLE) && !k->destroying)
+                    kids.push_back(ToHandle(k));
     }
-    for (HWND k : kids) {
-        ::MoveWindow(k, offset, offset, area.right * 2 / 3, area.bottom * 2 / 3, TRUE);
+    for (HWND k : kids)
+        if (IsZoomed(k))
+            ::ShowWindow(k, SW_RESTORE);
+    return kids;
+}
+}  // namespace
+
+void CMDIFrameWnd::MDICascade()
+{
+    RECT area;
+    ::GetClientRect(m_hWndMDIClient, &area);
+    const auto kids = ArrangedChildren(m_hWndMDIClient);
+    // The active child ends on top, so it goes last.
+    int offset = 0;
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+        ::MoveWindow(*it, offset, offset, area.right * 2 / 3, area.bottom * 2 / 3, TRUE);
         offset += 24;
     }
 }
 
-void CMDIFrameWnd::MDITile(int) { MDICascade(); }
+void CMDIFrameWnd::MDITile(int how)
+{
+    RECT area;
+    ::GetClientRect(m_hWndMDIClient, &area);
+    const auto kids = ArrangedChildren(m_hWndMDIClient);
+    const int n = (int)kids.size();
+    for (int i = 0; i < n; ++i) {
+        if (how & MDITILE_HORIZONTAL) {
+            // One above the other, each the whole width.
+            const int top = area.bottom * i / n, bottom = area.bottom * (i + 1) / n;
+            ::MoveWindow(kids[(size_t)i], 0, top, area.right, bottom - top, TRUE);
+        } else {
+            const int left = area.right * i / n, right = area.right * (i + 1) / n;
+            ::MoveWindow(kids[(size_t)i], left, 0, right - left, area.bottom, TRUE);
+        }
+    }
+}
+
+BOOL CMDIFrameWnd::OnMDIWindowCmd(UINT id)
+{
+    switch (id) {
+    case ID_WINDOW_CASCADE: MDICascade(); return TRUE;
+    case ID_WINDOW_TILE_HORZ: MDITile(MDITILE_HORIZONTAL); return TRUE;
+    case ID_WINDOW_TILE_VERT: MDITile(MDITILE_VERTICAL); return TRUE;
+    case ID_WINDOW_ARRANGE: return TRUE;   // no minimised children to line up here
+    }
+    return FALSE;
+}
+
+void CMDIFrameWnd::OnUpdateMDIWindowCmd(CCmdUI* ui) { ui->Enable(MDIGetActive() != nullptr); }
 
 CFrameWnd* CMDIFrameWnd::GetActiveFrame()
 {

@@ -6,6 +6,10 @@
 #include "platform/ui/FrameWnd.h"
 
 class CMDIChildWnd;
+class CCmdUI;
+
+#define MDITILE_VERTICAL 0x0000
+#define MDITILE_HORIZONTAL 0x0001
 
 class CMDIFrameWnd : public CFrameWnd {
     DECLARE_DYNCREATE(CMDIFrameWnd)
@@ -20,7 +24,7 @@ public:
     void MDIActivate(CWnd* child);
     void MDINext();
     void MDICascade();
-    void MDITile(int how = 0);
+    void MDITile(int how = MDITILE_VERTICAL);
     CFrameWnd* GetActiveFrame() override;
     CView* GetActiveView() const override;
     void RecalcLayout(BOOL notify = TRUE) override;
@@ -32,5 +36,8 @@ public:
 protected:
     CMDIChildWnd* m_active = nullptr;
     afx_msg int OnCreate(LPCREATESTRUCT cs);
+    // Window menu: cascade, tile and arrange the children.
+    afx_msg BOOL OnMDIWindowCmd(UINT id);
+    afx_msg void OnUpdateMDIWindowCmd(CCmdUI* ui);
     DECLARE_MESSAGE_MAP()
 };

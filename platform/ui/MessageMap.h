@@ -16,6 +16,7 @@ enum UiSig : int {
     UiSig_end = 0,
     UiSig_cmd,          // void ()                          commands, control notifications
     UiSig_cmdRange,     // void (UINT id)                    command ranges
+    UiSig_cmdEx,        // BOOL (UINT id)                    commands that may let the route go on
     UiSig_cmdUI,        // void (CCmdUI*)                    update-UI handlers
     UiSig_notify,       // void (NMHDR*, LRESULT*)           WM_NOTIFY and reflected notifications
     UiSig_lwl,          // LRESULT (WPARAM, LPARAM)          ON_MESSAGE
@@ -94,6 +95,8 @@ private:
     {WM_COMMAND, CN_COMMAND, (UINT)(id), (UINT)(id), UiSig_cmd, UI_PMSG_OF(void (CCmdTarget::*)(), memberFxn)},
 #define ON_COMMAND_RANGE(id, idLast, memberFxn) \
     {WM_COMMAND, CN_COMMAND, (UINT)(id), (UINT)(idLast), UiSig_cmdRange, UI_PMSG_OF(void (CCmdTarget::*)(UINT), memberFxn)},
+#define ON_COMMAND_EX(id, memberFxn) \
+    {WM_COMMAND, CN_COMMAND, (UINT)(id), (UINT)(id), UiSig_cmdEx, UI_PMSG_OF(BOOL (CCmdTarget::*)(UINT), memberFxn)},
 #define ON_UPDATE_COMMAND_UI(id, memberFxn) \
     {WM_COMMAND, 0xFFFF, (UINT)(id), (UINT)(id), UiSig_cmdUI, UI_PMSG_OF(void (CCmdTarget::*)(CCmdUI*), memberFxn)},
 #define ON_UPDATE_COMMAND_UI_RANGE(id, idLast, memberFxn) \

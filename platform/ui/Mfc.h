@@ -6,6 +6,8 @@
 
 #include "platform/ui/UiTypes.h"
 #include "platform/ui/GdiTypes.h"
+#include "platform/ui/StandardStyles.h"
+#include "platform/ui/FrameworkIds.h"
 #include "platform/ui/WinUser.h"
 #include "platform/ui/MessageMap.h"
 #include "platform/ui/CmdTarget.h"

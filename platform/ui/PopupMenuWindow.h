@@ -4,4 +4,6 @@
 
 #include "platform/ui/UiTypes.h"
 
-int UiRunPopupMenu(HMENU menu, UINT flags, int x, int y, HWND owner);
+// Opened from a menu bar, Left and Right end it with step -1 or +1 (the
+// neighbouring popup opens next); fromKeyboard puts the first item hot.
+int UiRunPopupMenu(HMENU menu, UINT flags, int x, int y, HWND owner, bool fromKeyboard = false, int* step = nullptr);

@@ -1,5 +1,8 @@
 #include "platform/ui/Presenter.h"
+#include "platform/ui/UiText.h"
 #include "platform/ui/Compositor.h"
+#include "platform/ui/Cursors.h"
+#include "platform/ui/Resources.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/WinUser.h"
 #include "platform/ui/WindowSystem.h"
@@ -8,6 +11,8 @@
 #include "platform/win32/Win32.h"
 
 #include <QCloseEvent>
+#include <QCursor>
+#include <QPixmap>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -87,20 +92,6 @@ protected:
     void mousePressEvent(QMouseEvent* e) override
     {
         const POINT s = Screen(e->position());
-        RECT wr;
-        GetWindowRect(hwnd_, &wr);
-        RECT item;
-        const int menuIndex = UiMenuBarItemAt(hwnd_, POINT{s.x - wr.left, s.y - wr.top}, &item);
-        if (menuIndex >= 0 && e->button() == Qt::LeftButton) {
-            // A click on the menu bar opens that item's popup below it.
-            if (UiMenuItem* it = UiFindMenuItem(GetMenu(hwnd_), (UINT)menuIndex, MF_BYPOSITION)) {
-                if (it->popup)
-                    TrackPopupMenuEx(it->popup, TPM_LEFTALIGN, wr.left + item.left, wr.top + item.bottom, hwnd_);
-                else if (it->id)
-                    PostMessageA(hwnd_, WM_COMMAND, it->id, 0);
-            }
-            return;
-        }
         InjectMouse(e->button() == Qt::RightButton ? WM_RBUTTONDOWN
                     : e->button() == Qt::MiddleButton ? WM_MBUTTONDOWN : WM_LBUTTONDOWN, s, 0);
     }
@@ -121,6 +112,11 @@ protected:
             if (e->key() == Qt::Key_Backtab)
                 SetInputKeyState(VK_SHIFT, true);
             InjectKey((e->modifiers() & Qt::AltModifier) ? WM_SYSKEYDOWN : WM_KEYDOWN, vk);
+        } else if (!e->text().isEmpty() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            // Letters without a key code of their own ("è", "€" on an Italian keyboard) come as characters.
+            for (const uint cp : e->text().toUcs4())
+                if (cp >= 32)
+                    InjectChar(cp);
         }
     }
     void keyReleaseEvent(QKeyEvent* e) override
@@ -165,6 +161,42 @@ std::map<HWND, std::unique_ptr<WindowWidget>>& Widgets()
 bool g_installed = false;
 uint64_t g_presented = 0;
 
+// The Qt cursor for one of ours: the standard shapes by name, the program's
+// own from their pictures with their hot spots.
+QCursor QtCursorOf(HCURSOR cursor, int showCount)
+{
+    if (showCount < 0)
+        return QCursor(Qt::BlankCursor);
+    if (!cursor)
+        return QCursor(Qt::ArrowCursor);
+    switch (UiStandardCursorId(cursor)) {
+    case 32513: return QCursor(Qt::IBeamCursor);
+    case 32514: return QCursor(Qt::WaitCursor);
+    case 32515: return QCursor(Qt::CrossCursor);
+    case 32516: return QCursor(Qt::UpArrowCursor);
+    case 32642: return QCursor(Qt::SizeFDiagCursor);
+    case 32643: return QCursor(Qt::SizeBDiagCursor);
+    case 32644: return QCursor(Qt::SizeHorCursor);
+    case 32645: return QCursor(Qt::SizeVerCursor);
+    case 32646: return QCursor(Qt::SizeAllCursor);
+    case 32648: return QCursor(Qt::ForbiddenCursor);
+    case 32649: return QCursor(Qt::PointingHandCursor);
+    case 32650: return QCursor(Qt::BusyCursor);
+    case 0: break;
+    default: return QCursor(Qt::ArrowCursor);
+    }
+    static std::map<HCURSOR, QCursor> own;
+    auto it = own.find(cursor);
+    if (it == own.end()) {
+        QPixmap picture;
+        if (const UiImageRes* r = UiFindImageResource(cursor->id, UiImage_Cursor))
+            picture.loadFromData(r->data, (uint)r->size);
+        it = own.emplace(cursor, picture.isNull() ? QCursor(Qt::ArrowCursor)
+                                                  : QCursor(picture, cursor->hotX, cursor->hotY)).first;
+    }
+    return it->second;
+}
+
 void FeedScreenMetrics()
 {
     if (QScreen* s = QGuiApplication::primaryScreen()) {
@@ -183,6 +215,12 @@ void Pump()
 }
 
 }  // namespace
+
+int UiPresenter::CursorShape(HWND hwnd)
+{
+    auto it = Widgets().find(hwnd);
+    return it != Widgets().end() && it->second ? (int)it->second->cursor().shape() : (int)Qt::ArrowCursor;
+}
 
 void UiPresenter::Install()
 {
@@ -240,7 +278,7 @@ void UiPresenter::Present()
             widget = std::make_unique<WindowWidget>(hwnd);
             char title[256] = {0};
             DefWindowProcA(hwnd, WM_GETTEXT, sizeof(title), (LPARAM)title);
-            widget->setWindowTitle(QString::fromLatin1(title));
+            widget->setWindowTitle(UiToQString(title));
         }
         RECT r;
         GetWindowRect(hwnd, &r);
@@ -249,11 +287,36 @@ void UiPresenter::Present()
             widget->setGeometry(g);
         char title[256] = {0};
         DefWindowProcA(hwnd, WM_GETTEXT, sizeof(title), (LPARAM)title);
-        if (widget->windowTitle() != QString::fromLatin1(title))
-            widget->setWindowTitle(QString::fromLatin1(title));
+        if (widget->windowTitle() != UiToQString(title))
+            widget->setWindowTitle(UiToQString(title));
         widget->picture = UiComposeWindow(hwnd);
         if (!widget->isVisible())
             widget->show();
         widget->update();
+    }
+    // The cursor SetCursor set shows over our widgets.
+    static HCURSOR applied = nullptr;
+    static int appliedShow = 0;
+    static size_t appliedWidgets = 0;
+    const int show = uiwin::State().cursorShowCount;
+    if (GetCursor() != applied || show != appliedShow || widgets.size() != appliedWidgets) {
+        const QCursor cursor = QtCursorOf(GetCursor(), show);
+        for (auto& [hwnd, widget] : widgets)
+            if (widget)
+                widget->setCursor(cursor);
+        applied = GetCursor();
+        appliedShow = show;
+        appliedWidgets = widgets.size();
+    }
+    // The desktop stacks the widgets as our Z order has the windows (owned above their owner).
+    static std::vector<HWND> stacked;
+    std::vector<HWND> order;
+    for (UiWindow* w : uiwin::TopLevelZOrder())
+        if (widgets.count(ToHandle(w)) && widgets[ToHandle(w)] && widgets[ToHandle(w)]->isVisible())
+            order.push_back(ToHandle(w));
+    if (order != stacked && QGuiApplication::platformName() != "offscreen") {
+        for (auto it = order.rbegin(); it != order.rend(); ++it)
+            widgets[*it]->raise();
+        stacked = order;
     }
 }

@@ -134,5 +134,4 @@ QImage UiLoadBitmapResource(int id)
     return img;
 }
 
-int UiDialogUnitsToPixelsX(int du) { return (du * 6 + (du >= 0 ? 2 : -2)) / 4; }
-int UiDialogUnitsToPixelsY(int du) { return (du * 13 + (du >= 0 ? 4 : -4)) / 8; }
+

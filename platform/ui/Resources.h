@@ -20,6 +20,9 @@ const UiImageRes* UiFindImageResource(int id, int kind);
 const UiToolbarRes* UiFindToolbarResource(int id);
 QImage UiLoadBitmapResource(int id);
 
-// Dialog units to pixels with the fixed base units of the dialog font.
-int UiDialogUnitsToPixelsX(int du);
-int UiDialogUnitsToPixelsY(int du);
+// Dialog units to pixels with the base units of the template's font (its
+// average character width and its height, as the home platform measures
+// them); without a template, of the default dialog font.
+int UiDialogUnitsToPixelsX(int du, const UiDialogRes* res = nullptr);
+int UiDialogUnitsToPixelsY(int du, const UiDialogRes* res = nullptr);
+SIZE UiDialogBaseUnits(const UiDialogRes* res);

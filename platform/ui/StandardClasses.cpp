@@ -10,8 +10,11 @@
 #include "platform/ui/Dc.h"
 #include "platform/ui/DcEngine.h"
 #include "platform/ui/WinUser.h"
+#include "platform/ui/UiText.h"
 #include "platform/ui/WindowSystem.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <algorithm>
 #include <cstring>
 
@@ -29,6 +32,11 @@ struct EditData : UiControlData {
     int selStart = 0;
     int selEnd = 0;
     int limit = 30000;
+    // One level of undo: the text and caret before the last change.
+    bool canUndo = false;
+    std::string undoText;
+    int undoCaret = 0;
+    bool typing = false;   // characters typed one after another undo together
 };
 
 template <class T>
@@ -481,7 +489,7 @@ int CaretFromX(HWND h, int x)
             dc->SelectObject((HGDIOBJ)w->font);
     const std::string text = TextOf(h);
     int best = 0;
-    for (int i = 0; i <= (int)text.size(); ++i) {
+    for (int i = 0; i <= (int)text.size(); i = i < (int)text.size() ? UiNextCharPos(text, i) : i + 1) {
         const int cx = 2 + dc->GetTextExtent(text.c_str(), i).cx;
         if (cx <= x)
             best = i;
@@ -490,14 +498,24 @@ int CaretFromX(HWND h, int x)
     return best;
 }
 
-void ReplaceSelection(HWND h, EditData* d, const std::string& insert, bool notify)
+void ReplaceSelection(HWND h, EditData* d, const std::string& insert, bool notify, bool typed = false)
 {
     std::string text = TextOf(h);
+    if (notify && !(typed && d->typing)) {
+        d->canUndo = true;
+        d->undoText = text;
+        d->undoCaret = d->caret;
+    }
+    d->typing = typed;
     const int a = std::min(d->selStart, d->selEnd), b = std::max(d->selStart, d->selEnd);
     std::string add = insert;
     const int room = d->limit - ((int)text.size() - (b - a));
-    if ((int)add.size() > room)
-        add.resize((size_t)std::max(0, room));
+    if ((int)add.size() > room) {
+        size_t cut = (size_t)std::max(0, room);
+        while (cut > 0 && ((unsigned char)add[cut] & 0xC0) == 0x80)
+            --cut;   // never half a character
+        add.resize(cut);
+    }
     if (add.empty() && a == b && !insert.empty()) {
         Notify(h, EN_MAXTEXT);
         return;
@@ -562,6 +580,7 @@ LRESULT EditProc(HWND h, UINT m, WPARAM w, LPARAM l)
         std::string text = l ? reinterpret_cast<const char*>(l) : "";
         SetEditText(h, text);
         d->caret = d->selStart = d->selEnd = (int)text.size();
+        d->canUndo = d->typing = false;   // a text set from outside cannot be undone
         InvalidateRect(h, nullptr, TRUE);
         Notify(h, EN_CHANGE);   // the edit control reports a text set from outside too
         return TRUE;
@@ -572,35 +591,96 @@ LRESULT EditProc(HWND h, UINT m, WPARAM w, LPARAM l)
         const UINT ch = (UINT)w;
         if (ch == 8) {
             if (d->selStart == d->selEnd && d->caret > 0)
-                d->selStart = d->caret - 1, d->selEnd = d->caret;
+                d->selStart = UiPrevCharPos(TextOf(h), d->caret), d->selEnd = d->caret;
             ReplaceSelection(h, d, "", true);
         } else if (ch == 1) {   // Ctrl+A
             d->selStart = 0;
             d->selEnd = d->caret = (int)TextOf(h).size();
             InvalidateRect(h, nullptr, TRUE);
-        } else if (ch >= 32 && ch < 256) {
+        } else if (ch >= 32 && ch != 127) {
+            // A character as a code point, kept as UTF-8.
             if ((style & ES_NUMBER) && (ch < '0' || ch > '9'))
                 return 0;
-            char c = (char)ch;
+            std::string c = UiUtf8Of(ch);
             if (style & ES_UPPERCASE)
-                c = (char)toupper((unsigned char)c);
-            ReplaceSelection(h, d, std::string(1, c), true);
+                c = UiFromQString(UiToQString(c).toUpper());
+            ReplaceSelection(h, d, c, true, true);
+        } else if (ch == 3) {
+            SendMessageA(h, WM_COPY, 0, 0);
+        } else if (ch == 24) {
+            SendMessageA(h, WM_CUT, 0, 0);
+        } else if (ch == 22) {
+            SendMessageA(h, WM_PASTE, 0, 0);
+        } else if (ch == 26) {
+            SendMessageA(h, EM_UNDO, 0, 0);
         }
         return 0;
     }
+    case WM_COPY:
+    case WM_CUT: {
+        const std::string text = TextOf(h);
+        const int a = std::min(d->selStart, d->selEnd), b = std::max(d->selStart, d->selEnd);
+        if (a == b || (style & ES_PASSWORD))
+            return 0;
+        if (QGuiApplication::instance())
+            QGuiApplication::clipboard()->setText(UiToQString(text.substr((size_t)a, (size_t)(b - a))));
+        if (m == WM_CUT && !readOnly)
+            ReplaceSelection(h, d, "", true);
+        return 0;
+    }
+    case WM_PASTE: {
+        if (readOnly || !QGuiApplication::instance())
+            return 0;
+        std::string text = UiFromQString(QGuiApplication::clipboard()->text());
+        text = text.substr(0, text.find_first_of("\r\n"));   // one line
+        if (!text.empty())
+            ReplaceSelection(h, d, text, true);
+        return 0;
+    }
+    case WM_CLEAR:
+        if (!readOnly)
+            ReplaceSelection(h, d, "", true);
+        return 0;
+    case WM_UNDO:
+    case EM_UNDO: {
+        if (!d->canUndo || readOnly)
+            return FALSE;
+        // Undo swaps: a second one takes the first back.
+        std::string current = TextOf(h);
+        const int caret = d->caret;
+        SetEditText(h, d->undoText);
+        d->caret = d->selStart = d->selEnd = std::min(d->undoCaret, (int)d->undoText.size());
+        d->undoText = current;
+        d->undoCaret = caret;
+        d->typing = false;
+        InvalidateRect(h, nullptr, TRUE);
+        Notify(h, EN_UPDATE);
+        Notify(h, EN_CHANGE);
+        return TRUE;
+    }
+    case EM_CANUNDO:
+        return d->canUndo;
+    case EM_EMPTYUNDOBUFFER:
+        d->canUndo = false;
+        d->undoText.clear();
+        return 0;
     case WM_KEYDOWN: {
+        if (w == VK_F4 && !strcmp(GetUiClassName(GetParent(h)), "ComboBox"))
+            return SendMessageA(GetParent(h), WM_KEYDOWN, w, l);
+        if (w != VK_SHIFT && w != VK_CONTROL && UiCharOfKey((UINT)w) == 0)
+            d->typing = false;   // a move ends a run of typing
         const int n = (int)TextOf(h).size();
         const bool shift = IsInputKeyDown(VK_SHIFT);
         int caret = d->caret;
         switch (w) {
-        case VK_LEFT: caret = std::max(0, caret - 1); break;
-        case VK_RIGHT: caret = std::min(n, caret + 1); break;
+        case VK_LEFT: caret = UiPrevCharPos(TextOf(h), caret); break;
+        case VK_RIGHT: caret = UiNextCharPos(TextOf(h), caret); break;
         case VK_HOME: caret = 0; break;
         case VK_END: caret = n; break;
         case VK_DELETE:
             if (!readOnly) {
                 if (d->selStart == d->selEnd && d->caret < n)
-                    d->selStart = d->caret, d->selEnd = d->caret + 1;
+                    d->selStart = d->caret, d->selEnd = UiNextCharPos(TextOf(h), d->caret);
                 ReplaceSelection(h, d, "", true);
             }
             return 0;
@@ -620,6 +700,7 @@ LRESULT EditProc(HWND h, UINT m, WPARAM w, LPARAM l)
     case WM_LBUTTONDOWN:
         if (GetFocus() != h)
             SetFocus(h);
+        d->typing = false;
         d->caret = d->selStart = d->selEnd = CaretFromX(h, GET_X_LPARAM(l));
         InvalidateRect(h, nullptr, TRUE);
         return 0;
@@ -667,8 +748,24 @@ LRESULT EditProc(HWND h, UINT m, WPARAM w, LPARAM l)
         SetWindowLongStyle(h, w ? (style | ES_READONLY) : (style & ~ES_READONLY));
         InvalidateRect(h, nullptr, TRUE);
         return TRUE;
-    case WM_GETDLGCODE:
-        return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    case WM_GETDLGCODE: {
+        UINT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+        // The editing keys that type no character are the edit's too; F4 in a
+        // combo box's edit drops the list.
+        if (const MSG* msg = reinterpret_cast<const MSG*>(l); msg && msg->message == WM_KEYDOWN) {
+            const bool inCombo = !strcmp(GetUiClassName(GetParent(h)), "ComboBox");
+            switch (msg->wParam) {
+            case VK_DELETE: case VK_HOME: case VK_END: case VK_INSERT:
+                code |= DLGC_WANTMESSAGE;
+                break;
+            case VK_F4:
+                if (inCombo)
+                    code |= DLGC_WANTMESSAGE;
+                break;
+            }
+        }
+        return code;
+    }
     case WM_ENABLE:
         InvalidateRect(h, nullptr, TRUE);
         return 0;

@@ -6,6 +6,8 @@
 #include "platform/ui/Resources.h"
 
 #include <algorithm>
+#include <memory>
+#include <string>
 #include <vector>
 
 IMPLEMENT_DYNAMIC(CStatusBar, CControlBar)
@@ -266,6 +268,16 @@ void CStatusBar::GetItemRect(int index, RECT* rect) const
 
 BOOL CStatusBar::SetPaneText(int index, const char* text, BOOL update)
 {
+    if (m_hWnd && !IsWindowThread(m_hWnd)) {
+        // A status thread sets texts: the pane changes on the UI thread, which also paints it.
+        HWND h = m_hWnd;
+        const std::string copy = text ? text : "";
+        PostToWindowThread(h, [h, index, copy, update] {
+            auto* bar = dynamic_cast<CStatusBar*>(CWnd::FromHandlePermanent(h));
+            return (LRESULT)(bar ? bar->SetPaneText(index, copy.c_str(), update) : FALSE);
+        });
+        return TRUE;
+    }
     StatusData* d = Panes(m_hWnd);
     if (!d || index < 0 || index >= (int)d->panes.size())
         return FALSE;
@@ -282,6 +294,16 @@ BOOL CStatusBar::SetPaneText(int index, const char* text, BOOL update)
 
 CString CStatusBar::GetPaneText(int index) const
 {
+    if (m_hWnd && !IsWindowThread(m_hWnd)) {
+        auto text = std::make_shared<std::string>();
+        HWND h = m_hWnd;
+        RunOnWindowThread(h, [text, h, index] {
+            if (auto* bar = dynamic_cast<CStatusBar*>(CWnd::FromHandlePermanent(h)))
+                *text = (const char*)bar->GetPaneText(index);
+            return (LRESULT)0;
+        });
+        return CString(text->c_str());
+    }
     const StatusData* d = Panes(m_hWnd);
     if (!d || index < 0 || index >= (int)d->panes.size())
         return CString("");

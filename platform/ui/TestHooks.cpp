@@ -33,6 +33,7 @@ std::deque<PopupAnswer> g_popups;
 std::vector<UiShownMessageBox> g_shownBoxes;
 std::vector<std::vector<std::string>> g_shownPopups;
 std::vector<UiCommandRecord> g_commands;
+std::deque<std::function<void(HWND)>> g_popupDrivers;
 
 bool FindByText(HMENU menu, const std::string& text, int* id)
 {
@@ -76,6 +77,7 @@ void UiTestHooks::Reset()
     g_dialogs.clear();
     g_boxes.clear();
     g_popups.clear();
+    g_popupDrivers.clear();
     g_shownBoxes.clear();
     g_shownPopups.clear();
     g_commands.clear();
@@ -121,6 +123,22 @@ void UiTestHooks::AnswerPopupMenu(UINT command)
 {
     std::lock_guard<std::mutex> guard(g_lock);
     g_popups.push_back({command, {}, false});
+}
+
+void UiTestHooks::DrivePopupMenu(std::function<void(HWND)> drive)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_popupDrivers.push_back(std::move(drive));
+}
+
+std::function<void(HWND)> UiTestHooks::TakePopupDriver()
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (g_popupDrivers.empty())
+        return {};
+    auto d = std::move(g_popupDrivers.front());
+    g_popupDrivers.pop_front();
+    return d;
 }
 
 void UiTestHooks::AnswerPopupMenuText(const std::string& itemText)
@@ -193,6 +211,8 @@ bool UiTestHooks::AnswerPopupMenu(HMENU menu, int* chosen)
     std::vector<std::string> labels;
     Labels(menu, labels);
     g_shownPopups.push_back(labels);
+    if (!g_popupDrivers.empty())
+        return false;   // the real popup runs, driven by the test
     if (g_popups.empty()) {
         if (g_unattended) {
             *chosen = 0;

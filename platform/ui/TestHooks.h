@@ -47,6 +47,10 @@ public:
     // The next popup menu answers this command (0 dismisses it), or the item with this text.
     static void AnswerPopupMenu(UINT command);
     static void AnswerPopupMenuText(const std::string& itemText);
+    // The next popup menu runs its own window, also unattended; drive is called
+    // once it is up (with its window) to give it input as a person would.
+    static void DrivePopupMenu(std::function<void(HWND popup)> drive);
+    static std::function<void(HWND)> TakePopupDriver();
     static std::vector<UiShownMessageBox> MessageBoxesShown();
     static std::vector<std::vector<std::string>> PopupMenusShown();
 

@@ -152,24 +152,7 @@ void ShowTip(HWND h, ToolbarData* d, int index)
     RECT b = ButtonRect(d, index);
     POINT at{b.left + 4, b.bottom + 4};
     ClientToScreen(h, &at);
-    ScreenToClient(top, &at);
-    HDC hdc = GetDC(h);
-    CDC* dc = CDC::FromHandle(hdc);
-    HGDIOBJ old = dc->SelectObject(GetStockObject(DEFAULT_GUI_FONT));
-    const CSize size = dc->GetTextExtent(text.c_str(), (int)text.size());
-    if (old)
-        dc->SelectObject(old);
-    ReleaseDC(h, hdc);
-    RECT area;
-    GetClientRect(top, &area);
-    const int width = size.cx + 8, height = size.cy + 4;
-    at.x = std::max(0, std::min<int>(at.x, area.right - width));
-    d->tip = CreateWindowExA(0, "UiToolTipWindow", text.c_str(), WS_CHILD | WS_BORDER, at.x, at.y, width, height, top,
-                             nullptr, nullptr, nullptr);
-    if (d->tip) {
-        SendMessageA(d->tip, WM_SETFONT, (WPARAM)GetStockObject(DEFAULT_GUI_FONT), FALSE);
-        ShowWindow(d->tip, SW_SHOWNA);
-    }
+    d->tip = UiShowTipWindow(h, at, text);
 }
 
 void SetHot(HWND h, ToolbarData* d, int index)
@@ -200,6 +183,33 @@ HIMAGELIST SwapList(HIMAGELIST& slot, LPARAM l)
 }
 
 }  // namespace
+
+HWND UiShowTipWindow(HWND anchor, POINT screen, const std::string& text)
+{
+    HWND top = GetAncestorTopLevel(anchor);
+    if (text.empty() || !top)
+        return nullptr;
+    POINT at = screen;
+    ScreenToClient(top, &at);
+    CDC measure;
+    measure.CreateCompatibleDC(nullptr);
+    measure.SelectObject(GetStockObject(DEFAULT_GUI_FONT));
+    const CSize size = measure.GetTextExtent(text.c_str(), (int)text.size());
+    RECT area;
+    GetClientRect(top, &area);
+    const int width = size.cx + 8, height = size.cy + 4;
+    at.x = std::max(0, std::min<int>(at.x, area.right - width));
+    if (at.y + height > area.bottom)
+        at.y = std::max<LONG>(0, at.y - height - 24);   // no room below the pointer: above it
+    HWND tip = CreateWindowExA(0, "UiToolTipWindow", text.c_str(), WS_CHILD | WS_BORDER, at.x, at.y, width, height, top,
+                               nullptr, nullptr, nullptr);
+    if (tip) {
+        SendMessageA(tip, WM_SETFONT, (WPARAM)GetStockObject(DEFAULT_GUI_FONT), FALSE);
+        SetWindowPos(tip, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        ShowWindow(tip, SW_SHOWNA);
+    }
+    return tip;
+}
 
 LRESULT UiToolTipWindowProc(HWND h, UINT m, WPARAM w, LPARAM l)
 {
@@ -262,6 +272,8 @@ LRESULT UiToolbarProc(HWND h, UINT m, WPARAM w, LPARAM l)
         return 0;
     case WM_ERASEBKGND: {
         CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(w));
+        if (!dc)
+            return 0;   // no device context to erase on (a stray or made-up message)
         HWND parent = GetParent(h);
         if ((GetWindowLongStyle(h) & TBSTYLE_TRANSPARENT) && parent) {
             // A transparent toolbar shows what its parent erases under it (a rebar's band bitmap).

@@ -1,4 +1,6 @@
 #pragma once
+
+#include <string>
 // Toolbars: buttons by command id drawn from image lists (normal, hot while
 // the pointer is over a button, disabled), separators, padding, the command
 // sent to the frame on a click, update handlers that enable and check the
@@ -38,6 +40,9 @@ public:
 
 LRESULT UiToolbarProc(HWND h, UINT m, WPARAM w, LPARAM l);
 LRESULT UiToolTipWindowProc(HWND h, UINT m, WPARAM w, LPARAM l);
+// Shows a tip with the text in anchor's top-level window, above its other
+// children, at a screen point; answers the tip's window (destroy it to hide it).
+HWND UiShowTipWindow(HWND anchor, POINT screen, const std::string& text);
 // The tooltip text of a command: the part of its prompt string after '\n'.
 std::string UiCommandTipText(UINT id);
 std::string UiCommandStatusText(UINT id);

@@ -1,6 +1,6 @@
 #pragma once
 // Tooltips: tools by window or id with their texts, relayed mouse messages,
-// activation. The tip itself is not drawn yet.
+// activation. A relayed move over a tool shows its tip under the pointer.
 
 #include "platform/ui/Wnd.h"
 

@@ -253,7 +253,7 @@ BOOL CFormView::Create(const char* className, const char* windowName, DWORD styl
         return FALSE;
     SendMessage(WM_SETFONT, (WPARAM)UiTemplateFont(res), FALSE);
     UiCreateTemplateControls(m_hWnd, res);
-    SetScrollSizes(MM_TEXT, SIZE{UiDialogUnitsToPixelsX(res->cx), UiDialogUnitsToPixelsY(res->cy)});
+    SetScrollSizes(MM_TEXT, SIZE{UiDialogUnitsToPixelsX(res->cx, res), UiDialogUnitsToPixelsY(res->cy, res)});
     return TRUE;
 }
 
@@ -266,7 +266,10 @@ void CFormView::OnInitialUpdate()
 BOOL CFormView::PreTranslateMessage(MSG* pMsg)
 {
     if (pMsg->message >= WM_KEYDOWN && pMsg->message <= WM_SYSCHAR && (pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd))) {
-        // Return and Escape stay with the frame's accelerators; Tab moves between the controls.
+        // Keys its controls take are theirs; Return and Escape stay with the
+        // frame's accelerators; Tab moves between the controls.
+        if (::UiDispatchKeyToControl(m_hWnd, pMsg))
+            return TRUE;
         if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_TAB)
             return ::IsDialogMessageA(m_hWnd, pMsg);
     }

@@ -2,6 +2,7 @@
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/Cursors.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/FrameworkIds.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/Presenter.h"
 #include "platform/ui/RecentFileList.h"
@@ -18,6 +19,16 @@
 
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
+
+BEGIN_MESSAGE_MAP(CWinApp, CWinThread)
+    ON_COMMAND(ID_APP_EXIT, OnAppExit)
+END_MESSAGE_MAP()
+
+void CWinApp::OnAppExit()
+{
+    if (CWnd* main = AfxGetMainWnd())
+        main->SendMessage(WM_CLOSE);
+}
 
 namespace {
 CWinApp* g_app = nullptr;

@@ -73,6 +73,10 @@ public:
 
     virtual int DoMessageBox(const char* text, UINT type, UINT helpId);
 
+    // ID_APP_EXIT: the main window is asked to close, as its close box would.
+    afx_msg void OnAppExit();
+    DECLARE_MESSAGE_MAP()
+
 private:
     std::unique_ptr<QApplication> m_qtApp;
     int m_exitCode = 0;

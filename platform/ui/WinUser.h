@@ -132,11 +132,19 @@ int ShowCursor(BOOL show);
 // does: key state, pointer position, capture and hit testing follow Win32.
 void InjectMouse(UINT message, POINT screen, UINT keyFlags, short wheel = 0);
 void InjectKey(UINT message, UINT vk, UINT repeatAndFlags = 1);
+// A typed character with no key code of its own, as a Unicode code point.
+void InjectChar(UINT codePoint);
 void SetInputKeyState(int vk, bool down);
 bool IsInputKeyDown(int vk);
 
+// The character the translate step makes of a key with the keys held now; 0 for none.
+UINT UiCharOfKey(UINT vk);
+
 // Dialog manager helpers.
 BOOL IsDialogMessageA(HWND dialog, MSG* msg);
+// Hands a key to the control it is for when that control takes it (WM_GETDLGCODE);
+// answers whether it did. Panels and form views call it before the frame's accelerators.
+BOOL UiDispatchKeyToControl(HWND container, MSG* msg);
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
 BOOL EndDialog(HWND dialog, INT_PTR result);

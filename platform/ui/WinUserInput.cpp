@@ -1,6 +1,9 @@
 // Focus, activation, capture, the pointer and the keyboard state.
 
+#include "platform/ui/ChildFrameDrag.h"
 #include "platform/ui/CmdTarget.h"
+#include "platform/ui/Compositor.h"
+#include "platform/ui/OwnScrollBars.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/WinUser.h"
 #include "platform/ui/WindowSystem.h"
@@ -89,6 +92,8 @@ HWND SetActiveWindow(HWND h)
     if (w)
         h = ToHandle(TopLevelOf(w));
     HWND old = State().active;
+    if (w)
+        RaiseTopLevel(TopLevelOf(w));
     if (old == h)
         return old;
     State().active = h;
@@ -167,18 +172,24 @@ HCURSOR SetCursor(HCURSOR c)
 {
     HCURSOR old = State().currentCursor;
     State().currentCursor = c;
+    if (old != c)
+        DrawGeneration()++;   // the presenter shows it next
     return old;
 }
 
 HCURSOR GetCursor() { return State().currentCursor; }
 
-int ShowCursor(BOOL show) { return show ? ++State().cursorShowCount : --State().cursorShowCount; }
+int ShowCursor(BOOL show)
+{
+    DrawGeneration()++;
+    return show ? ++State().cursorShowCount : --State().cursorShowCount;
+}
 
 BOOL GetCursorPos(POINT* pt)
 {
     if (!pt)
         return FALSE;
-    *pt = State().cursor;
+    *pt = CursorPos();
     return TRUE;
 }
 
@@ -190,7 +201,7 @@ BOOL SetCursorPos(int x, int y)
 
 void mouse_event(DWORD flags, DWORD dx, DWORD dy, DWORD data, uintptr_t)
 {
-    POINT p = State().cursor;
+    POINT p = CursorPos();
     if (flags & MOUSEEVENTF_ABSOLUTE) {
         const int cx = std::max(1, GetSystemMetrics(SM_CXSCREEN));
         const int cy = std::max(1, GetSystemMetrics(SM_CYSCREEN));
@@ -228,7 +239,7 @@ void InjectMouse(UINT message, POINT screen, UINT keyFlags, short wheel)
     case WM_MBUTTONDOWN: SetInputKeyState(VK_MBUTTON, true); break;
     case WM_MBUTTONUP: SetInputKeyState(VK_MBUTTON, false); break;
     }
-    State().cursor = screen;
+    SetCursorPosState(screen);
     UINT mk = keyFlags;
     if (IsInputKeyDown(VK_LBUTTON)) mk |= MK_LBUTTON;
     if (IsInputKeyDown(VK_RBUTTON)) mk |= MK_RBUTTON;
@@ -236,6 +247,12 @@ void InjectMouse(UINT message, POINT screen, UINT keyFlags, short wheel)
     if (IsInputKeyDown(VK_SHIFT)) mk |= MK_SHIFT;
     if (IsInputKeyDown(VK_CONTROL)) mk |= MK_CONTROL;
 
+    // The window's own scroll bars take presses on them and their thumb's drag.
+    if (!State().capture && UiOwnBarMouse(message, screen))
+        return;
+    // So do captioned children's title strips and edges: they move and size the child.
+    if (!State().capture && UiChildFrameMouse(message, screen))
+        return;
     HWND under = WindowFromPoint(screen);
     HWND target = State().capture && IsWindow(State().capture) ? State().capture : under;
 
@@ -272,6 +289,11 @@ void InjectMouse(UINT message, POINT screen, UINT keyFlags, short wheel)
                 break;
         }
     }
+    // A press on a menu bar opens its popup there and then (the popup's loop
+    // takes the release that follows).
+    if (message == WM_LBUTTONDOWN && !State().capture && !(GetWindowLongStyle(target) & WS_CHILD) &&
+        UiMenuBarPress(target, screen))
+        return;
     if (message != WM_MOUSEWHEEL && !State().capture)
         SendMessageA(target, WM_SETCURSOR, (WPARAM)target, MAKELPARAM(HTCLIENT, message));
 
@@ -304,6 +326,8 @@ void InjectKey(UINT message, UINT vk, UINT repeatAndFlags)
     const bool wasDown = IsInputKeyDown((int)vk);
     SetInputKeyState((int)vk, down);
     HWND target = GetFocus() ? GetFocus() : GetActiveWindow();
+    if (IsWindow(State().menu))
+        target = State().menu;
     if (!target)
         return;
     LPARAM lp = (LPARAM)(repeatAndFlags & 0xFFFF);
@@ -312,4 +336,13 @@ void InjectKey(UINT message, UINT vk, UINT repeatAndFlags)
     if (!down)
         lp |= (LPARAM)((DWORD)3 << 30);
     PostMessageA(target, message, vk, lp);
+}
+
+void InjectChar(UINT codePoint)
+{
+    HWND target = GetFocus() ? GetFocus() : GetActiveWindow();
+    if (IsWindow(State().menu))
+        target = State().menu;
+    if (target)
+        PostMessageA(target, WM_CHAR, codePoint, 1);
 }

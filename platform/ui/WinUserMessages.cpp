@@ -1,6 +1,7 @@
 // Sending, posting and taking messages; the default window procedure; timers.
 
 #include "platform/ui/DcEngine.h"
+#include "platform/ui/Compositor.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/WinUser.h"
@@ -149,7 +150,7 @@ BOOL PostMessageA(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     m.wParam = wParam;
     m.lParam = lParam;
     m.time = GetTickCount();
-    m.pt = State().cursor;
+    m.pt = CursorPos();
     if (msg == WM_COMMAND)
         UiTestHooks::NoteCommand(h, wParam, lParam, true);
     if (!h) {
@@ -200,8 +201,7 @@ void UiWaitForMessage(DWORD maxMs)
     q->WaitForWork(q->TimeToNextTimer(std::chrono::milliseconds(maxMs)));
 }
 
-namespace {
-UINT CharOfKey(UINT vk)
+UINT UiCharOfKey(UINT vk)
 {
     const bool shift = IsInputKeyDown(VK_SHIFT);
     const bool ctrl = IsInputKeyDown(VK_CONTROL);
@@ -237,13 +237,12 @@ UINT CharOfKey(UINT vk)
     }
     return 0;
 }
-}  // namespace
 
 BOOL TranslateMessage(const MSG* msg)
 {
     if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN))
         return FALSE;
-    const UINT ch = CharOfKey((UINT)msg->wParam);
+    const UINT ch = UiCharOfKey((UINT)msg->wParam);
     if (!ch)
         return FALSE;
     MSG c = *msg;
@@ -265,6 +264,23 @@ LRESULT DispatchMessageA(const MSG* msg)
     const LRESULT r = SendMessageA(msg->hwnd, msg->message, msg->wParam, msg->lParam);
     return r;
 }
+
+namespace {
+thread_local bool t_altAlone = false;   // Alt went down and nothing else since
+
+// Opens a popup of the menu bar of h's top-level window: the item at index, or
+// the one whose "&" letter is ch.
+void OpenMenuBarOf(HWND h, int index, char ch)
+{
+    HWND top = GetAncestorTopLevel(h);
+    if (!top || !GetMenu(top) || !IsWindowEnabled(top))
+        return;
+    if (ch)
+        index = UiMenuBarMnemonicItem(top, (UINT)(unsigned char)ch);
+    if (index >= 0)
+        UiOpenMenuBarItem(top, index, true);
+}
+}  // namespace
 
 LRESULT DefWindowProcA(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -325,7 +341,7 @@ LRESULT DefWindowProcA(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
         if (pos && !(pos->flags & SWP_NOMOVE))
             SendMessageA(h, WM_MOVE, 0, MAKELPARAM(pos->x, pos->y));
-        if (pos && !(pos->flags & SWP_NOSIZE)) {
+        if (pos && (!(pos->flags & SWP_NOSIZE) || (pos->flags & SWP_FRAMECHANGED))) {
             RECT c;
             GetClientRect(h, &c);
             const WPARAM kind = IsZoomed(h) ? SIZE_MAXIMIZED : IsIconic(h) ? SIZE_MINIMIZED : SIZE_RESTORED;
@@ -376,6 +392,25 @@ LRESULT DefWindowProcA(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_GETDLGCODE:
         return w->cls ? w->cls->dlgCode : 0;
+    case WM_SYSKEYDOWN:
+    case WM_KEYDOWN:
+        // Alt pressed and released alone, or F10, opens the menu bar's first popup.
+        t_altAlone = wParam == VK_MENU;
+        if (wParam == VK_F10 && !IsInputKeyDown(VK_SHIFT) && !IsInputKeyDown(VK_CONTROL))
+            OpenMenuBarOf(h, 0, '\0');
+        return 0;
+    case WM_SYSKEYUP:
+    case WM_KEYUP:
+        if (wParam == VK_MENU && t_altAlone) {
+            t_altAlone = false;
+            OpenMenuBarOf(h, 0, '\0');
+        }
+        return 0;
+    case WM_SYSCHAR:
+        // Alt+letter opens the menu bar item of that "&" letter.
+        t_altAlone = false;
+        OpenMenuBarOf(h, -1, (char)wParam);
+        return 0;
     case WM_MOUSEACTIVATE:
         return 1;
     }
@@ -415,7 +450,7 @@ void HoverCheck()
             return;
         w->hoverFired = true;
         w->trackFlags &= ~TME_HOVER;
-        POINT p = State().cursor;
+        POINT p = CursorPos();
         ScreenToClient(hover, &p);
         fire.push_back({hover, p});
     }

@@ -1,6 +1,7 @@
 // Window creation, destruction, placement, the tree and window texts.
 
 #include "platform/ui/MessageQueue.h"
+#include "platform/ui/OwnScrollBars.h"
 #include "platform/ui/WinUser.h"
 #include "platform/ui/WindowSystem.h"
 #include "platform/ui/Wnd.h"
@@ -44,14 +45,21 @@ void ComputeMargins(UiWindow* w)
         edge = 1;
     // Child windows with a caption (MDI children, floating panels) get a title
     // strip and a frame drawn by us; top-level windows get the desktop's.
-    const bool captioned = w->parent && (w->style & WS_CAPTION) == WS_CAPTION;
+    // A maximised MDI child fills its client window without them.
+    const bool captioned = w->parent && (w->style & WS_CAPTION) == WS_CAPTION && w->showState != SW_SHOWMAXIMIZED;
     if (captioned)
         edge = std::max(edge, 2);
+    if (w->parent && (w->style & WS_CAPTION) == WS_CAPTION && w->showState == SW_SHOWMAXIMIZED)
+        edge = 0;
     m.left = m.right = m.bottom = m.top = edge;
     if (captioned)
         m.top += kCaptionHeight;
     if (!w->parent && w->menu)
         m.top += kMenuBarHeight;
+    if (UiHasOwnBar(w, SB_VERT))
+        m.right += UiOwnBarSize();
+    if (UiHasOwnBar(w, SB_HORZ))
+        m.bottom += UiOwnBarSize();
     w->margins = m;
 }
 
@@ -77,6 +85,35 @@ bool WithinSubtree(HWND h, UiWindow* root)
         if (w == root)
             return true;
     return false;
+}
+
+// Maximising a captioned child (an MDI child) fills its parent's client area
+// and drops its caption and frame; restoring gives both back.
+void ShowCaptionedChild(UiWindow* w, int cmd)
+{
+    HWND h = ToHandle(w);
+    if (cmd == SW_SHOWMAXIMIZED || cmd == SW_MAXIMIZE) {
+        if (w->showState != SW_SHOWMAXIMIZED)
+            w->normalRect = w->rect;
+        w->showState = SW_SHOWMAXIMIZED;
+        ComputeMargins(w);
+        RECT area;
+        GetClientRect(ToHandle(w->parent), &area);
+        SetWindowPos(h, HWND_TOP, 0, 0, area.right, area.bottom, SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        InvalidateWhole(w);
+    } else if ((cmd == SW_RESTORE || cmd == SW_SHOWNORMAL) && w->showState != SW_SHOWNORMAL) {
+        w->showState = SW_SHOWNORMAL;
+        ComputeMargins(w);
+        const RECT r = w->normalRect;
+        SetWindowPos(h, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        InvalidateWhole(w);
+    } else {
+        return;
+    }
+    // The frame's menu bar shows the child's buttons while it is maximised.
+    if (UiWindow* top = TopLevelOf(w))
+        InvalidateWhole(top);
 }
 
 }  // namespace
@@ -288,6 +325,8 @@ BOOL ShowWindow(HWND h, int cmd)
     if (!IsWindowThread(h))
         return (BOOL)RunOnWindowThread(h, [=] { return (LRESULT)ShowWindow(h, cmd); });
     const BOOL wasVisible = (w->style & WS_VISIBLE) != 0;
+    if (w->parent && (w->style & WS_CAPTION) == WS_CAPTION)
+        ShowCaptionedChild(w, cmd);
     if (cmd == SW_HIDE) {
         if (!wasVisible)
             return FALSE;
@@ -373,13 +412,22 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags)
         w->rect = next;
         if (!w->parent && w->showState == SW_SHOWNORMAL)
             w->normalRect = next;
+        if (!(flags & SWP_NOZORDER) && !w->parent) {
+            if (after == HWND_BOTTOM)
+                LowerTopLevel(w);
+            else if (after == HWND_TOP || after == HWND_TOPMOST || !after)
+                RaiseTopLevel(w);
+        }
         if (!(flags & SWP_NOZORDER) && w->parent) {
             auto& c = w->parent->children;
             c.erase(std::remove(c.begin(), c.end(), w), c.end());
+            auto at = std::find(c.begin(), c.end(), Rec(after));
             if (after == HWND_BOTTOM)
-                c.insert(c.begin(), w);
-            else
                 c.push_back(w);
+            else if (after && after != HWND_TOP && after != HWND_TOPMOST && at != c.end())
+                c.insert(at + 1, w);   // just below the given sibling
+            else
+                c.insert(c.begin(), w);
         }
     }
     if (sized) {
@@ -443,7 +491,7 @@ BOOL IsZoomed(HWND h)
 {
     std::lock_guard<std::recursive_mutex> guard(TreeLock());
     UiWindow* w = Rec(h);
-    return w && !w->parent && w->showState == SW_SHOWMAXIMIZED;
+    return w && w->showState == SW_SHOWMAXIMIZED;
 }
 
 HWND GetParent(HWND h)
@@ -478,8 +526,9 @@ HWND SetParent(HWND h, HWND newParent)
         if (p) {
             w->parent = p;
             w->owner = nullptr;
-            p->children.push_back(w);
+            p->children.insert(p->children.begin(), w);
         }
+        SetTopLevel(w, !p);
         ComputeMargins(w);
     }
     InvalidateWhole(w);
@@ -493,24 +542,24 @@ HWND GetWindow(HWND h, UINT cmd)
     UiWindow* w = Rec(h);
     if (!w)
         return nullptr;
-    // Z order runs from the top: the last child in our list is the first.
+    // Z order runs from the top: the first child in our list is the first.
     auto siblings = [&]() -> std::vector<UiWindow*> {
         if (w->parent)
             return w->parent->children;
-        return TopLevelWindows();
+        return TopLevelZOrder();
     };
     switch (cmd) {
     case GW_CHILD:
-        return w->children.empty() ? nullptr : ToHandle(w->children.back());
+        return w->children.empty() ? nullptr : ToHandle(w->children.front());
     case GW_OWNER:
         return w->owner ? ToHandle(w->owner) : nullptr;
     case GW_HWNDFIRST: {
         auto s = siblings();
-        return s.empty() ? nullptr : ToHandle(s.back());
+        return s.empty() ? nullptr : ToHandle(s.front());
     }
     case GW_HWNDLAST: {
         auto s = siblings();
-        return s.empty() ? nullptr : ToHandle(s.front());
+        return s.empty() ? nullptr : ToHandle(s.back());
     }
     case GW_HWNDNEXT:
     case GW_HWNDPREV: {
@@ -518,7 +567,7 @@ HWND GetWindow(HWND h, UINT cmd)
         auto it = std::find(s.begin(), s.end(), w);
         if (it == s.end())
             return nullptr;
-        if (cmd == GW_HWNDNEXT)
+        if (cmd == GW_HWNDPREV)
             return it == s.begin() ? nullptr : ToHandle(*(it - 1));
         return (it + 1) == s.end() ? nullptr : ToHandle(*(it + 1));
     }
@@ -659,8 +708,7 @@ int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count)
 namespace {
 UiWindow* HitChild(UiWindow* w, POINT screen)
 {
-    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
-        UiWindow* c = *it;
+    for (UiWindow* c : w->children) {
         if (!(c->style & WS_VISIBLE) || (c->style & WS_DISABLED))
             continue;
         RECT r;
@@ -682,12 +730,9 @@ UiWindow* HitChild(UiWindow* w, POINT screen)
 HWND WindowFromPoint(POINT screen)
 {
     std::lock_guard<std::recursive_mutex> guard(TreeLock());
-    auto tops = TopLevelWindows();
-    // Later top-level windows are on top, the active one above all.
-    HWND active = State().active;
-    std::stable_partition(tops.begin(), tops.end(), [&](UiWindow* w) { return ToHandle(w) != active; });
-    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
-        UiWindow* t = *it;
+    // The top of the Z order first: owned windows stay above their owner even
+    // when the owner is the active window.
+    for (UiWindow* t : TopLevelZOrder()) {
         if (!(t->style & WS_VISIBLE) || t->showState == SW_SHOWMINIMIZED)
             continue;
         if (screen.x >= t->rect.left && screen.x < t->rect.right && screen.y >= t->rect.top && screen.y < t->rect.bottom)
@@ -702,10 +747,10 @@ HWND ChildWindowFromPoint(HWND parent, POINT client)
     UiWindow* p = Rec(parent);
     if (!p)
         return nullptr;
-    for (auto it = p->children.rbegin(); it != p->children.rend(); ++it) {
-        const RECT& r = (*it)->rect;
+    for (UiWindow* c : p->children) {
+        const RECT& r = c->rect;
         if (client.x >= r.left && client.x < r.right && client.y >= r.top && client.y < r.bottom)
-            return ToHandle(*it);
+            return ToHandle(c);
     }
     RECT c;
     GetClientRect(parent, &c);

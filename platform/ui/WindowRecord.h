@@ -29,7 +29,9 @@ struct UiWindow {
     std::unique_ptr<CWnd> wrapper;         // made for windows created without one
     UiWindow* parent = nullptr;            // child windows only
     UiWindow* owner = nullptr;             // top-level windows: the owner
-    std::vector<UiWindow*> children;       // back is on top
+    // Z order from the top: a new child goes to the bottom, so a template's
+    // controls run in template order (GW_CHILD is the first one).
+    std::vector<UiWindow*> children;
 
     RECT rect{};                           // window rectangle: parent client or screen coordinates
     RECT margins{};                        // non-client edges: left, top (menu bar), right, bottom

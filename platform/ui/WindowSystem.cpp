@@ -17,6 +17,39 @@ std::vector<UiWindow*>& Order()
     static auto& order = *new std::vector<UiWindow*>;
     return order;
 }
+std::vector<UiWindow*>& TopZ()
+{
+    static auto& z = *new std::vector<UiWindow*>;
+    return z;
+}
+
+bool OwnedBy(const UiWindow* w, const UiWindow* owner)
+{
+    for (const UiWindow* o = w->owner; o; o = o->owner)
+        if (o == owner)
+            return true;
+    return false;
+}
+
+// Owned windows above their owners, topmost windows above all, keeping the
+// order otherwise.
+void Settle(std::vector<UiWindow*>& z)
+{
+    for (size_t pass = 0; pass < z.size(); ++pass) {
+        bool moved = false;
+        for (size_t i = 0; i < z.size() && !moved; ++i)
+            for (size_t j = i + 1; j < z.size(); ++j)
+                if (OwnedBy(z[j], z[i]) || ((z[j]->exStyle & WS_EX_TOPMOST) && !(z[i]->exStyle & WS_EX_TOPMOST))) {
+                    UiWindow* up = z[j];
+                    z.erase(z.begin() + (long)j);
+                    z.insert(z.begin() + (long)i, up);
+                    moved = true;
+                    break;
+                }
+        if (!moved)
+            return;
+    }
+}
 }  // namespace
 
 std::recursive_mutex& TreeLock()
@@ -41,6 +74,10 @@ void Register(UiWindow* w)
     std::lock_guard<std::recursive_mutex> guard(TreeLock());
     Live().insert(w);
     Order().push_back(w);
+    if (!w->parent) {
+        TopZ().insert(TopZ().begin(), w);
+        Settle(TopZ());
+    }
 }
 
 void Unregister(UiWindow* w)
@@ -49,6 +86,49 @@ void Unregister(UiWindow* w)
     Live().erase(w);
     auto& o = Order();
     o.erase(std::remove(o.begin(), o.end(), w), o.end());
+    auto& z = TopZ();
+    z.erase(std::remove(z.begin(), z.end(), w), z.end());
+}
+
+std::vector<UiWindow*> TopLevelZOrder()
+{
+    std::lock_guard<std::recursive_mutex> guard(TreeLock());
+    return TopZ();
+}
+
+void RaiseTopLevel(UiWindow* w)
+{
+    std::lock_guard<std::recursive_mutex> guard(TreeLock());
+    auto& z = TopZ();
+    auto it = std::find(z.begin(), z.end(), w);
+    if (it == z.end())
+        return;
+    z.erase(it);
+    z.insert(z.begin(), w);
+    Settle(z);
+}
+
+void LowerTopLevel(UiWindow* w)
+{
+    std::lock_guard<std::recursive_mutex> guard(TreeLock());
+    auto& z = TopZ();
+    auto it = std::find(z.begin(), z.end(), w);
+    if (it == z.end())
+        return;
+    z.erase(it);
+    z.push_back(w);
+    Settle(z);
+}
+
+void SetTopLevel(UiWindow* w, bool topLevel)
+{
+    std::lock_guard<std::recursive_mutex> guard(TreeLock());
+    auto& z = TopZ();
+    z.erase(std::remove(z.begin(), z.end(), w), z.end());
+    if (topLevel) {
+        z.insert(z.begin(), w);
+        Settle(z);
+    }
 }
 
 std::vector<UiWindow*> TopLevelWindows()
@@ -139,6 +219,21 @@ SharedState& State()
 {
     static SharedState state;
     return state;
+}
+
+namespace {
+std::atomic<uint64_t> g_cursor{0};
+}
+
+POINT CursorPos()
+{
+    const uint64_t v = g_cursor.load(std::memory_order_relaxed);
+    return POINT{(LONG)(int32_t)(uint32_t)(v >> 32), (LONG)(int32_t)(uint32_t)v};
+}
+
+void SetCursorPosState(POINT p)
+{
+    g_cursor.store(((uint64_t)(uint32_t)p.x << 32) | (uint32_t)p.y, std::memory_order_relaxed);
 }
 
 std::atomic<uint64_t>& DrawGeneration()

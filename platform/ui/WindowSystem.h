@@ -20,6 +20,14 @@ UiWindow* Lookup(HWND hwnd);
 void Register(UiWindow* w);
 void Unregister(UiWindow* w);
 std::vector<UiWindow*> TopLevelWindows();   // in creation order
+// Top-level windows in Z order, the top first: windows marked topmost above
+// all, owned windows above their owner, the most recently raised above the rest.
+std::vector<UiWindow*> TopLevelZOrder();
+// Puts a top-level window on top (its owned windows stay above it).
+void RaiseTopLevel(UiWindow* w);
+void LowerTopLevel(UiWindow* w);
+// Joins or leaves the top-level Z order (a window given a parent, or losing it).
+void SetTopLevel(UiWindow* w, bool topLevel);
 std::vector<UiWindow*> AllWindows();
 
 // Client rectangle in the window's own picture (left/top are the margins).
@@ -35,11 +43,15 @@ struct SharedState {
     HWND active = nullptr;
     HWND foreground = nullptr;
     HWND hover = nullptr;          // the window under the pointer
-    POINT cursor{};                // pointer position on the screen
+    HWND menu = nullptr;           // an open popup menu: it has the keyboard
     HCURSOR currentCursor = nullptr;
     int cursorShowCount = 0;
 };
 SharedState& State();
+// The pointer position on the screen: written by the UI thread's input,
+// read by any thread that posts a message (its MSG carries it).
+POINT CursorPos();
+void SetCursorPosState(POINT p);
 
 // The thread that runs the program's windows (the application's or the test's).
 void SetUiThread(std::thread::id id);

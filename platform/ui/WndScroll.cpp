@@ -1,6 +1,8 @@
 // CWnd: the scroll state of a window's own bars and of scroll bar controls.
 
+#include "platform/ui/OwnScrollBars.h"
 #include "platform/ui/ScrollBar.h"
+#include "platform/ui/WinUser.h"
 #include "platform/ui/Wnd.h"
 #include "platform/ui/WindowSystem.h"
 
@@ -20,20 +22,47 @@ BOOL CWnd::SetScrollInfo(int bar, SCROLLINFO* info, BOOL redraw)
 {
     if (bar == SB_CTL)
         return UiSetScrollInfo(m_hWnd, SB_CTL, info, redraw);
-    std::lock_guard<std::recursive_mutex> guard(uiwin::TreeLock());
-    SCROLLINFO* own = OwnBar(m_hWnd, bar);
-    if (!own || !info)
-        return FALSE;
-    if (info->fMask & SIF_RANGE) {
-        own->nMin = info->nMin;
-        own->nMax = std::max(info->nMin, info->nMax);
+    bool toggle = false, needed = false, drawn = false;
+    DWORD style = 0;
+    {
+        std::lock_guard<std::recursive_mutex> guard(uiwin::TreeLock());
+        SCROLLINFO* own = OwnBar(m_hWnd, bar);
+        if (!own || !info)
+            return FALSE;
+        if (info->fMask & SIF_RANGE) {
+            own->nMin = info->nMin;
+            own->nMax = std::max(info->nMin, info->nMax);
+        }
+        if (info->fMask & SIF_PAGE)
+            own->nPage = info->nPage;
+        if (info->fMask & SIF_POS)
+            own->nPos = info->nPos;
+        const int maxPos = std::max(own->nMin, own->nMax - std::max(0, (int)own->nPage - 1));
+        own->nPos = std::clamp(own->nPos, own->nMin, maxPos);
+        UiWindow* w = uiwin::Lookup(m_hWnd);
+        drawn = UiOwnBarsDrawn(w);
+        if (drawn) {
+            // The bar shows while there is something to scroll, as on the home platform.
+            needed = own->nPage ? (int)own->nPage <= own->nMax - own->nMin : own->nMax > own->nMin;
+            const DWORD flag = bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL;
+            toggle = needed != ((w->style & flag) != 0) && !(info->fMask & SIF_DISABLENOSCROLL);
+            style = needed ? (w->style | flag) : (w->style & ~flag);
+        }
     }
-    if (info->fMask & SIF_PAGE)
-        own->nPage = info->nPage;
-    if (info->fMask & SIF_POS)
-        own->nPos = info->nPos;
-    const int maxPos = std::max(own->nMin, own->nMax - std::max(0, (int)own->nPage - 1));
-    own->nPos = std::clamp(own->nPos, own->nMin, maxPos);
+    if (!drawn)
+        return TRUE;
+    static thread_local int resizing = 0;
+    if (toggle && resizing < 2) {
+        SetWindowLongStyle(m_hWnd, style);
+        RECT c;
+        ::GetClientRect(m_hWnd, &c);
+        ++resizing;   // the window lays itself out again for its new client size
+        ::SendMessageA(m_hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(c.right, c.bottom));
+        --resizing;
+    }
+    if (redraw)
+        ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    uiwin::DrawGeneration()++;
     return TRUE;
 }
 

@@ -81,6 +81,31 @@ TEST(DeviceManager, SortsDevicesByDirectionMediaAndRole)
     EXPECT_EQ(manager.GetOutputDevices(nullptr), -1);
 }
 
+TEST(DeviceManager, ARoleThreeOutputIsIgnoredOnlyWithPicturesAlone)
+{
+    PluginFolder folder("role3", {TEST_PLUGIN_ROLE3});
+    DeviceManager manager;
+    manager.Initialize();
+    EXPECT_EQ(NameOf(manager.previewVideo), "Role3 Both");
+    EXPECT_EQ(NameOf(manager.previewAudio), "Role3 Sound");
+    MixDeviceList outputs;
+    manager.GetOutputDevices(&outputs);
+    EXPECT_TRUE(outputs.empty()) << "the picture-only output is in no list";
+}
+
+TEST(DeviceManager, APluginWithoutEnumeratorIsStillReleased)
+{
+    PluginFolder folder("noenum", {TEST_PLUGIN_NOENUM});
+    ClearPluginLog();
+    {
+        DeviceManager manager;
+        manager.Initialize();
+        EXPECT_EQ(manager.LoadedPluginCount(), 1u);
+        ASSERT_TRUE(ConnectPluginLog(folder.LinkOf(TEST_PLUGIN_NOENUM)));
+    }
+    EXPECT_EQ(LogIndex("release-system-without-enumerator"), 0);
+}
+
 TEST(DeviceManager, LastEnumeratedPreviewWinsAndUnknownDevicesAreNotFound)
 {
     PluginFolder folder("two-previews", {TEST_PLUGIN_ROLES, TEST_PLUGIN_PREVIEW});

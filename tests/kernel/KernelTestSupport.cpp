@@ -56,6 +56,23 @@ int StepNullOutput(const std::string& linkPath, int frames, int timeoutMs)
     return done;
 }
 
+std::vector<uint8_t> LastNullOutput(const std::string& linkPath, bool video)
+{
+    std::vector<uint8_t> bytes;
+    void* module = dlopen(linkPath.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (!module) return bytes;
+    auto copy = reinterpret_cast<int (*)(int, void*, int)>(dlsym(module, "NullDevice_CopyLast"));
+    if (copy) {
+        const int size = copy(video ? 1 : 0, nullptr, 0);
+        if (size > 0) {
+            bytes.resize(size_t(size));
+            copy(video ? 1 : 0, bytes.data(), size);
+        }
+    }
+    dlclose(module);
+    return bytes;
+}
+
 bool ConnectPluginLog(const std::string& linkPath)
 {
     void* module = dlopen(linkPath.c_str(), RTLD_NOW | RTLD_NOLOAD);

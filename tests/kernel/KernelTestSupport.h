@@ -2,6 +2,7 @@
 // Helpers of the kernel tests: a plug-in folder made for one test, the null
 // output's stepping control, and a log the test plug-ins write into.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ private:
 
 // Runs frames of every started null output in stepping mode; answers the video frames run.
 int StepNullOutput(const std::string& linkPath, int frames, int timeoutMs = 5000);
+
+// The last video or audio buffer the started null output received (stepping mode).
+std::vector<uint8_t> LastNullOutput(const std::string& linkPath, bool video);
 
 // Lines written by the test plug-ins once TestPlugin_SetLog reached them.
 std::vector<std::string> PluginLog();

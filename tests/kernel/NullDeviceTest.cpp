@@ -8,6 +8,9 @@
 
 #include "KernelTestSupport.h"
 #include "kernel/DeviceManager.h"
+#include "platform/com/TaskMemory.h"
+#include "platform/dshow/DShowGuids.h"
+#include "platform/dshow/DShowTypes.h"
 
 namespace {
 
@@ -119,6 +122,75 @@ TEST_F(NullDeviceTest, ClearingACallbackWaitsForTheCallInFlight)
     stepper.join();
     Step(2);
     EXPECT_EQ(video.calls, 1);
+    device_->Close();
+}
+
+TEST_F(NullDeviceTest, DescribesItsPicturesAndSoundAsARealOutputDoes)
+{
+    CDeviceMode hd;
+    hd.width = 1920;
+    hd.height = 1080;
+    hd.frameDuration = hd.frameDuration2 = 400000.0;
+    device_->SetDeviceMode(&hd);
+
+    AM_MEDIA_TYPE video{};
+    ASSERT_EQ(device_->GetVideoMediaType(&video), 0);
+    EXPECT_TRUE(video.majortype == MEDIATYPE_Video);
+    EXPECT_TRUE(video.subtype == MEDIASUBTYPE_ARGB32);
+    ASSERT_TRUE(video.formattype == FORMAT_VideoInfo);
+    ASSERT_EQ(video.cbFormat, sizeof(VIDEOINFOHEADER));
+    const auto* info = reinterpret_cast<const VIDEOINFOHEADER*>(video.pbFormat);
+    EXPECT_EQ(info->bmiHeader.biWidth, 1920);
+    EXPECT_EQ(info->bmiHeader.biHeight, 1080) << "positive: rows bottom-up";
+    EXPECT_EQ(info->bmiHeader.biBitCount, 32);
+    EXPECT_EQ(info->AvgTimePerFrame, 400000);
+    EXPECT_EQ(video.lSampleSize, 1920u * 1080u * 4u);
+    CoTaskMemFree(video.pbFormat);
+
+    AM_MEDIA_TYPE audio{};
+    ASSERT_EQ(device_->GetAudioMediaType(&audio), 0);
+    EXPECT_TRUE(audio.majortype == MEDIATYPE_Audio);
+    ASSERT_TRUE(audio.formattype == FORMAT_WaveFormatEx);
+    const auto* wave = reinterpret_cast<const WAVEFORMATEX*>(audio.pbFormat);
+    EXPECT_EQ(wave->wFormatTag, WAVE_FORMAT_PCM);
+    EXPECT_EQ(wave->nChannels, 2);
+    EXPECT_EQ(wave->nSamplesPerSec, 48000u);
+    EXPECT_EQ(wave->wBitsPerSample, 16);
+    EXPECT_EQ(wave->nBlockAlign, 4);
+    CoTaskMemFree(audio.pbFormat);
+}
+
+namespace {
+
+struct SelfStopper {
+    MixDevice* device = nullptr;
+    std::atomic<int> calls{0};
+};
+
+int StopFromCallback(MediaBuffer*, int, void* context)
+{
+    auto* stopper = static_cast<SelfStopper*>(context);
+    if (++stopper->calls == 1) stopper->device->Stop();
+    return 0;
+}
+
+}  // namespace
+
+TEST_F(NullDeviceTest, StoppedFromItsOwnCallbackItStartsAgain)
+{
+    SelfStopper stopper;
+    stopper.device = device_;
+    device_->SetVideoOutputCallback(&StopFromCallback, &stopper);
+    ASSERT_EQ(device_->Open(&manager_, nullptr), 0);
+    ASSERT_EQ(device_->Start(), 0);
+    Step(1);
+    EXPECT_EQ(stopper.calls, 1);
+    EXPECT_EQ(Step(1), 0) << "a stopped device runs no frame";
+
+    ASSERT_EQ(device_->Start(), 0);
+    EXPECT_EQ(Step(2), 2) << "the second start did nothing";
+    EXPECT_EQ(stopper.calls, 3);
+    device_->SetVideoOutputCallback(nullptr, nullptr);
     device_->Close();
 }
 

@@ -382,14 +382,71 @@ TEST_F(PlayClock, ShuttleMovesTheClockOnThePrepareThread)
     EXPECT_EQ(Clock(), clock);
 }
 
-TEST_F(PlayClock, DeviceManagerGoingFirstReleasesThePlayer)
+TEST_F(PlayClock, DeviceManagerGoingFirstLeavesTheKernelRunningWithoutOutput)
 {
     kernel_->Play(0, 20000, PLAYEND_NONE, 1.0f);
     Step(2);
     delete g_pDeviceManager;
     g_pDeviceManager = nullptr;
-    EXPECT_FALSE(kernel_->HasPlayer());
-    EXPECT_EQ(kernel_->Prepare(100, 0), -1) << "the threads are stopped";
+    EXPECT_TRUE(kernel_->HasPlayer()) << "the device manager shut the kernel down";
+    EXPECT_EQ(kernel_->GetVideoOutputDevice(), nullptr) << "a device of an unloaded plug-in is not handed out";
+    EXPECT_EQ(kernel_->RequestUpdateAndWait(1000), 0) << "the kernel's threads run on";
+    EXPECT_EQ(Clock(), 80);
+}
+
+TEST_F(PlayClock, ALoopEndingAtTheTimelineEndLoopsEveryTime)
+{
+    UseTimeline(400, 0, 0);
+    kernel_->SetLoop(1);
+    kernel_->Play(0, 400, PLAYEND_LOOP, 1.0f);
+    for (int round = 0; round < 3; ++round) {
+        Step(9);
+        EXPECT_EQ(Clock(), 360) << "round " << round;
+        Step(1);
+        EXPECT_EQ(Clock(), 0) << "round " << round;
+        ASSERT_TRUE(WaitFor([&] { return Status().state == KERNEL_PLAYING; })) << "round " << round;
+    }
+}
+
+namespace {
+
+// A kernel whose command thread is held up in the pause that the end of play
+// asks for, longer than its stop wait.
+class SlowPauseKernel : public AppPlayKernel {
+public:
+    SlowPauseKernel() { commandStopWait = 50; }
+    int Pause() override
+    {
+        if (GetCurrentThreadId() != mainThread && holdUp) {
+            holdUp = false;
+            entered = true;
+            Sleep(400);
+            left = true;
+        }
+        return AppPlayKernel::Pause();
+    }
+    DWORD mainThread = GetCurrentThreadId();
+    std::atomic<bool> holdUp{true}, entered{false}, left{false};
+};
+
+}  // namespace
+
+TEST_F(PlayClock, AThreadThatOverrunsItsStopWaitEndsBeforeTheKernelGoes)
+{
+    delete kernel_;
+    auto* slow = new SlowPauseKernel;
+    kernel_ = slow;
+    g_pPlayKernel = kernel_;
+    ASSERT_EQ(kernel_->Init(&outputMode_, nullptr, nullptr, nullptr, nullptr), 0);
+    UseTimeline(400, 0, 0);
+    kernel_->Play(0, 400, PLAYEND_NONE, 1.0f);
+    Step(10);  // the end of the timeline: the command thread pauses
+    ASSERT_TRUE(WaitFor([&] { return slow->entered.load(); }));
+    kernel_->Shutdown();
+    EXPECT_TRUE(slow->left) << "shutdown returned while the command thread still ran kernel code";
+    EXPECT_EQ(kernel_->Prepare(100, 0), -1);
+    ASSERT_EQ(kernel_->Init(&outputMode_, nullptr, nullptr, nullptr, nullptr), 0) << "the kernel starts again";
+    EXPECT_EQ(kernel_->RequestUpdateAndWait(1000), 0);
 }
 
 TEST(PlayKernelInit, ReportsAPlayerThatCouldNotBeCreated)
@@ -405,6 +462,30 @@ TEST(PlayKernelInit, ReportsAPlayerThatCouldNotBeCreated)
         EXPECT_FALSE(kernel.HasPlayer());
         EXPECT_EQ(kernel.Prepare(1000, 0), 0) << "the threads run without a player";
         EXPECT_EQ(kernel.GetVideoOutputDevice(), nullptr);
+    }
+    delete g_pDeviceManager;
+    g_pDeviceManager = nullptr;
+    unsetenv("TESSARO_NULL_DEVICE_STEPPING");
+}
+
+TEST(PlayKernelInit, AnOutputThatFailsIsReportedEvenWhenALiveInputOpens)
+{
+    setenv("TESSARO_NULL_DEVICE_STEPPING", "1", 1);
+    PluginFolder folder("refusing-with-live", {TEST_PLUGIN_ROLES, TEST_PLUGIN_FAILOPEN});
+    g_pDeviceManager = new DeviceManager;
+    g_pDeviceManager->Initialize();
+    {
+        AppPlayKernel kernel;
+        CDeviceMode output;
+        std::strncpy(output.deviceName, "Refusing Out", sizeof(output.deviceName) - 1);
+        output.deviceId = 40;
+        CDeviceMode live;
+        std::strncpy(live.deviceName, "Cam A", sizeof(live.deviceName) - 1);
+        live.deviceId = 7;
+        live.liveEnabled = 1;
+        EXPECT_EQ(kernel.Init(&output, &live, nullptr, nullptr, nullptr), KERNEL_E_NO_PLAYER);
+        EXPECT_FALSE(kernel.HasPlayer());
+        EXPECT_EQ(g_pDeviceManager->IsLiveInputOpen(0), 0) << "the released player closed its live input";
     }
     delete g_pDeviceManager;
     g_pDeviceManager = nullptr;

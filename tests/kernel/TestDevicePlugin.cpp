@@ -4,6 +4,8 @@
 //   2 preview:  a second preview video output, enumerated after kind 1
 //   3 throws:   appends a device, then throws while enumerating
 //   4 failopen: a main output with video and audio whose Open fails
+//   5 role3:    role-3 outputs with picture only, sound only and both
+//   6 noenum:   hands out no enumerator
 // Each plug-in reports what happens to it through TestPlugin_SetLog.
 
 #include <cstring>
@@ -102,6 +104,10 @@ public:
         auto* out = new TestDevice("Refusing Out", 40, 0, MIXDEV_DIR_OUT, MIXDEV_MEDIA_BOTH, 0);
         out->failOpen = true;
         devices_.push_back(out);
+#elif TEST_PLUGIN_KIND == 5
+        devices_.push_back(new TestDevice("Role3 Picture", 50, 0, MIXDEV_DIR_OUT, MIXDEV_MEDIA_VIDEO, 3));
+        devices_.push_back(new TestDevice("Role3 Sound", 51, 0, MIXDEV_DIR_OUT, MIXDEV_MEDIA_AUDIO, 3));
+        devices_.push_back(new TestDevice("Role3 Both", 52, 0, MIXDEV_DIR_OUT, MIXDEV_MEDIA_BOTH, 3));
 #endif
     }
     ~TestEnumerator() override
@@ -136,12 +142,17 @@ private:
 
 EXPORT int InitSystemDevices(MixDeviceEnumerator** out, int flags)
 {
+#if TEST_PLUGIN_KIND == 6
+    *out = nullptr;
+#else
     *out = new TestEnumerator;
+#endif
     return 0;
 }
 
 EXPORT int ReleaseSystemDevices(MixDeviceEnumerator** enumerator)
 {
+    Log(*enumerator ? "release-system" : "release-system-without-enumerator");
     delete *enumerator;
     *enumerator = nullptr;
     return 0;

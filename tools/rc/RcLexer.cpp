@@ -1,6 +1,9 @@
 #include "RcLexer.h"
 
+#include "platform/ui/Utf8.h"
+
 #include <cctype>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -40,17 +43,19 @@ bool ParseNumber(const std::string& s, long long* out)
 
 }  // namespace
 
-std::string RcToLatin1(const std::string& text)
+std::string RcTextToUtf8(const std::string& text, bool cp1252)
 {
+    if (!cp1252)
+        return text;
+    // Code page 1252 is Latin-1 but for 0x80-0x9F, where it has the euro sign,
+    // typographic quotes and dashes; its five holes keep their control codes.
+    static const uint16_t high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+        0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
     std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = (unsigned char)text[i];
-        if (c >= 0xC2 && c <= 0xC3 && i + 1 < text.size() && ((unsigned char)text[i + 1] & 0xC0) == 0x80) {
-            out += (char)(((c & 0x1F) << 6) | ((unsigned char)text[i + 1] & 0x3F));
-            ++i;
-        } else {
-            out += (char)c;
-        }
+    for (const char ch : text) {
+        const unsigned char c = (unsigned char)ch;
+        out += UiUtf8Of(c >= 0x80 && c < 0xA0 ? high[c - 0x80] : c);
     }
     return out;
 }
@@ -68,9 +73,17 @@ void RcLexer::ReadFile(const std::string& path, bool headerOnly, int depth)
 {
     if (depth > 8)
         throw std::runtime_error(path + ": includes nested too deeply");
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
         throw std::runtime_error(path + ": cannot open");
+    std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (content.rfind("\xEF\xBB\xBF", 0) == 0)
+        content.erase(0, 3);
+    // A script is UTF-8, or else in the home platform's code page 1252; the
+    // tables hold UTF-8 either way.
+    const bool outerCp1252 = cp1252_;
+    cp1252_ = !UiIsUtf8(content.data(), content.size());
+    std::istringstream in(content);
     std::string line;
     int lineNo = 0;
     std::vector<bool> active{true};
@@ -101,6 +114,7 @@ void RcLexer::ReadFile(const std::string& path, bool headerOnly, int depth)
     }
     if (inString)
         throw std::runtime_error(path + ": a string is not closed at the end of the file");
+    cp1252_ = outerCp1252;
 }
 
 long long RcLexer::EvalDirective(const std::string& exprIn) const
@@ -215,7 +229,7 @@ void RcLexer::TokenizeLine(const std::string& line, int lineNo, std::string& pen
                     continue;
                 }
                 inString = false;
-                push(RcToken::String, RcToLatin1(pending));
+                push(RcToken::String, RcTextToUtf8(pending, cp1252_));
                 pending.clear();
                 ++i;
                 continue;

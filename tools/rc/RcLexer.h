@@ -32,8 +32,9 @@ private:
     std::string path_;
     std::map<std::string, long long>& defines_;
     std::vector<RcToken> tokens_;
+    bool cp1252_ = false;   // the file being read is not UTF-8
 };
 
-// Text as Latin-1 (our strings are single-byte): UTF-8 sequences of the
-// script are turned into their Latin-1 characters where there is one.
-std::string RcToLatin1(const std::string& text);
+// A string of a script as UTF-8: kept as it is from a UTF-8 script, converted
+// from code page 1252 otherwise.
+std::string RcTextToUtf8(const std::string& text, bool cp1252);

@@ -3,8 +3,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <set>
 
+#include "platform/com/TaskMemory.h"
+#include "platform/dshow/DShowGuids.h"
+#include "platform/dshow/DShowTypes.h"
 #include "plugins/devices/Null/NullModes.h"
 
 namespace {
@@ -67,6 +71,60 @@ int NullDevice::SetCallback(Stream& stream, MixOutputCallback callback, void* co
     return 0;
 }
 
+int NullDevice::GetVideoMediaType(AM_MEDIA_TYPE* type)
+{
+    if (!type) return -1;
+    const int width = deviceMode.width > 0 ? deviceMode.width : 720;
+    const int height = deviceMode.height > 0 ? deviceMode.height : 576;
+    auto* info = static_cast<VIDEOINFOHEADER*>(CoTaskMemAlloc(sizeof(VIDEOINFOHEADER)));
+    if (!info) return -1;
+    std::memset(info, 0, sizeof(*info));
+    info->rcSource = {0, 0, width, height};
+    info->rcTarget = info->rcSource;
+    info->AvgTimePerFrame = REFERENCE_TIME(FrameDuration100ns());
+    info->bmiHeader.biSize = sizeof(info->bmiHeader);
+    info->bmiHeader.biWidth = width;
+    info->bmiHeader.biHeight = height;  // positive: rows bottom-up
+    info->bmiHeader.biPlanes = 1;
+    info->bmiHeader.biBitCount = 32;
+    info->bmiHeader.biCompression = BI_RGB;
+    info->bmiHeader.biSizeImage = DWORD(width) * DWORD(height) * 4;
+
+    std::memset(type, 0, sizeof(*type));
+    type->majortype = MEDIATYPE_Video;
+    type->subtype = MEDIASUBTYPE_ARGB32;
+    type->bFixedSizeSamples = TRUE;
+    type->lSampleSize = info->bmiHeader.biSizeImage;
+    type->formattype = FORMAT_VideoInfo;
+    type->cbFormat = sizeof(VIDEOINFOHEADER);
+    type->pbFormat = reinterpret_cast<BYTE*>(info);
+    return 0;
+}
+
+int NullDevice::GetAudioMediaType(AM_MEDIA_TYPE* type)
+{
+    if (!type) return -1;
+    auto* wave = static_cast<WAVEFORMATEX*>(CoTaskMemAlloc(sizeof(WAVEFORMATEX)));
+    if (!wave) return -1;
+    wave->wFormatTag = WAVE_FORMAT_PCM;
+    wave->nChannels = 2;
+    wave->nSamplesPerSec = kSampleRate;
+    wave->wBitsPerSample = 16;
+    wave->nBlockAlign = kBytesPerSampleFrame;
+    wave->nAvgBytesPerSec = kSampleRate * kBytesPerSampleFrame;
+    wave->cbSize = 0;
+
+    std::memset(type, 0, sizeof(*type));
+    type->majortype = MEDIATYPE_Audio;
+    type->subtype = MEDIASUBTYPE_PCM;
+    type->bFixedSizeSamples = TRUE;
+    type->lSampleSize = kBytesPerSampleFrame;
+    type->formattype = FORMAT_WaveFormatEx;
+    type->cbFormat = sizeof(WAVEFORMATEX);
+    type->pbFormat = reinterpret_cast<BYTE*>(wave);
+    return 0;
+}
+
 int NullDevice::Open(DeviceManager* owner, HWND window)
 {
     openState = MIXDEV_OPEN;
@@ -80,10 +138,23 @@ int NullDevice::Close()
     return 0;
 }
 
+bool NullDevice::JoinStreamThreads()
+{
+    const auto self = std::this_thread::get_id();
+    if (self == videoThread_.get_id() || self == audioThread_.get_id()) return false;
+    if (videoThread_.joinable()) videoThread_.join();
+    if (audioThread_.joinable()) audioThread_.join();
+    return true;
+}
+
 int NullDevice::Start()
 {
     std::lock_guard<std::mutex> guard(runMutex_);
     if (running_) return 0;
+    // Threads of a stop asked from inside a callback end on their own; they
+    // are joined here before new ones run. From such a thread itself there is
+    // nothing to restart on.
+    if (!JoinStreamThreads()) return -1;
     stepping_ = SteppingRequested();
     stopping_ = false;
     for (Stream* stream : {&video_, &audio_}) {
@@ -102,29 +173,21 @@ int NullDevice::Start()
 int NullDevice::Stop()
 {
     std::lock_guard<std::mutex> guard(runMutex_);
-    if (!running_) return 0;
-    {
-        std::lock_guard<std::mutex> started(g_startedMutex);
-        g_started.erase(this);
-    }
-    stopping_ = true;
-    for (Stream* stream : {&video_, &audio_}) {
-        std::lock_guard<std::mutex> lock(stream->mutex);
-        stream->changed.notify_all();
-    }
-    auto self = std::this_thread::get_id();
-    if (self == videoThread_.get_id() || self == audioThread_.get_id()) {
-        // Asked from inside a callback: the threads end on their own and a
-        // later Stop or the destructor joins them.
+    if (running_) {
         {
             std::lock_guard<std::mutex> started(g_startedMutex);
-            g_started.insert(this);
+            g_started.erase(this);
         }
-        return -1;
+        stopping_ = true;
+        for (Stream* stream : {&video_, &audio_}) {
+            std::lock_guard<std::mutex> lock(stream->mutex);
+            stream->changed.notify_all();
+        }
+        running_ = false;
     }
-    videoThread_.join();
-    audioThread_.join();
-    running_ = false;
+    // Asked from inside a callback, the threads end on their own and the next
+    // Start, Stop or the destructor joins them.
+    JoinStreamThreads();
     return 0;
 }
 
@@ -175,6 +238,7 @@ void NullDevice::StreamThread(Stream& stream, bool video)
     }
     const auto frame = std::chrono::nanoseconds(int64_t(FrameDuration100ns() * 100));
     auto origin = Clock::now();
+    auto deadline = origin;
     int64_t index = 0;   // frames since origin
     int64_t frameNumber = 0;
     for (;;) {
@@ -184,7 +248,7 @@ void NullDevice::StreamThread(Stream& stream, bool video)
             if (stopping_) break;
             --stream.permits;
         } else {
-            auto deadline = origin + frame * index;
+            deadline = origin + frame * index;
             if (stream.changed.wait_until(lock, deadline, [&] { return stopping_.load(); })) break;
             // After a long stall (a suspended process) start a new series
             // instead of calling back a burst of stale frames.
@@ -201,7 +265,16 @@ void NullDevice::StreamThread(Stream& stream, bool video)
         PrepareSample(stream, video, frameNumber);
         if (callback) callback(&stream.sample, 0, context);
 
+        if (video && !stepping_) {
+            const auto late = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - deadline).count();
+            std::lock_guard<std::mutex> hold(latenessMutex_);
+            if (lateness_.size() < 1000000) lateness_.push_back(int64_t(late));
+        }
         lock.lock();
+        if (stepping_) {
+            const size_t held = video ? stream.memory.size() : size_t(std::max(0, stream.sample.audioBytes));
+            stream.last.assign(stream.memory.begin(), stream.memory.begin() + ptrdiff_t(std::min(held, stream.memory.size())));
+        }
         stream.inFlight = false;
         ++stream.framesRun;
         stream.changed.notify_all();
@@ -241,6 +314,43 @@ int NullDevice::Step(int frames, int timeoutMs)
         audio_.changed.wait_until(lock, deadline, [&] { return audio_.framesRun >= audioTarget || stopping_; });
     }
     return int(done);
+}
+
+int NullDevice::CopyLast(bool video, void* out, int bytes)
+{
+    Stream& stream = video ? video_ : audio_;
+    std::lock_guard<std::mutex> lock(stream.mutex);
+    if (out && bytes > 0) std::memcpy(out, stream.last.data(), std::min(size_t(bytes), stream.last.size()));
+    return int(stream.last.size());
+}
+
+int NullDevice::CopyLastOfFirst(bool video, void* out, int bytes)
+{
+    NullDevice* first = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_startedMutex);
+        if (!g_started.empty()) first = *g_started.begin();
+    }
+    return first ? first->CopyLast(video, out, bytes) : -1;
+}
+
+int NullDevice::TakeLateness(int64_t* out, int max)
+{
+    std::lock_guard<std::mutex> hold(latenessMutex_);
+    const int count = std::min(int(lateness_.size()), std::max(max, 0));
+    if (out) std::memcpy(out, lateness_.data(), size_t(count) * sizeof(int64_t));
+    lateness_.clear();
+    return count;
+}
+
+int NullDevice::TakeLatenessOfFirst(int64_t* out, int max)
+{
+    NullDevice* first = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_startedMutex);
+        if (!g_started.empty()) first = *g_started.begin();
+    }
+    return first ? first->TakeLateness(out, max) : -1;
 }
 
 int NullDevice::StepAll(int frames, int timeoutMs)

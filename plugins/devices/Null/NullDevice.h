@@ -28,6 +28,9 @@ public:
     int GetVideoOutCount() override { return 1; }
     int SetVideoOutputCallback(MixOutputCallback callback, void* context) override;
     int SetAudioOutputCallback(MixOutputCallback callback, void* context) override;
+    // ARGB32 pictures, rows bottom-up, at the mode's size; 48 kHz 16-bit stereo sound.
+    int GetVideoMediaType(AM_MEDIA_TYPE* type) override;
+    int GetAudioMediaType(AM_MEDIA_TYPE* type) override;
     int Open(DeviceManager* owner, HWND window) override;
     int Close() override;
     int Start() override;
@@ -37,6 +40,13 @@ public:
     // video frames run before the time-out.
     int Step(int frames, int timeoutMs);
     static int StepAll(int frames, int timeoutMs);
+    // Stepping mode: the last video or audio buffer the host filled, copied
+    // out (at most bytes); answers the bytes the buffer held.
+    int CopyLast(bool video, void* out, int bytes);
+    static int CopyLastOfFirst(bool video, void* out, int bytes);
+    // Real-time mode: how late each video callback ended past its deadline, µs.
+    int TakeLateness(int64_t* out, int max);
+    static int TakeLatenessOfFirst(int64_t* out, int max);
 
 private:
     struct Stream {
@@ -50,15 +60,20 @@ private:
         int64_t framesRun = 0;
         MediaBuffer sample;
         std::vector<uint8_t> memory;
+        std::vector<uint8_t> last;   // stepping mode: what the host put into the last sample
     };
 
     int SetCallback(Stream& stream, MixOutputCallback callback, void* context);
     void StreamThread(Stream& stream, bool video);
     void PrepareSample(Stream& stream, bool video, int64_t frameIndex);
     double FrameDuration100ns() const;
+    // Joins stream threads that have ended or been asked to end; never the calling one.
+    bool JoinStreamThreads();
 
     Stream video_;
     Stream audio_;
+    std::mutex latenessMutex_;
+    std::vector<int64_t> lateness_;
     std::mutex runMutex_;        // Start and Stop
     std::thread videoThread_;
     std::thread audioThread_;

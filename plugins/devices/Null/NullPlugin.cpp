@@ -1,7 +1,11 @@
 // The two exports of the null output plug-in, and its stepping control.
 
 #include "kernel/MixDeviceEnumerator.h"
+#include <cstdlib>
+#include <cstring>
+
 #include "plugins/devices/Null/NullDevice.h"
+#include "plugins/devices/Null/NullMulticam.h"
 
 namespace {
 
@@ -11,27 +15,34 @@ public:
     {
         if (!list) return -1;
         list->push_back(&device_);
+        const char* multicam = std::getenv("TESSARO_NULL_MULTICAM");
+        if (multicam && std::strcmp(multicam, "1") == 0) list->push_back(&multicam_);
         return 0;
     }
+    NullMulticam& multicam() { return multicam_; }
     // Every device is already listed by GetDevices.
     int GetDevicesEx(MixDeviceList* list, int flags) override { return list ? 0 : -1; }
 
 private:
     NullDevice device_;
+    NullMulticam multicam_;
 };
+
+NullEnumerator* g_enumerator = nullptr;
 
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int InitSystemDevices(MixDeviceEnumerator** out, int flags)
 {
     if (!out) return -1;
-    *out = new NullEnumerator;
+    *out = g_enumerator = new NullEnumerator;
     return 0;
 }
 
 extern "C" __attribute__((visibility("default"))) int ReleaseSystemDevices(MixDeviceEnumerator** enumerator)
 {
     if (!enumerator) return -1;
+    if (*enumerator == g_enumerator) g_enumerator = nullptr;
     delete *enumerator;
     *enumerator = nullptr;
     return 0;
@@ -43,4 +54,33 @@ extern "C" __attribute__((visibility("default"))) int ReleaseSystemDevices(MixDe
 extern "C" __attribute__((visibility("default"))) int NullDevice_Step(int frames, int timeoutMs)
 {
     return NullDevice::StepAll(frames, timeoutMs);
+}
+
+// Stepping mode: copies the last video (video non-zero) or audio buffer the
+// host filled on the started null output; answers its size, -1 without one.
+extern "C" __attribute__((visibility("default"))) int NullDevice_CopyLast(int video, void* out, int bytes)
+{
+    return NullDevice::CopyLastOfFirst(video != 0, out, bytes);
+}
+
+// Measurements: resets the multicam output's counts for the layers expected per frame.
+extern "C" __attribute__((visibility("default"))) void NullMulticam_Reset(int expectedLayers)
+{
+    if (g_enumerator) g_enumerator->multicam().Reset(expectedLayers);
+}
+
+// Frames the multicam output saw, and those with a layer missing or repeated.
+extern "C" __attribute__((visibility("default"))) int NullMulticam_Counts(int64_t* frames, int64_t* stalled)
+{
+    if (!g_enumerator) return -1;
+    if (frames) *frames = g_enumerator->multicam().Frames();
+    if (stalled) *stalled = g_enumerator->multicam().StalledFrames();
+    return 0;
+}
+
+// Measurements: the lateness of every video callback since the last call, in
+// microseconds past its deadline (real-time mode); answers how many were copied.
+extern "C" __attribute__((visibility("default"))) int NullDevice_TakeLateness(int64_t* out, int max)
+{
+    return NullDevice::TakeLatenessOfFirst(out, max);
 }

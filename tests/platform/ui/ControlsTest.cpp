@@ -1,8 +1,11 @@
 #include "platform/ui/Mfc.h"
+#include "platform/ui/Presenter.h"
 #include "platform/ui/UiTestApp.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -107,8 +110,21 @@ TEST(Controls, SliderMovesItselfAndTellsTheParent)
     slider.SetPos(300);
     EXPECT_EQ(slider.GetPos(), 200) << "clamped to the range";
     slider.SetPos(0);
+    // A click on the channel pages towards the pointer; it does not jump there.
     h.host.scrolls.clear();
-    h.app.Click(slider.m_hWnd, POINT{105, 12});
+    h.app.Click(slider.m_hWnd, POINT{150, 12});
+    ASSERT_FALSE(h.host.scrolls.empty());
+    EXPECT_EQ(h.host.scrolls.front().code, (UINT)TB_PAGEDOWN);
+    EXPECT_EQ(slider.GetPos(), 50);
+    EXPECT_EQ(h.host.scrolls.back().code, (UINT)TB_ENDTRACK);
+    h.app.Click(slider.m_hWnd, POINT{10, 12});
+    EXPECT_EQ(slider.GetPos(), 0) << "and back";
+
+    // The thumb is dragged from where it was taken.
+    h.host.scrolls.clear();
+    h.app.MouseDown(slider.m_hWnd, POINT{6, 12});
+    h.app.MouseMove(slider.m_hWnd, POINT{106, 12});
+    h.app.MouseUp(slider.m_hWnd, POINT{106, 12});
     ASSERT_FALSE(h.host.scrolls.empty());
     EXPECT_EQ(h.host.scrolls.front().code, (UINT)TB_THUMBTRACK);
     EXPECT_NEAR(slider.GetPos(), 100, 2);
@@ -120,6 +136,25 @@ TEST(Controls, SliderMovesItselfAndTellsTheParent)
     EXPECT_NEAR(slider.GetPos(), 150, 2) << "a page";
     ASSERT_FALSE(h.host.scrolls.empty());
     EXPECT_EQ(h.host.scrolls.front().code, (UINT)TB_PAGEDOWN);
+}
+
+TEST(Controls, SliderDrawsItsTicks)
+{
+    Host h;
+    CSliderCtrl slider;
+    ASSERT_TRUE(slider.Create(TBS_HORZ | TBS_AUTOTICKS | WS_CHILD | WS_VISIBLE, RECT{0, 20, 210, 44}, &h.host, 202));
+    slider.SetRange(0, 200);
+    slider.SetTicFreq(50);
+    slider.SetPos(200);   // the thumb out of the way
+    const std::string path = h.app.SavePng(h.host, "slider-ticks.png");
+    QImage shot(QString::fromStdString(path));
+    ASSERT_FALSE(shot.isNull());
+    // Ticks under the channel at 0, 50, 100, 150 (x 5, 55, 105, 155), none between.
+    const int y = 20 + 24 - 3;
+    const QRgb background = shot.pixel(30, y);
+    for (int x : {5, 55, 105, 155})
+        EXPECT_NE(shot.pixel(x, y), background) << "a tick at " << x;
+    EXPECT_EQ(shot.pixel(80, y), background) << "no tick between";
 }
 
 TEST(Controls, OwnerDrawnTabsAskTheParentAndReportTheChange)
@@ -253,6 +288,152 @@ TEST(Controls, PlacementProfileAndRecentFiles)
     frame.GetWindowRect(&r);
     EXPECT_EQ(r.right - r.left, 300);
     frame.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+// A window with its own bars, recording what they report.
+class CScrolledPane : public CWnd {
+public:
+    struct Report { UINT message; UINT code; int pos; };
+    std::vector<Report> reports;
+    LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override
+    {
+        if (m == WM_HSCROLL || m == WM_VSCROLL)
+            reports.push_back({m, LOWORD(w), (short)HIWORD(w)});
+        return CWnd::WindowProc(m, w, l);
+    }
+};
+
+TEST(Controls, AWindowsOwnScrollBarsAreDrawnAndReportToIt)
+{
+    Host h;
+    CScrolledPane pane;
+    ASSERT_TRUE(pane.CreateEx(0, "UiWindow", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 10, 10, 216, 116,
+                              h.host.m_hWnd, (HMENU)(intptr_t)5));
+    SCROLLINFO si{sizeof(si), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 0, 0};
+    pane.SetScrollInfo(SB_VERT, &si);
+    pane.SetScrollInfo(SB_HORZ, &si);
+    RECT client;
+    pane.GetClientRect(&client);
+    EXPECT_EQ(client.right, 200) << "the vertical bar takes its width from the client";
+    EXPECT_EQ(client.bottom, 100);
+    const std::string path = h.app.SavePng(h.host, "own-scroll-bars.png");
+    QImage shot(QString::fromStdString(path));
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_NE(shot.pixel(10 + 208, 10 + 50), shot.pixel(10 + 100, 10 + 50)) << "the bar is drawn";
+
+    RECT wr;
+    pane.GetWindowRect(&wr);
+    struct Case { POINT at; UINT message; UINT code; };
+    const Case cases[] = {
+        {{wr.left + 208, wr.top + 95}, WM_VSCROLL, SB_LINEDOWN},    // the down arrow
+        {{wr.left + 208, wr.top + 5}, WM_VSCROLL, SB_LINEUP},
+        {{wr.left + 208, wr.top + 70}, WM_VSCROLL, SB_PAGEDOWN},    // the track below the thumb
+        {{wr.left + 190, wr.top + 108}, WM_HSCROLL, SB_LINEDOWN},   // the right arrow
+        {{wr.left + 120, wr.top + 108}, WM_HSCROLL, SB_PAGEDOWN},
+    };
+    for (const auto& c : cases) {
+        pane.reports.clear();
+        InjectMouse(WM_LBUTTONDOWN, c.at, 0);
+        InjectMouse(WM_LBUTTONUP, c.at, 0);
+        h.app.Pump();
+        ASSERT_EQ(pane.reports.size(), 2u) << c.code;
+        EXPECT_EQ(pane.reports[0].message, c.message);
+        EXPECT_EQ(pane.reports[0].code, c.code);
+        EXPECT_EQ(pane.reports[1].code, (UINT)SB_ENDSCROLL);
+    }
+    // The thumb's drag reports tracking positions, then the final one; the owner moves the bar.
+    pane.reports.clear();
+    InjectMouse(WM_LBUTTONDOWN, POINT{wr.left + 208, wr.top + 20}, 0);
+    InjectMouse(WM_MOUSEMOVE, POINT{wr.left + 208, wr.top + 60}, 0);
+    InjectMouse(WM_LBUTTONUP, POINT{wr.left + 208, wr.top + 60}, 0);
+    h.app.Pump();
+    ASSERT_GE(pane.reports.size(), 3u);
+    EXPECT_EQ(pane.reports[0].code, (UINT)SB_THUMBTRACK);
+    EXPECT_GT(pane.reports[0].pos, 30);
+    EXPECT_EQ(pane.reports[pane.reports.size() - 2].code, (UINT)SB_THUMBPOSITION);
+    EXPECT_EQ(pane.GetScrollPos(SB_VERT), 0);
+}
+
+}  // namespace
+
+namespace {
+
+HWND ShownTip(HWND top)
+{
+    for (CWnd* c = CWnd::FromHandle(top)->GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT))
+        if (!strcmp(GetUiClassName(c->m_hWnd), "UiToolTipWindow") && c->IsWindowVisible())
+            return c->m_hWnd;
+    return nullptr;
+}
+
+// A window that relays its controls' mouse messages to its tooltip, as the program's panels do.
+class CTipHost : public CWnd {
+public:
+    CToolTipCtrl tips;
+    BOOL PreTranslateMessage(MSG* msg) override
+    {
+        if (tips.m_hWnd && msg->message >= WM_MOUSEMOVE && msg->message <= WM_MBUTTONDBLCLK)
+            tips.RelayEvent(msg);
+        return CWnd::PreTranslateMessage(msg);
+    }
+};
+
+TEST(Controls, TooltipsOfControlsShowUnderThePointer)
+{
+    UiTestApp app;
+    CTipHost host;
+    ASSERT_TRUE(host.CreateEx(0, "UiWindow", "tips", WS_POPUP | WS_VISIBLE, 100, 100, 300, 150, nullptr, nullptr));
+    CButton apply, other;
+    ASSERT_TRUE(apply.Create("Applica", WS_CHILD | WS_VISIBLE, RECT{10, 10, 110, 34}, &host, 1));
+    ASSERT_TRUE(other.Create("Altro", WS_CHILD | WS_VISIBLE, RECT{150, 10, 250, 34}, &host, 2));
+    ASSERT_TRUE(host.tips.Create(&host));
+    host.tips.AddTool(&apply, "Applica le modifiche all\xE2\x80\x99" "angolo");
+    app.Pump();
+    EXPECT_EQ(ShownTip(host.m_hWnd), nullptr);
+    app.MouseMove(apply.m_hWnd, POINT{20, 12});
+    HWND tip = ShownTip(host.m_hWnd);
+    ASSERT_NE(tip, nullptr) << "the tip shows over its tool";
+    char text[128];
+    GetWindowTextA(tip, text, sizeof text);
+    EXPECT_STREQ(text, "Applica le modifiche all\xE2\x80\x99" "angolo");
+    RECT t, b;
+    GetWindowRect(tip, &t);
+    apply.GetWindowRect(&b);
+    EXPECT_GT(t.top, b.top) << "under the pointer";
+    app.SavePng(host, "control-tooltip.png");
+    app.MouseMove(other.m_hWnd, POINT{20, 12});
+    EXPECT_EQ(ShownTip(host.m_hWnd), nullptr) << "a control without a tool hides it";
+    app.MouseMove(apply.m_hWnd, POINT{20, 12});
+    ASSERT_NE(ShownTip(host.m_hWnd), nullptr);
+    app.Click(apply.m_hWnd, POINT{20, 12});
+    EXPECT_EQ(ShownTip(host.m_hWnd), nullptr) << "a press hides it";
+    host.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Controls, TheCursorSetShowsOverTheWindowsWidget)
+{
+    UiTestApp app;
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, "UiWindow", "cursor", WS_POPUP | WS_VISIBLE, 100, 100, 200, 100, nullptr, nullptr));
+    app.Pump();
+    struct Case { const char* id; int shape; };
+    const Case cases[] = {{IDC_WAIT, Qt::WaitCursor}, {IDC_SIZEWE, Qt::SizeHorCursor}, {IDC_ARROW, Qt::ArrowCursor}};
+    for (const auto& c : cases) {
+        SetCursor(LoadCursor(nullptr, c.id));
+        EXPECT_TRUE(app.PumpUntil([&] { return UiPresenter::CursorShape(host.m_hWnd) == c.shape; }, 1000)) << c.shape;
+    }
+    ShowCursor(FALSE);
+    EXPECT_TRUE(app.PumpUntil([&] { return UiPresenter::CursorShape(host.m_hWnd) == Qt::BlankCursor; }, 1000));
+    ShowCursor(TRUE);
+    host.DestroyWindow();
 }
 
 }  // namespace

@@ -297,9 +297,11 @@ TEST(DemoWindowTree, FormControlsTakeTypingTabsAndClicks)
     edit->GetWindowText(text);
     EXPECT_STREQ(text, "Camera A c");
     EXPECT_EQ(form->changes - before, 4) << "one EN_CHANGE per change";
+    g_commands.clear();
     d.ui.TypeText("1");
     edit->GetWindowText(text);
-    EXPECT_STREQ(text, "Camera A c") << "a camera key is the frame's accelerator even while an edit has the focus";
+    EXPECT_STREQ(text, "Camera A c1") << "a digit typed into an edit is the edit's, not a camera key";
+    EXPECT_TRUE(g_commands.empty());
 
     d.ui.KeyPress(VK_TAB);
     CButton* loop = static_cast<CButton*>(form->GetDlgItem(IDC_LOOP));
@@ -313,7 +315,7 @@ TEST(DemoWindowTree, FormControlsTakeTypingTabsAndClicks)
     EXPECT_EQ(((CButton*)form->GetDlgItem(IDC_SLOW))->GetCheck(), 0) << "radio buttons of a group exclude each other";
 
     d.ui.Click(*form, IDC_APPLY);
-    EXPECT_STREQ(form->name, "Camera A c");
+    EXPECT_STREQ(form->name, "Camera A c1");
     EXPECT_EQ(form->loop, 1);
     d.ui.SavePng(*d.frame, "demo-form.png");
 }

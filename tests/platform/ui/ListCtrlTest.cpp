@@ -162,3 +162,33 @@ TEST(ListCtrl, LooksLikeAReportList)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ListCtrl, ColumnsWiderThanTheListScrollAcross)
+{
+    Fixture f;
+    RECT client;
+    f.list.GetClientRect(&client);
+    f.list.SetColumnWidth(0, client.right + 200);   // now wider than the list
+    f.app.Pump();
+    RECT before;
+    f.list.GetItemRect(0, &before, 0);
+    EXPECT_EQ(before.left, 0);
+    const std::string path = f.app.SavePng(f.host, "listctrl-across.png");
+    f.app.Click(f.list.m_hWnd, POINT{client.right - 8, client.bottom - 8});   // the right arrow of the bar across
+    RECT after;
+    f.list.GetItemRect(0, &after, 0);
+    EXPECT_LT(after.left, 0) << "the columns moved left";
+    const int step = -after.left;
+    f.app.MouseDown(f.list.m_hWnd, POINT{40, client.bottom - 8});   // the thumb, after the left arrow
+    f.app.MouseMove(f.list.m_hWnd, POINT{client.right + 100, client.bottom - 8});
+    f.app.MouseUp(f.list.m_hWnd, POINT{client.right + 100, client.bottom - 8});
+    f.list.GetItemRect(0, &after, 0);
+    EXPECT_EQ(after.right - after.left - client.right, -after.left) << "dragged to the end: the last column's edge shows";
+    EXPECT_GT(-after.left, step);
+    // The rows under the bar are not hidden behind it.
+    EXPECT_EQ(f.list.GetCountPerPage(), (client.bottom - 22 - 16) / 19);
+}
+
+}  // namespace

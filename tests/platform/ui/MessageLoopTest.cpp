@@ -194,15 +194,19 @@ TEST(MessageLoop, ScrollViewMovesItsOriginWithTheScrollCodes)
         {WM_VSCROLL, SB_PAGEDOWN, 0, {0, 90}},
         {WM_HSCROLL, SB_THUMBTRACK, 500, {500, 90}},
         {WM_HSCROLL, SB_LINEUP, 0, {490, 90}},
-        {WM_VSCROLL, SB_BOTTOM, 0, {490, 900}},   // stops where the view's end shows
-        {WM_HSCROLL, SB_TOP, 0, {0, 900}},
+        // Stops where the view's end shows, above the horizontal bar that now takes 16 pixels.
+        {WM_VSCROLL, SB_BOTTOM, 0, {490, 916}},
+        {WM_HSCROLL, SB_TOP, 0, {0, 916}},
     };
     for (const auto& c : cases) {
         view.SendMessage(c.message, MAKEWPARAM(c.code, c.pos), 0);
         EXPECT_EQ(view.GetScrollPosition(), c.expected) << c.message << " " << c.code;
     }
     view.UpdateWindow();
-    EXPECT_EQ(view.drawnAt, CPoint(0, -900)) << "drawing happens at the scrolled origin";
+    EXPECT_EQ(view.drawnAt, CPoint(0, -916)) << "drawing happens at the scrolled origin";
+    EXPECT_TRUE(view.GetStyle() & WS_VSCROLL) << "the view's own bars show while it has more to show";
+    view.SetScrollSizes(MM_TEXT, SIZE{100, 50});
+    EXPECT_FALSE(view.GetStyle() & (WS_VSCROLL | WS_HSCROLL)) << "and go once it fits";
 }
 
 }  // namespace
@@ -224,11 +228,11 @@ TEST(MessageLoop, RegisteredClassesLongsAndInsertMarkers)
     EXPECT_EQ(dc.GetPixel(5, 5), RGB(255, 0, 0)) << "the class's background erased the window";
     EXPECT_EQ(GetWindowLongA(a.m_hWnd, GWL_ID), 7);
     EXPECT_TRUE(GetWindowLongA(a.m_hWnd, GWL_STYLE) & WS_CHILD);
-    EXPECT_EQ(parent.ChildWindowFromPoint(POINT{10, 10}), &b) << "the later child is on top";
-    a.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    EXPECT_EQ(parent.ChildWindowFromPoint(POINT{10, 10}), &a);
-    a.SetWindowPos(&CWnd::wndBottom, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(parent.ChildWindowFromPoint(POINT{10, 10}), &a) << "a new child goes below the earlier ones";
+    b.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     EXPECT_EQ(parent.ChildWindowFromPoint(POINT{10, 10}), &b);
+    b.SetWindowPos(&CWnd::wndBottom, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(parent.ChildWindowFromPoint(POINT{10, 10}), &a);
 }
 
 }  // namespace

@@ -112,14 +112,14 @@ TEST(ResourceDialogs, ItalianFallsBackToEnglishForWhatItLacks)
     UiSetResourceLanguage(UiLanguage_English);
     ready.LoadString(0xE001);
     EXPECT_STREQ(ready, "Ready");
-    // Latin-1 letters of the script survive.
+    // Accented letters of the script survive, as UTF-8.
     const UiDialogRes* form = nullptr;
     UiSetResourceLanguage(UiLanguage_Italian);
     form = UiFindDialogResource(IDD_DEMO_FORM);
     ASSERT_TRUE(form);
     bool found = false;
     for (int i = 0; i < form->itemCount; ++i)
-        found |= std::string(form->items[i].text) == "Velocit\xe0";
+        found |= std::string(form->items[i].text) == "Velocit\xC3\xA0";
     EXPECT_TRUE(found);
 }
 
@@ -144,7 +144,7 @@ TEST(ResourceDialogs, MenusAcceleratorsAndPicturesComeFromTheScripts)
     ASSERT_TRUE(table);
     ACCEL entries[8];
     const int n = CopyAcceleratorTable(table, entries, 8);
-    ASSERT_EQ(n, 5);
+    ASSERT_EQ(n, 6);
     EXPECT_EQ(entries[0].key, 'N');
     EXPECT_EQ(entries[0].fVirt & (FVIRTKEY | FCONTROL), FVIRTKEY | FCONTROL);
     EXPECT_EQ(entries[2].key, '1');

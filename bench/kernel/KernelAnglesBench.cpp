@@ -1,0 +1,197 @@
+// The multicam goal: N angles of one media file (1080p25 with sound), each on
+// its own video track from another media offset, played 30 s in real time on
+// the null output with the multicam output present, cut between the angles
+// once a second as a live cut does. One line per N:
+//   angles N frames F lost L stalled S late_p99_ms T cpu_cores C
+// and last the largest N played without a lost frame.
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kernel/AppPlayKernel.h"
+#include "kernel/DeviceManager.h"
+#include "model/AppConfig.h"
+#include "model/Project.h"
+#include "model/Timeline.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kSeconds = 30;
+constexpr double kFrameMs = 40;
+
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void* NullPlugin()
+{
+    const std::string path = std::string(PROGRAM_DIR) + "/MixDevices/Device_Null.so";
+    return dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+}
+
+CComponent* AngleClip(const char* media, int64_t id, int track, double start, double stop, double trimIn, bool enabled)
+{
+    auto* clip = new CComponent;
+    clip->id = id;
+    clip->type = COMPONENT_VIDEO;
+    clip->start = start;
+    clip->stop = stop;
+    clip->trimIn = trimIn;
+    clip->duration = stop - start;
+    clip->speed = 1.0f;
+    clip->videoStreams = 1;
+    clip->audioChannels = 2;
+    clip->sourceDuration = 60000;
+    clip->videoDisabled = enabled ? 0 : 1;
+    clip->m_TrackIndex = track;
+    std::snprintf(clip->mediaPath, sizeof(clip->mediaPath), "%s", media);
+    return clip;
+}
+
+// A live cut at t to angle: every piece under t is split there; the new
+// pieces of the other angles are disabled.
+void Cut(CProject& project, int64_t timelineId, double t, int angle, int64_t& nextId)
+{
+    CTimeline edited;
+    edited.id = timelineId;
+    project.GetTimeline(&edited);
+    for (int32_t k = 0; k < edited.m_Tracks.GetCount(); ++k) {
+        CTrack* track = edited.m_Tracks.GetAt(k);
+        for (int32_t i = 0; i < track->m_Components.GetCount(); ++i) {
+            CComponent* piece = track->m_Components.GetAt(i);
+            const double start = piece->start, stop = piece->stop;
+            if (!(start < t && t < stop)) continue;
+            const double trimIn = double(piece->trimIn) + (t - start);
+            piece->stop = t;
+            piece->duration = t - start;
+            track->m_Components.Add(AngleClip(piece->mediaPath, nextId++, k, t, stop, trimIn, k == angle));
+            break;
+        }
+    }
+    project.SetTimeline(&edited);
+    g_pPlayKernel->TimelineChanged();
+}
+
+struct Result {
+    int64_t frames = 0, lost = 0, stalled = 0;
+    double lateP99 = 0, cores = 0;
+};
+
+Result PlayAngles(const char* media, int n)
+{
+    Result result;
+    CProject project;
+    g_pProject = &project;
+    auto* timeline = new CTimeline;
+    int64_t nextId = 1000;
+    const double length = (kSeconds + 2) * 1000.0;
+    for (int k = 0; k < n; ++k) {
+        auto* track = new CTrack;
+        track->type = TRACK_VIDEO;
+        timeline->m_Tracks.Add(track);
+        // Each angle from another place in the media.
+        track->m_Components.Add(AngleClip(media, nextId++, k, 0, length, double(k) * 500.0, k == 0));
+    }
+    timeline->length = length;
+    project.AddTimeline(timeline);
+    const int64_t timelineId = timeline->id;
+
+    auto* kernel = new AppPlayKernel;
+    g_pPlayKernel = kernel;
+    CDeviceMode mode;
+    mode.width = 1920;
+    mode.height = 1080;
+    mode.frameDuration = mode.frameDuration2 = mode.frameDuration3 = 400000.0;
+    kernel->SetVideoLayerCount(std::max(n, 17));
+    if (kernel->Init(&mode, nullptr, nullptr, nullptr, nullptr) != 0) {
+        std::fprintf(stderr, "no output: is Device_Null.so in %s/MixDevices?\n", PROGRAM_DIR);
+        std::exit(1);
+    }
+    kernel->SetTimeline(timeline);
+    // Every angle bound and cued before play starts.
+    for (int i = 0; i < 100 && int(kernel->CopyBindings().size()) < n; ++i) kernel->RequestUpdateAndWait(200);
+
+    void* plugin = NullPlugin();
+    auto resetMulticam = plugin ? reinterpret_cast<void (*)(int)>(dlsym(plugin, "NullMulticam_Reset")) : nullptr;
+    auto multicamCounts = plugin ? reinterpret_cast<int (*)(int64_t*, int64_t*)>(dlsym(plugin, "NullMulticam_Counts")) : nullptr;
+    auto takeLateness = plugin ? reinterpret_cast<int (*)(int64_t*, int)>(dlsym(plugin, "NullDevice_TakeLateness")) : nullptr;
+
+    kernel->Play(0, length, PLAYEND_NONE, 1.0f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (resetMulticam) resetMulticam(n);
+    if (takeLateness) takeLateness(nullptr, 0);
+    const int lostBefore = kernel->GetLostFrameCount();
+    const double cpuBefore = CpuSeconds();
+    const auto start = Clock::now();
+    for (int second = 1; second <= kSeconds; ++second) {
+        std::this_thread::sleep_until(start + std::chrono::seconds(second));
+        if (second < kSeconds && n > 1) Cut(project, timelineId, kernel->GetCurrentTime() + 2 * kFrameMs, second % n, nextId);
+    }
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    result.cores = (CpuSeconds() - cpuBefore) / wall;
+    result.lost = kernel->GetLostFrameCount() - lostBefore;
+    int64_t frames = 0, stalled = 0;
+    if (multicamCounts) multicamCounts(&frames, &stalled);
+    std::vector<int64_t> late(size_t(kSeconds * 30));
+    const int count = takeLateness ? takeLateness(late.data(), int(late.size())) : 0;
+    late.resize(size_t(std::max(count, 0)));
+    std::sort(late.begin(), late.end());
+    result.frames = int64_t(late.size());
+    result.stalled = stalled;
+    if (!late.empty()) result.lateP99 = double(late[std::min(late.size() - 1, size_t(double(late.size()) * 0.99))]) / 1000.0;
+    kernel->Pause();
+    if (plugin) dlclose(plugin);
+
+    g_pPlayKernel = nullptr;
+    delete kernel;
+    g_pProject = nullptr;
+    return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s media-file (1080p25 with sound, 40 s or more)\n", argv[0]);
+        return 2;
+    }
+    setenv("TESSARO_PROGRAM_DIR", PROGRAM_DIR, 0);
+    unsetenv("TESSARO_NULL_DEVICE_STEPPING");
+    setenv("TESSARO_NULL_MULTICAM", "1", 1);
+    auto& config = g_AppConfig.m_MainConfig;
+    config.iPlayMovieRange = 0;
+    config.iPrebufferMode = 2;
+    config.iUseMultiThreadMixer = 1;
+    config.iTCOverlay = 0;
+
+    g_pDeviceManager = new DeviceManager;
+    g_pDeviceManager->Initialize();
+    int best = 0;
+    for (int n : {1, 4, 9, 16}) {
+        const Result r = PlayAngles(argv[1], n);
+        std::printf("angles %d frames %lld lost %lld stalled %lld late_p99_ms %.1f cpu_cores %.2f\n", n,
+                    (long long)r.frames, (long long)r.lost, (long long)r.stalled, r.lateP99, r.cores);
+        std::fflush(stdout);
+        if (r.lost == 0) best = n;
+    }
+    std::printf("%d\n", best);
+    delete g_pDeviceManager;
+    g_pDeviceManager = nullptr;
+    return 0;
+}

@@ -1,0 +1,492 @@
+// The file source's sample delivery: decoded pictures converted to ARGB at the
+// project size into a small queue with their media times, the picture under
+// the wanted media time handed to the video mixer, and PCM handed to the
+// audio mixer one output frame at a time.
+
+#include "sources/DecSubgraph.h"
+
+#include "model/SystemUtils.h"
+#include "platform/imageconverter/ImageConverter.h"
+#include "sources/DShowHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int64_t kTimeTolerance = 5000;    // 0.5 ms: stamps rounded to 100-ns units
+constexpr DWORD kPausedPictureWaitMs = 1000;
+constexpr int kAudioBytesPerSample = 4;     // 16-bit stereo
+
+bool Elapsed(DWORD since, DWORD limit) { return GetTickCount() - since >= limit; }
+
+} // namespace
+
+int DecSubgraph::WaitHandoff(HANDLE first, HANDLE second, HANDLE third, DWORD ms) {
+    const HANDLE handles[] = {first, second, third};
+    DWORD r = WaitForMultipleObjects(3, handles, FALSE, ms);
+    return r < WAIT_OBJECT_0 + 3 ? int(r - WAIT_OBJECT_0) : -1;
+}
+
+int DecSubgraph::VideoWaitLimit() const {
+    if (m_Offline) return 20;
+    if (m_LongWait) return 4000;
+    return 200;
+}
+
+// Frees every picture block; under the frame lock or with the graph stopped.
+void DecSubgraph::FreePictures() {
+    if (m_PictureMemory) {
+        void* block = m_PictureMemory;
+        ::FreeBuffers(&block);
+    }
+    m_PictureMemory = nullptr;
+    m_BlockBytes = 0;
+    m_FreeCount = 0;
+    m_ReadyCount = 0;
+    m_HasPicture = false;
+    m_OutWidth = m_OutHeight = 0;
+    m_SourceWidth = m_SourceHeight = m_SourceStride = 0;
+    m_VideoOut.data = m_VideoOut.data2 = m_VideoOut.data3 = m_VideoOut.data4 = nullptr;
+    m_VideoOut.byteSize = 0;
+}
+
+// Blocks for the source and output sizes: the shown picture, the converter's
+// intermediate, the work and copy pictures and the queue; all zeroed (black).
+// Under the frame lock, with no picture being converted.
+bool DecSubgraph::LayoutPictures(int sourceWidth, int sourceHeight, int sourceStride, uint32_t sourceFormat) {
+    FreePictures();
+    int outWidth = m_ProjectWidth > 0 && m_ProjectHeight > 0 ? int(m_ProjectWidth) : sourceWidth;
+    int outHeight = m_ProjectWidth > 0 && m_ProjectHeight > 0 ? int(m_ProjectHeight) : sourceHeight;
+    if (outWidth <= 0 || outHeight <= 0 || sourceWidth <= 0 || sourceHeight <= 0) return false;
+    if (outWidth > 16384 || outHeight > 16384 || sourceWidth > 16384 || sourceHeight > 16384) return false;
+    int64_t bytes = std::max(int64_t(outWidth) * outHeight * 4, int64_t(sourceWidth) * sourceHeight * 4);
+    constexpr int kBlocks = 4 + kQueuedPictures;
+    void* memory = AllocBuffers(kBlocks, int32_t(bytes), 0, 32);
+    if (!memory) return false;
+    int64_t stride = (bytes + 31) / 32 * 32;
+    std::memset(memory, 0, size_t(stride * kBlocks));
+    m_PictureMemory = static_cast<uint8_t*>(memory);
+    m_BlockBytes = int(bytes);
+    auto block = [&](int i) { return m_PictureMemory + stride * i; };
+    m_VideoOut.data = block(0);
+    m_VideoOut.data2 = block(1);
+    m_VideoOut.data3 = block(2);
+    m_VideoOut.data4 = block(3);
+    for (int i = 0; i < kQueuedPictures; ++i) m_FreeBlocks[i] = block(4 + i);
+    m_FreeCount = kQueuedPictures;
+    m_ReadyCount = 0;
+    m_OutWidth = outWidth;
+    m_OutHeight = outHeight;
+    m_SourceWidth = sourceWidth;
+    m_SourceHeight = sourceHeight;
+    m_SourceStride = sourceStride;
+    m_SourceFormat = sourceFormat;
+    m_VideoOut.byteSize = m_BlockBytes;
+    m_VideoOut.format = MEDIA_FORMAT_ARGB32;
+    m_VideoOut.width = outWidth;
+    m_VideoOut.height = outHeight;
+    m_VideoOut.stride = outWidth * 4;
+    m_VideoOut.sourceWidth = sourceWidth;
+    m_VideoOut.sourceHeight = sourceHeight;
+    m_VideoOut.sourceStride = sourceStride;
+    m_VideoOut.sourceFormat = sourceFormat;
+    m_VideoOut.workFormat = MEDIA_FORMAT_ARGB32;
+    m_VideoOut.fieldMode = m_FieldMode;
+    m_VideoOut.frameDuration = int64_t(m_OutputFrameDuration.load());
+    return true;
+}
+
+void DecSubgraph::ClearPictures() {
+    CLightLockHolder hold(m_FrameLock, 1);
+    for (int i = 0; i < m_ReadyCount; ++i) m_FreeBlocks[m_FreeCount++] = m_Ready[i].block;
+    m_ReadyCount = 0;
+    m_HasPicture = false;
+    ++m_PictureGeneration;
+}
+
+// Converts one decoded picture into target at the output size: scaled with the
+// clip's aspect correction when the clip asks for scaling, else copied 1:1
+// from the corner and cut to the output size.
+bool DecSubgraph::ConvertPicture(const uint8_t* data, uint8_t* target) {
+    if (!m_Converter) m_Converter = GetConvInstance(-1, 1, nullptr, m_OutWidth, m_OutHeight, 0, 0);
+    if (!m_Converter) return false;
+    int sw = m_SourceWidth, sh = m_SourceHeight, ow = m_OutWidth, oh = m_OutHeight;
+    tagPicProps source;
+    source.format = m_SourceFormat;
+    source.width = sw;
+    source.height = sh;
+    source.pitch = m_SourceStride / 4 > sw ? m_SourceStride / 4 : 0;
+    tagPicProps output;
+    output.format = MEDIA_FORMAT_ARGB32;
+    output.width = ow;
+    output.height = oh;
+    RECT sourceRect{0, 0, sw, sh};
+    RECT outputRect{0, 0, ow, oh};
+    float outAspect = m_OutputAspect, clipAspect = m_ClipAspect;
+    int scaleMode = m_AspectMode;
+    bool sameShape = sw == ow && sh == oh && (clipAspect == 0.0f || std::fabs(clipAspect - outAspect) <= 0.01f);
+    if (scaleMode != 0 && !sameShape) {
+        int interlaced = m_OpenFieldMode != 0 ? 1 : 0;
+        int quality = scaleMode == 1 ? 1 : scaleMode == 2 ? 2 : 4;
+        double V = 1.0, U = 1.0;
+        if (m_ProjectWidth > 0 && m_ProjectHeight > 0 && outAspect != 0.0f)
+            V = (double(m_ProjectWidth) / double(m_ProjectHeight)) / outAspect;
+        if (clipAspect != 0.0f) U = (double(sw) / double(sh)) / clipAspect;
+        int correction = m_AspectFit;
+        if (clipAspect == 0.0f || std::fabs(clipAspect - outAspect) <= 0.001f) correction = 0;
+        auto apply = [](LONG& first, LONG& second, double cut, double side) {
+            if (cut < 0 || cut > side / 2) cut = 0;
+            LONG even = LONG(int(cut) & 0xFFFE);
+            first += even;
+            second -= even;
+        };
+        if (correction == 1) {
+            double w = sw, h = sh;
+            if (clipAspect > outAspect) apply(sourceRect.left, sourceRect.right, (w - h * outAspect * V * U) * 0.5, w);
+            else apply(sourceRect.top, sourceRect.bottom, (h - w / outAspect) * 0.5, h);
+        } else if (correction == 2) {
+            double w = ow, h = oh;
+            if (outAspect > clipAspect) apply(outputRect.left, outputRect.right, (w - h * clipAspect * V) * 0.5, w);
+            else apply(outputRect.top, outputRect.bottom, (h - w / clipAspect / V) * 0.5, h);
+        }
+        tagPicProps converted;
+        converted.format = MEDIA_FORMAT_ARGB32;
+        converted.width = sw;
+        converted.height = sh;
+        RECT whole{0, 0, sw, sh};
+        if (m_Converter->Img_Convert2(data, m_VideoOut.data2, &source, &converted, &whole, &whole, FALSE, nullptr) != 0)
+            return false;
+        if (correction == 2) std::memset(target, 0, size_t(ow) * size_t(oh) * 4);   // the bars stay black
+        return m_Converter->Img_ResizeARGB(m_VideoOut.data2, target, &converted, &output, &sourceRect, &outputRect,
+                                           interlaced, quality) == 0;
+    }
+    RECT common{0, 0, std::min(sw, ow), std::min(sh, oh)};
+    return m_Converter->Img_Convert2(data, target, &source, &output, &common, &common, FALSE, nullptr) == 0;
+}
+
+int DecSubgraph::OnVideoSample(IMediaSample* sample, int value) {
+    REFERENCE_TIME start = 0, stop = 0;
+    if (sample) {
+        sample->GetTime(&start, &stop);
+        if (start < 0 && stop <= 0) return 0;
+    } else {
+        m_VideoEosCount = 100;
+        SetEvent(m_HandoffEvents[EV_VIDEO_READY]);
+        return 0;
+    }
+    BYTE* data = nullptr;
+    LONG length = sample->GetActualDataLength();
+    if (FAILED(sample->GetPointer(&data)) || !data || length <= 0) return -1;
+    int generation = m_PictureGeneration;
+
+    // The picture's format; a change of size or a new project size lays the blocks out again.
+    int projectW = m_ProjectWidth, projectH = m_ProjectHeight;
+    bool projectChanged = projectW > 0 && projectH > 0 && (projectW != m_OutWidth || projectH != m_OutHeight);
+    if (!m_PictureMemory || projectChanged || length != m_SourceStride * m_SourceHeight) {
+        AM_MEDIA_TYPE mt{};
+        int width = 0, height = 0, bits = 32;
+        uint32_t format = 0;
+        if (SUCCEEDED(GetVideoMediaType(&mt))) {
+            std::memcpy(&format, &mt.subtype, sizeof(format));
+            const tagBITMAPINFOHEADER_Q* bmi = nullptr;
+            if ((mt.formattype == FORMAT_VideoInfo || mt.formattype == FORMAT_MPEGVideo) &&
+                mt.cbFormat >= sizeof(VIDEOINFOHEADER))
+                bmi = &reinterpret_cast<const VIDEOINFOHEADER*>(mt.pbFormat)->bmiHeader;
+            else if ((mt.formattype == FORMAT_VideoInfo2 || mt.formattype == FORMAT_MPEG2Video) &&
+                     mt.cbFormat >= sizeof(VIDEOINFOHEADER2))
+                bmi = &reinterpret_cast<const VIDEOINFOHEADER2*>(mt.pbFormat)->bmiHeader;
+            if (bmi) {
+                width = bmi->biWidth;
+                height = std::abs(bmi->biHeight);
+                bits = bmi->biBitCount ? bmi->biBitCount : 32;
+            }
+            std::memcpy(m_VideoOut.mediaType, &mt, std::min(sizeof(mt), sizeof(m_VideoOut.mediaType)));
+            reinterpret_cast<AM_MEDIA_TYPE*>(m_VideoOut.mediaType)->pbFormat = nullptr;
+            reinterpret_cast<AM_MEDIA_TYPE*>(m_VideoOut.mediaType)->pUnk = nullptr;
+            FreeMediaType(mt);
+        }
+        if (m_AlphaInRgb32 && format == PICFMT_RGB32) format = MEDIA_FORMAT_ARGB32;
+        if (width <= 0 || height <= 0 || (format != PICFMT_RGB32 && format != MEDIA_FORMAT_ARGB32)) return -1;
+        int stride = width * bits / 8;
+        CLightLockHolder hold(m_FrameLock, 1);
+        if (!LayoutPictures(width, height, stride, format)) return -1;
+        LoadEffectResources();
+        generation = ++m_PictureGeneration;
+    }
+    // A short sample would be read past its end.
+    if (length < m_SourceStride * m_SourceHeight) return -1;
+    m_FramesReceived = m_FramesReceived + 1;
+    m_LastSampleStart = start;
+    m_VideoOut.requestFlag = uint8_t(value);
+
+    int64_t mediaStart = m_SegmentStart + start;
+    int64_t mediaStop = m_SegmentStart + (stop > start ? stop : start + int64_t(m_MediaFrameDuration * 10000.0));
+    bool moving = !m_StillPicture;
+    // A picture that ends before the frame being mixed can never be shown: drop it unconverted.
+    if (moving && m_LastState == SOURCE_RUNNING && mediaStop <= int64_t(m_MediaPosition * EffectiveRate())) return 0;
+
+    uint8_t* block = nullptr;
+    DWORD since = GetTickCount();
+    for (;;) {
+        {
+            CLightLockHolder hold(m_FrameLock, 1);
+            if (generation != m_PictureGeneration) return 0;
+            if (m_FreeCount > 0) {
+                block = m_FreeBlocks[--m_FreeCount];
+                ResetEvent(m_HandoffEvents[EV_VIDEO_TAKEN]);
+                break;
+            }
+            ResetEvent(m_HandoffEvents[EV_VIDEO_TAKEN]);
+        }
+        int woke = WaitHandoff(m_HandoffEvents[EV_VIDEO_TAKEN], m_HandoffEvents[EV_VIDEO_FLUSH],
+                               m_HandoffEvents[EV_VIDEO_STOP], 200);
+        if (woke == 1) return 0;
+        if (woke == 2) return -1;
+        // While paused the queue waits for the mixer as a renderer would; while
+        // running a mixer that stopped taking pictures costs this one.
+        if (woke < 0 && m_LastState != SOURCE_PAUSED && Elapsed(since, DWORD(m_LongWait ? 4000 : 1000))) return 0;
+    }
+
+    bool converted = ConvertPicture(data, block);
+    {
+        CLightLockHolder hold(m_FrameLock, 1);
+        if (!converted || generation != m_PictureGeneration || m_ReadyCount >= kQueuedPictures) {
+            m_FreeBlocks[m_FreeCount++] = block;
+            return converted ? 0 : -1;
+        }
+        m_Ready[m_ReadyCount++] = PictureSlot{block, mediaStart, mediaStop};
+    }
+    SetEvent(m_HandoffEvents[EV_VIDEO_READY]);
+    return 0;
+}
+
+int DecSubgraph::GetVideoFrame(MediaBuffer** out, int a, int b, int c, int d, uint8_t flag) {
+    if (out) *out = nullptr;
+    if (m_VideoStreamCount == 0) {
+        ResetEvent(m_HandoffEvents[EV_VIDEO_READY]);
+        return -1;
+    }
+    m_FramesServed = m_FramesServed + 1;
+    double rate = EffectiveRate();
+    bool running = m_LastState == SOURCE_RUNNING && !m_StillPicture && !m_Offline;
+    int64_t wanted = int64_t(m_MediaPosition * rate);
+    DWORD limit = running ? DWORD(VideoWaitLimit()) : kPausedPictureWaitMs;
+    if (m_Offline) limit = 0;
+    DWORD since = GetTickCount();
+
+    m_FrameLock.Lock(running ? 6 : 9);
+    // Wait, bounded, for the picture under the wanted time, or after a seek
+    // for the first picture of the new position.
+    for (;;) {
+        bool covered = m_HasPicture && m_VideoOut.stopTime > wanted + kTimeTolerance;
+        for (int i = 0; i < m_ReadyCount; ++i)
+            if (m_Ready[i].stop > wanted + kTimeTolerance) covered = true;
+        bool have = running ? covered : (m_HasPicture || m_ReadyCount > 0);
+        if (have || m_VideoEosCount > 0) break;
+        DWORD spent = GetTickCount() - since;
+        if (spent >= limit) break;
+        ResetEvent(m_HandoffEvents[EV_VIDEO_READY]);
+        m_FrameLock.Unlock();
+        int woke = WaitHandoff(m_HandoffEvents[EV_VIDEO_READY], m_HandoffEvents[EV_VIDEO_STOP],
+                               m_HandoffEvents[EV_VIDEO_STOP], std::min<DWORD>(limit - spent, 50));
+        m_FrameLock.Lock(running ? 6 : 9);
+        if (woke == 1) break;
+    }
+
+    // The latest picture that has begun by the wanted time; older ones go back to the free list.
+    int chosen = -1;
+    for (int i = 0; i < m_ReadyCount; ++i)
+        if (m_Ready[i].start <= wanted + kTimeTolerance) chosen = i;
+    if (chosen < 0 && !m_HasPicture && m_ReadyCount > 0) chosen = 0;
+    if (chosen >= 0) {
+        if (m_HasPicture || m_VideoOut.data) m_FreeBlocks[m_FreeCount++] = m_VideoOut.data;
+        m_VideoOut.data = m_Ready[chosen].block;
+        m_VideoOut.startTime = m_Ready[chosen].start;
+        m_VideoOut.stopTime = m_Ready[chosen].stop;
+        m_LastFrameTime = m_Ready[chosen].start;
+        for (int i = 0; i < chosen; ++i) m_FreeBlocks[m_FreeCount++] = m_Ready[i].block;
+        int left = m_ReadyCount - chosen - 1;
+        for (int i = 0; i < left; ++i) m_Ready[i] = m_Ready[chosen + 1 + i];
+        m_ReadyCount = left;
+        m_HasPicture = true;
+        SetEvent(m_HandoffEvents[EV_VIDEO_TAKEN]);
+    }
+    if (running && !m_Scrubbing) m_MediaPosition = m_MediaPosition + m_OutputFrameDuration;
+    m_VideoOutputTime = int64_t(m_MediaPosition * rate);
+    if (!m_HasPicture || !m_VideoOut.data) {
+        m_FrameLock.Unlock();
+        return -1;
+    }
+    m_VideoOut.requestStart = a;
+    m_VideoOut.requestStop = b;
+    m_VideoOut.layerIndex = c;
+    m_VideoOut.inPicture = d;
+    m_VideoOut.requestFlag = flag;
+    m_VideoOut.fieldMode = m_FieldMode;
+    if (out) *out = &m_VideoOut;
+    return 0;
+}
+
+int DecSubgraph::ReleaseVideoFrame() {
+    m_FrameLock.Unlock();
+    SetEvent(m_HandoffEvents[EV_VIDEO_TAKEN]);
+    return 0;
+}
+
+int DecSubgraph::NextAudioFrameSamples() {
+    double frame = m_OutputFrameDuration;
+    double perFrame = frame > 0 ? 48000.0 * frame / 10000000.0 : 1920.0;
+    m_AudioFraction += perFrame;
+    int samples = int(std::floor(m_AudioFraction + 1e-9));
+    m_AudioFraction -= samples;
+    return samples;
+}
+
+int DecSubgraph::OnAudioSample(IMediaSample* sample, int value) {
+    if (m_Rate != 1.0f) return 0;
+    REFERENCE_TIME start = 0, stop = 0;
+    if (sample) {
+        sample->GetTime(&start, &stop);
+        if (start < 0 && stop <= 0) return 0;
+    }
+    if (m_AudioDisabled) return 0;
+    if (!sample) {
+        m_AudioEosCount = 100;
+        SetEvent(m_HandoffEvents[EV_AUDIO_READY]);
+        return 0;
+    }
+    BYTE* data = nullptr;
+    LONG length = sample->GetActualDataLength();
+    if (FAILED(sample->GetPointer(&data)) || !data || length <= 0 || sample->GetSize() <= 0) return -1;
+    m_AudioSamplesReceived = m_AudioSamplesReceived + 1;
+    // Sound from before the seek target is cut off, not played early.
+    LONG skip = 0;
+    if (start < 0 && stop > start) {
+        double perByte = double(stop - start) / double(length);
+        skip = LONG(double(-start) / perByte) / kAudioBytesPerSample * kAudioBytesPerSample;
+        if (skip > length) skip = length;
+    }
+    const BYTE* bytes = data + skip;
+    int32_t count = length - skip;
+    int64_t mediaStart = m_SegmentStart + std::max<int64_t>(start, 0);
+    int generation = m_AudioGeneration;
+    if (sample->IsDiscontinuity() == S_OK) m_DiscontinuityCount = m_DiscontinuityCount + 1;
+
+    DWORD since = GetTickCount();
+    for (;;) {
+        {
+            CLightLockHolder hold(m_AudioAccum.lock);
+            if (generation != m_AudioGeneration) return 0;
+            int32_t need = std::max<int32_t>(192000 / 2, 3 * count);
+            if (m_AudioAccum.audioCapacity < need) {
+                void* grown = std::realloc(m_AudioAccum.data, size_t(need));
+                if (!grown) {
+                    m_AudioAccum.audioFill = 0;
+                    return -1;
+                }
+                m_AudioAccum.data = static_cast<uint8_t*>(grown);
+                m_AudioAccum.audioCapacity = need;
+            }
+            if (m_AudioAccum.audioFill + count <= m_AudioAccum.audioCapacity) {
+                if (m_AudioAccum.audioFill == 0) m_AudioHeadTime = mediaStart;
+                std::memcpy(m_AudioAccum.data + m_AudioAccum.audioFill, bytes, size_t(count));
+                m_AudioAccum.audioFill += count;
+                break;
+            }
+            ResetEvent(m_HandoffEvents[EV_AUDIO_TAKEN]);
+        }
+        int woke = WaitHandoff(m_HandoffEvents[EV_AUDIO_TAKEN], m_HandoffEvents[EV_AUDIO_FLUSH],
+                               m_HandoffEvents[EV_AUDIO_STOP], 200);
+        if (woke == 1) return 0;
+        if (woke == 2) return -1;
+        if (woke < 0 && m_LastState != SOURCE_PAUSED && Elapsed(since, DWORD(m_LongWait ? 2000 : 1200))) return 0;
+    }
+    SetEvent(m_HandoffEvents[EV_AUDIO_READY]);
+    return 0;
+}
+
+int DecSubgraph::GetAudioBuffer(MediaBuffer** out) {
+    if (out) *out = nullptr;
+    int state = m_LastState;
+    bool silence = (state != SOURCE_RUNNING && !m_Scrubbing) || m_AudioDisabled || m_AudioRetryCount >= 8 ||
+                   m_Rate != 1.0f;
+    if (!silence && m_AudioStreamCount == 0) {
+        ResetEvent(m_HandoffEvents[EV_AUDIO_READY]);
+        return -1;
+    }
+    int samples = NextAudioFrameSamples();
+    int32_t bytes = samples * kAudioBytesPerSample;
+    m_AudioBytesPerFrame = bytes;
+    auto ensure = [](MediaBuffer& b, int32_t size) {
+        if (b.audioCapacity >= size) return true;
+        void* grown = std::realloc(b.data, size_t(size));
+        if (!grown) return false;
+        b.data = static_cast<uint8_t*>(grown);
+        b.audioCapacity = size;
+        b.byteSize = size;
+        return true;
+    };
+    auto describe = [&](MediaBuffer& b) {
+        b.wave = MediaWaveFormat{WAVE_FORMAT_PCM, 2, 48000, 192000, 4, 16};
+        b.sampleRate = bytes;
+        b.audioBytes = bytes;
+        b.frameDuration = int64_t(m_OutputFrameDuration.load());
+    };
+    if (silence) {
+        m_CuePending = 0;
+        ResetEvent(m_HandoffEvents[EV_AUDIO_READY]);
+        if (!ensure(m_AudioSilence, bytes)) return -1;
+        std::memset(m_AudioSilence.data, 0, size_t(bytes));
+        describe(m_AudioSilence);
+        m_AudioSilence.audioFill = 0;
+        if (out) *out = &m_AudioSilence;
+        return 0;
+    }
+
+    DWORD since = GetTickCount();
+    for (;;) {
+        {
+            CLightLockHolder hold(m_AudioAccum.lock);
+            int32_t fill = m_AudioAccum.audioFill;
+            if (fill >= bytes || (m_AudioEosCount > 0 && fill > 0)) {
+                if (!ensure(m_AudioOut, bytes)) return -1;
+                int32_t take = std::min(fill, bytes);
+                std::memcpy(m_AudioOut.data, m_AudioAccum.data, size_t(take));
+                if (take < bytes) std::memset(m_AudioOut.data + take, 0, size_t(bytes - take));
+                std::memmove(m_AudioAccum.data, m_AudioAccum.data + take, size_t(fill - take));
+                m_AudioAccum.audioFill = m_Scrubbing ? 0 : fill - take;
+                describe(m_AudioOut);
+                m_AudioOut.startTime = m_AudioHeadTime;
+                m_AudioOut.stopTime = m_AudioHeadTime + int64_t(samples) * 10000000 / 48000;
+                m_AudioHeadTime = m_AudioOut.stopTime;
+                m_AudioRetryCount = 0;
+                m_AudioBuffersDelivered = m_AudioBuffersDelivered + 1;
+                break;
+            }
+            ResetEvent(m_HandoffEvents[EV_AUDIO_READY]);
+        }
+        DWORD spent = GetTickCount() - since;
+        if (spent >= 30 || m_AudioEosCount > 0) {
+            // Late sound: the previous buffer once more, and silence from the eighth time on.
+            m_AudioRetryCount = m_AudioRetryCount + 1;
+            if (!ensure(m_AudioOut, bytes)) return -1;
+            describe(m_AudioOut);
+            if (m_AudioEosCount > 0) std::memset(m_AudioOut.data, 0, size_t(bytes));
+            break;
+        }
+        if (WaitHandoff(m_HandoffEvents[EV_AUDIO_READY], m_HandoffEvents[EV_AUDIO_STOP],
+                        m_HandoffEvents[EV_AUDIO_STOP], 30 - spent) == 1)
+            break;
+    }
+    m_CuePending = 0;
+    if (out) *out = &m_AudioOut;
+    return 0;
+}
+
+int DecSubgraph::ReleaseAudioBuffer() {
+    SetEvent(m_HandoffEvents[EV_AUDIO_TAKEN]);
+    return 0;
+}

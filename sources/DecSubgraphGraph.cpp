@@ -1,0 +1,346 @@
+// Building the file source's graph: the builder chosen by the file name, the
+// video and audio endings every branch shares, the resampler, the dump and
+// the timing read back once the graph stands.
+
+#include "sources/DecSubgraph.h"
+
+#include "model/AppConfig.h"
+#include "model/Timecode.h"
+#include "model/TraceLog.h"
+#include "platform/com/WideText.h"
+#include "platform/win32/File.h"
+#include "sources/DShowHelpers.h"
+#include "sources/MediaFileInfo.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// The graph is built on the control thread while the player waits for it, so
+// a modal box there would only make the open time out: failures go to the
+// trace log with their texts.
+void ReportGraphError(const char* text, const char* path) {
+    if (!g_pTraceLog) return;
+    char line[600];
+    std::snprintf(line, sizeof(line), "%s  File%s\r\n", text, path);
+    g_pTraceLog->AddLine(line, 1, TRACE_ERROR);
+}
+
+template <class T>
+void ReleaseInto(T*& p) {
+    if (p) p->Release();
+    p = nullptr;
+}
+
+// Creates the filter and adds it under the name; null on either failure.
+IBaseFilter* AddNew(IGraphBuilder* builder, REFCLSID clsid, const wchar_t* name) {
+    IBaseFilter* filter = nullptr;
+    if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                reinterpret_cast<void**>(&filter))) || !filter)
+        return nullptr;
+    if (FAILED(builder->AddFilter(filter, name))) {
+        filter->Release();
+        return nullptr;
+    }
+    return filter;
+}
+
+// Takes a filter out of the graph and drops the holder's reference.
+void Discard(IGraphBuilder* builder, IBaseFilter*& filter) {
+    if (!filter) return;
+    DisconnectOutputPins(builder, filter);
+    builder->RemoveFilter(filter);
+    filter->Release();
+    filter = nullptr;
+}
+
+// The output pin connected to the filter's input pin 0, with a reference.
+ComPtr<IPin> UpstreamOf(IBaseFilter* filter) {
+    ComPtr<IPin> upstream;
+    IPin* in = GetInputPin(filter, 0);
+    if (in) in->ConnectedTo(upstream.Out());
+    return upstream;
+}
+
+std::string FilterName(IPin* pin) {
+    PIN_INFO info{};
+    if (!pin || FAILED(pin->QueryPinInfo(&info)) || !info.pFilter) return {};
+    FILTER_INFO finfo{};
+    std::string name;
+    if (SUCCEEDED(info.pFilter->QueryFilterInfo(&finfo))) {
+        name = NarrowText(finfo.achName);
+        if (finfo.pGraph) finfo.pGraph->Release();
+    }
+    info.pFilter->Release();
+    return name;
+}
+
+IBaseFilter* OwnerOf(IPin* pin) {
+    PIN_INFO info{};
+    if (!pin || FAILED(pin->QueryPinInfo(&info))) return nullptr;
+    return info.pFilter;   // with a reference
+}
+
+} // namespace
+
+HRESULT DecSubgraph::OpenGraph(const wchar_t* path) {
+    m_MediaDuration = 0;
+    zeroDuration = 0;
+    m_LastFrameTime = -1;
+    m_LastSeekTarget = -1;
+    if (!path) return E_POINTER;
+    ReleaseGraph();
+    std::memset(m_MediaPath2, 0, sizeof(m_MediaPath2));
+    std::string narrow = NarrowText(path);
+    std::snprintf(filePathA, sizeof(filePathA), "%s", narrow.c_str());
+    int category = GetMediaFileCategory(filePathA);
+    if (GetFileAttributesA(filePathA) == INVALID_FILE_ATTRIBUTES) {
+        SetOffline(category);
+        m_Offline = 1;
+        return 0;
+    }
+    m_Offline = 0;
+
+    HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IFilterGraph,
+                                  reinterpret_cast<void**>(&graph));
+    if (FAILED(hr) || !graph) {
+        graph = nullptr;
+        ReportGraphError("Failed to create the filter graph", filePathA);
+        return FAILED(hr) ? hr : E_FAIL;
+    }
+    ComPtr<IGraphBuilder> builder = QueryAs<IGraphBuilder>(graph);
+    if (!builder) {
+        ReportGraphError("Cannot get IGraphBuilder from the filter graph", filePathA);
+        return E_NOINTERFACE;
+    }
+
+    std::string upper = narrow;
+    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    auto has = [&](const char* text) { return upper.find(text) != std::string::npos; };
+    int result;
+    // The builders of the fixed and the adaptive chains take their kinds over
+    // one by one; until then automatic building on the demultiplexer plays them.
+    if (has(".DPS") || has(".DVA")) result = BuildRenderedGraph(path, builder.Get(), category);
+    else if (has(".TGA")) result = BuildStillGraph(path, builder.Get(), category, CLSID_QTgaSource);
+    else if (has(".BMP")) result = BuildStillGraph(path, builder.Get(), category, CLSID_QBmpSource);
+    else if (has(".JPG")) result = BuildStillGraph(path, builder.Get(), category, CLSID_QJpgSource);
+    else result = BuildRenderedGraph(path, builder.Get(), category);
+
+    // A file of which nothing could be connected plays nothing: that is a failure, not an empty source.
+    if (result >= 0 && m_VideoStreamCount == 0 && m_AudioStreamCount == 0) result = -5;
+    if (result < 0) {
+        ReportGraphError("Failed to create the filter graph", filePathA);
+        if (g_AppConfig.m_MainConfig.iEnableGraphSave)
+            SaveGraphDump(graph, filePathA, g_AppConfig.m_MainConfig.sExternalDir);
+        return result;
+    }
+    if (ComPtr<IMediaFilter> filter = QueryAs<IMediaFilter>(graph)) filter->SetSyncSource(nullptr);
+    if (g_AppConfig.m_MainConfig.iEnableGraphSave)
+        SaveGraphDump(graph, filePathA, g_AppConfig.m_MainConfig.sExternalDir);
+    builder.Reset();
+
+    if (FAILED(hr = graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&mediaControl)))) {
+        mediaControl = nullptr;
+        ReportGraphError("Cannot find IMediaControl interface", filePathA);
+        return hr;
+    }
+    if (FAILED(hr = graph->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&mediaSeeking)))) {
+        mediaSeeking = nullptr;
+        ReportGraphError("Cannot find IMediaSeeking interface", filePathA);
+        return hr;
+    }
+    if (FAILED(graph->QueryInterface(IID_IMediaEventEx, reinterpret_cast<void**>(&mediaEvent)))) mediaEvent = nullptr;
+    ReadGraphTiming();
+    return 0;
+}
+
+// The video ending: field swap (not for stills), grabber, null renderer. The
+// stream counts only once the grabber is connected.
+static int VideoTail(DecSubgraph& s, IGraphBuilder* builder, ComPtr<IPin> v, int category) {
+    if (category != MEDIA_STILL) {
+        s.fieldSwap = AddNew(builder, CLSID_QFieldSwap, L"DV Field Swap");
+        if (s.fieldSwap) {
+            builder->Connect(v.Get(), GetInputPin(s.fieldSwap, 0));
+            v = GetOutputPin(s.fieldSwap, 0);
+        } else {
+            v = ComPtr<IPin>();
+        }
+    }
+    s.nullVideoRenderer = AddNew(builder, CLSID_NullRenderer, L"Null Renderer");
+    if (!s.nullVideoRenderer) return -5;
+    try {
+        if (s.noVideo) {
+            builder->Connect(v.Get(), GetInputPin(s.nullVideoRenderer, 0));
+        } else {
+            s.videoGrabber = AddNew(builder, CLSID_QGrabber, L"Video Frame Grabber");
+            if (!s.videoGrabber) return -5;
+            if (ComPtr<IQGrabber> grabber = QueryAs<IQGrabber>(s.videoGrabber))
+                grabber->SetCallback(VideoSampleCallback, &s);
+            if (!v || FAILED(builder->Connect(v.Get(), GetInputPin(s.videoGrabber, 0)))) return -5;
+            builder->Connect(GetOutputPin(s.videoGrabber, 0), GetInputPin(s.nullVideoRenderer, 0));
+        }
+        s.m_VideoStreamCount = s.m_VideoStreamCount + 1;
+    } catch (...) {
+        ReportGraphError("Failed to create the filter graph, incompatible pixel format type.", s.filePathA);
+        return -6;
+    }
+    return 0;
+}
+
+// The audio ending: resampler to 48 kHz stereo 16-bit, grabber, null renderer.
+// A branch that does not connect all the way is taken out again, so the
+// mixers never wait on sound that cannot come.
+static int AudioTail(DecSubgraph& s, IGraphBuilder* builder, ComPtr<IPin> a) {
+    s.nullAudioRenderer = AddNew(builder, CLSID_NullRenderer, L"Null Audio Renderer");
+    if (!s.nullAudioRenderer) return -5;
+    s.audioGrabber = AddNew(builder, CLSID_QGrabber, L"Audio Sample Grabber");
+    if (!s.audioGrabber) return -5;
+    if (ComPtr<IQGrabber> grabber = QueryAs<IQGrabber>(s.audioGrabber)) {
+        grabber->SetCallback(AudioSampleCallback, &s);
+        WAVEFORMATEX wave{};
+        wave.wFormatTag = WAVE_FORMAT_PCM;
+        wave.nChannels = 2;
+        wave.nSamplesPerSec = 48000;
+        wave.nAvgBytesPerSec = 192000;
+        wave.nBlockAlign = 4;
+        wave.wBitsPerSample = 16;
+        AM_MEDIA_TYPE mt{};
+        mt.majortype = MEDIATYPE_Audio;
+        mt.subtype = MEDIASUBTYPE_PCM;
+        mt.bFixedSizeSamples = TRUE;
+        mt.lSampleSize = 4;
+        mt.formattype = FORMAT_WaveFormatEx;
+        mt.cbFormat = sizeof(wave);
+        mt.pbFormat = reinterpret_cast<BYTE*>(&wave);
+        grabber->SetMediaType(&mt);
+    }
+    if (!s.resampler && s.CreateResampler(builder) != 0) return -5;
+    bool linked = a && SUCCEEDED(builder->Connect(a.Get(), GetInputPin(s.resampler, 0))) &&
+                  SUCCEEDED(builder->Connect(GetOutputPin(s.resampler, 0), GetInputPin(s.audioGrabber, 0))) &&
+                  SUCCEEDED(builder->Connect(GetOutputPin(s.audioGrabber, 0), GetInputPin(s.nullAudioRenderer, 0)));
+    if (!linked) {
+        Discard(builder, s.audioGrabber);
+        Discard(builder, s.nullAudioRenderer);
+        Discard(builder, s.resampler);
+        return 0;
+    }
+    s.m_AudioStreamCount = s.m_AudioStreamCount + 1;
+    return 0;
+}
+
+int DecSubgraph::CreateResampler(IGraphBuilder* builder) {
+    if (FAILED(CoCreateInstance(CLSID_QResampler, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                reinterpret_cast<void**>(&resampler))) || !resampler) {
+        resampler = nullptr;
+        return -5;
+    }
+    builder->AddFilter(resampler, L"QOR Audio Resampler");
+    if (ComPtr<IQResamplerFrame> frame = QueryAs<IQResamplerFrame>(resampler)) {
+        CTimecode tc;
+        tc.SetFrames(1);
+        frame->SetFrameDuration(int(std::lround(tc.GetMilliseconds())));
+    }
+    if (ComPtr<IQResamplerOptions> options = QueryAs<IQResamplerOptions>(resampler)) options->SetOutputOption(0);
+    return 0;
+}
+
+int DecSubgraph::BuildStillGraph(const wchar_t* path, IGraphBuilder* builder, int category, REFCLSID sourceClass) {
+    if (!path) return E_POINTER;
+    const wchar_t* name = sourceClass == CLSID_QTgaSource   ? L"qor TGA Source"
+                          : sourceClass == CLSID_QBmpSource ? L"qor BMP Source"
+                                                            : L"qor JPG Source";
+    fileSource = AddNew(builder, sourceClass, name);
+    if (!fileSource) return -5;
+    ComPtr<IFileSourceFilter> load = QueryAs<IFileSourceFilter>(fileSource);
+    if (!load) return E_NOINTERFACE;
+    HRESULT hr = load->Load(path, nullptr);
+    if (FAILED(hr)) return hr;
+    m_StillPicture = category == MEDIA_STILL ? 1 : 0;
+    ComPtr<IPin> v = GetOutputPin(fileSource, 0);
+    if (!v) return -5;
+    return VideoTail(*this, builder, v, category);
+}
+
+int DecSubgraph::BuildRenderedGraph(const wchar_t* path, IGraphBuilder* builder, int category) {
+    if (!path) return E_POINTER;
+    builder->RenderFile(path, nullptr);
+
+    IBaseFilter* renderer = nullptr;
+    if (FAILED(FindVideoRenderer(builder, &renderer))) return -10;
+    ComPtr<IPin> v;
+    if (renderer) {
+        // The point to take pictures from is the output that feeds the first
+        // of the renderer and the converters inserted for it; all of those go.
+        std::vector<IBaseFilter*> doomed{renderer};
+        v = UpstreamOf(renderer);
+        while (v) {
+            std::string owner = FilterName(v.Get());
+            if (owner != "Color Space Converter" && owner != "AVI Decompressor") break;
+            IBaseFilter* converter = OwnerOf(v.Get());
+            if (!converter) break;
+            doomed.push_back(converter);
+            v = UpstreamOf(converter);
+        }
+        for (IBaseFilter* f : doomed) {
+            builder->RemoveFilter(f);
+            f->Release();
+        }
+    }
+
+    int n = CountRenderers(builder, &MEDIATYPE_Audio);
+    ComPtr<IPin> a;
+    for (int i = 0; i < n; ++i) {
+        IBaseFilter* audio = nullptr;
+        GetRenderer(0, builder, &MEDIATYPE_Audio, &audio);
+        if (!audio) break;
+        ComPtr<IPin> feed = UpstreamOf(audio);
+        builder->RemoveFilter(audio);
+        ReleaseInto(removedAudioRenderer);
+        removedAudioRenderer = audio;
+        if (feed) a = feed;
+    }
+
+    if (v) {
+        int r = VideoTail(*this, builder, v, category);
+        if (r < 0) return r;
+    }
+    if (a) {
+        int r = AudioTail(*this, builder, a);
+        if (r < 0) return r;
+    }
+    return 0;
+}
+
+void DecSubgraph::ReadGraphTiming() {
+    LONGLONG duration = 0;
+    if (m_VideoStreamCount > 0) {
+        if (mediaSeeking) mediaSeeking->GetDuration(&duration);
+        if (duration == 0) zeroDuration = 1;
+    } else if (m_AudioStreamCount > 0 && mediaSeeking) {
+        mediaSeeking->GetDuration(&duration);
+    }
+    m_MediaDuration = duration;
+    if (g_DefaultFrameRate != 0) {
+        m_MediaFrameDuration = 1000.0 / g_DefaultFrameRate;
+    } else {
+        CTimecode tc;
+        tc.SetFrames(1);
+        m_MediaFrameDuration = tc.GetMilliseconds();
+    }
+    AM_MEDIA_TYPE mt{};
+    if (SUCCEEDED(GetVideoMediaType(&mt))) {
+        if ((mt.formattype == FORMAT_VideoInfo || mt.formattype == FORMAT_MPEGStreams ||
+             mt.formattype == FORMAT_MPEGVideo || mt.formattype == FORMAT_MPEG2Video ||
+             mt.formattype == FORMAT_VideoInfo2) &&
+            mt.pbFormat && mt.cbFormat >= 48) {
+            int64_t avg = 0;
+            std::memcpy(&avg, mt.pbFormat + 40, sizeof(avg));
+            float ms = float(double(avg) / 10000.0);
+            if (ms != 0.0f) m_MediaFrameDuration = ms;
+        }
+        FreeMediaType(mt);
+    }
+}

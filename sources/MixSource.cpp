@@ -1,0 +1,56 @@
+#include "sources/MixSource.h"
+
+#include "model/Component.h"
+#include "platform/com/WideText.h"
+#include "platform/imageconverter/ImageConverter.h"
+#include "sources/DShowHelpers.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+MixSource::MixSource(SourceKind kind) : m_Kind(kind) {}
+
+MixSource::~MixSource() {
+    ReleaseConvInstance(m_Converter);
+    m_Converter = nullptr;
+}
+
+int MixSource::SetOffline(int mediaCategory) {
+    m_Offline = 1;
+    if (mediaCategory == 1 || mediaCategory == 2 || mediaCategory == 6) {
+        m_VideoStreamCount = 1;
+        m_StillPicture = 1;
+        m_OfflineWithVideo = 1;
+    }
+    return 0;
+}
+
+int MixSource::SetEffects(CComponent* clip) {
+    if (!clip) return -1;
+    CLightLockHolder outer(m_Effects.m_OuterLock);
+    m_Effects.RemoveAll();
+    CLightLockHolder clipOuter(clip->m_Effects.m_OuterLock);
+    for (int32_t i = 0; i < clip->m_Effects.GetCount(); ++i) {
+        CEffect* effect = clip->m_Effects.GetAt(i);
+        if (!effect) continue;
+        CEffect* copy = new CEffect();
+        *copy = *effect;
+        m_Effects.Add(copy);
+    }
+    return 0;
+}
+
+double MixSource::QuantizeToFrame(double time) const {
+    double f = m_OutputFrameDuration;
+    if (f == 0.0) return time;
+    return f * std::trunc(time / f + 0.4999);
+}
+
+int MixSource::SaveGraphDump(IFilterGraph* graph, const char* mediaPath, const char* folder) {
+    if (!graph || !mediaPath || !*mediaPath) return -1;
+    const char* slash = std::strrchr(mediaPath + 1, '\\');
+    std::string name = slash ? slash + 1 : "";
+    std::string target = std::string(folder && *folder ? folder : "c:\\exp\\") + name + ".grf";
+    return SaveGraphFile(graph, WideText(target).c_str());
+}

@@ -1,0 +1,231 @@
+// Start-up and project opening: the command line, the most recent project,
+// none, a missing and a damaged project; the single instance.
+
+#include "app/ChildFrames.h"
+#include "app/MainFrm.h"
+#include "kernel/AppPlayKernel.h"
+#include "model/Project.h"
+#include "model/SystemUtils.h"
+#include "model/Timecode.h"
+#include "platform/win32/Path.h"
+#include "tests/app/AppTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+CString Title(CWnd* wnd)
+{
+    CString text;
+    if (wnd)
+        wnd->GetWindowText(text);
+    return text;
+}
+
+bool AnyMessageContains(const std::string& part)
+{
+    for (const std::string& text : MessageTexts())
+        if (text.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(CommandLine, PathIsJoinedAndLosesOnePairOfQuotes)
+{
+    struct Case { const char* text; const char* path; };
+    const Case cases[] = {
+        {"/media/My Projects/Show.mul", "/media/My Projects/Show.mul"},
+        {"\"/media/My Projects/Show.mul\"", "/media/My Projects/Show.mul"},
+        {"  /a/b.mul  ", "/a/b.mul"},
+        {"\"\"x\"\"", "\"x\""},
+        {"\"", "\""},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ProjectPathFromCommandLine(c.text), c.path) << c.text;
+}
+
+TEST(Startup, ProjectOnTheCommandLineOpensWithItsFourChildFrames)
+{
+    const std::string root = WorkFolder("cmdline");
+    const std::string file = WriteTestProject(root + "/with blanks", "Show", 3);
+    ProgramSession s("\"" + file + "\"");
+    ASSERT_TRUE(s.started);
+    ASSERT_TRUE(g_pTimelineFrame && g_pPreviewTrimFrame && g_pPreviewMulticamFrame && g_pVUMeterFrame);
+    EXPECT_STREQ(Title(g_pTimelineFrame), "Timeline");
+    EXPECT_STREQ(Title(g_pPreviewTrimFrame), "Preview");
+    EXPECT_STREQ(Title(g_pPreviewMulticamFrame), "Multicam");
+    EXPECT_STREQ(Title(g_pVUMeterFrame), "VUMeter");
+    EXPECT_STREQ(Title(s.Frame()), "Tessaro - HD 1920x1080 25p") << "the title names the output mode";
+    EXPECT_STREQ(g_StatusBar.GetPaneText(3), " Device: Null Output ");
+    EXPECT_TRUE(s.Frame()->IsZoomed()) << "shown maximised";
+    char name[MAX_PATH] = {};
+    g_pProject->GetProjectFileName(name);
+    EXPECT_STREQ(name, "Show.mul");
+    EXPECT_DOUBLE_EQ(g_DefaultFrameRate, 25.0);
+    EXPECT_EQ(g_pPlayKernel->videoLayerCount.load(), 3);
+    s.ui.SavePng(*s.Frame(), "startup-command-line.png");
+}
+
+TEST(Startup, WithoutCommandLineTheMostRecentProjectOpens)
+{
+    const std::string file = WriteTestProject(WorkFolder("recent"), "Recent", 1);
+    ProgramSession s("", HostToStoredPath(file));
+    ASSERT_TRUE(s.started);
+    char name[MAX_PATH] = {};
+    g_pProject->GetProjectFileName(name);
+    EXPECT_STREQ(name, "Recent.mul");
+    EXPECT_NE(g_pTimelineFrame, nullptr);
+}
+
+TEST(Startup, WithNoProjectAtAllTheEmptyProjectGetsItsWindows)
+{
+    ProgramSession s;
+    ASSERT_TRUE(s.started);
+    EXPECT_TRUE(g_pTimelineFrame && g_pPreviewTrimFrame && g_pPreviewMulticamFrame && g_pVUMeterFrame);
+    EXPECT_EQ(g_pProject->m_Timelines.GetCount(), 0);
+    EXPECT_TRUE(MessageTexts().empty());
+}
+
+TEST(Startup, MissingProjectIsReportedAndNothingIsCreatedThere)
+{
+    const std::string root = WorkFolder("missing");
+    const std::string file = root + "/Nowhere/Nowhere.mul";
+    ProgramSession s(file);
+    ASSERT_TRUE(s.started) << "the main window stays up";
+    EXPECT_TRUE(AnyMessageContains("does not exist")) << "a clear message";
+    EXPECT_EQ(g_pTimelineFrame, nullptr) << "no child window for a project that did not open";
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(root + "/Nowhere"));
+    // A folder is not a project file either.
+    fs::create_directories(root + "/Folder.mul");
+    UiTestHooks::Reset();
+    EXPECT_EQ(s.app.OpenProjectFromCommandLine((root + "/Folder.mul").c_str()), -1);
+    EXPECT_TRUE(AnyMessageContains("does not exist"));
+}
+
+TEST(Startup, DamagedProjectIsReportedAndNothingIsWritten)
+{
+    const std::string root = WorkFolder("damaged");
+    const std::string good = WriteTestProject(root, "Good", 2);
+    const std::string bad = root + "/Bad.mul";
+    std::ofstream(bad, std::ios::binary) << "this is not a project";
+    ProgramSession s(good);
+    ASSERT_TRUE(s.started);
+    const auto before = FolderSnapshot(root);
+    CProject* opened = g_pProject;
+    ASSERT_EQ(opened->m_Timelines.GetCount(), 1);
+    UiTestHooks::Reset();
+    EXPECT_EQ(s.app.OpenProjectFromCommandLine(bad.c_str()), -1);
+    EXPECT_TRUE(AnyMessageContains("Cannot open specified file!"));
+    EXPECT_EQ(g_pProject, opened) << "the open project stays in place";
+    EXPECT_EQ(g_pProject->m_Timelines.GetCount(), 1) << "and keeps its timelines";
+    EXPECT_EQ(FolderSnapshot(root), before) << "nothing on disk changed";
+}
+
+TEST(Startup, ReopeningKeepsTheChildFrames)
+{
+    const std::string root = WorkFolder("reopen");
+    const std::string first = WriteTestProject(root, "First", 1);
+    const std::string second = WriteTestProject(root, "Second", 4);
+    ProgramSession s(first);
+    CWnd* timeline = g_pTimelineFrame;
+    ASSERT_NE(timeline, nullptr);
+    ASSERT_EQ(s.app.OpenProjectFromCommandLine(second.c_str()), 0);
+    EXPECT_EQ(g_pTimelineFrame, timeline) << "no duplicate windows";
+    EXPECT_EQ(g_pPlayKernel->videoLayerCount.load(), 4);
+}
+
+TEST(Startup, UnsavedEditsAreAskedAboutBeforeNew)
+{
+    const std::string file = WriteTestProject(WorkFolder("unsaved"), "Edited", 1);
+    ProgramSession s(file);
+    CProject* project = g_pProject;
+    project->m_Modified = 1;
+    UiTestHooks::AnswerMessageBox("unsaved changes", IDCANCEL);
+    s.app.OnFileNew();
+    EXPECT_EQ(g_pProject, project) << "Cancel keeps the project";
+    EXPECT_TRUE(AnyMessageContains("unsaved changes"));
+}
+
+TEST(SingleInstance, SecondInstanceIsRefusedAndTheLockIsReleasedAtExit)
+{
+    {
+        ProgramSession first;
+        ASSERT_TRUE(first.started);
+        UiTestHooks::Reset();
+        EXPECT_EQ(CheckSingleInstance("Tessaro", nullptr), -1);
+        const auto boxes = UiTestHooks::MessageBoxesShown();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find("Program already started!"), std::string::npos);
+        EXPECT_EQ(boxes[0].caption, " Warning...");
+        EXPECT_TRUE(first.Frame()->IsWindowVisible()) << "the first copy runs on";
+    }
+    EXPECT_EQ(CheckSingleInstance("Tessaro", nullptr), 0) << "released when the program ended";
+    ReleaseSingleInstance();
+}
+
+TEST(SingleInstance, LockOfAKilledProcessDoesNotBlock)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        CreateMutexA(nullptr, FALSE, "TessaroKilled");
+        raise(SIGKILL);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(CheckSingleInstance("TessaroKilled", nullptr), 0);
+    ReleaseSingleInstance();
+}
+
+TEST(Startup, NewOpensTheScratchProjectOfTheUsersDataFolder)
+{
+    const std::string file = WriteTestProject(WorkFolder("new"), "Scratch", 1);
+    ProgramSession s(file);
+    ASSERT_TRUE(s.started);
+    const char* data = std::getenv("XDG_DATA_HOME");
+    ASSERT_NE(data, nullptr);
+    const std::string scratch = std::string(data) + "/tessaro/MultiCamTmp.Qdpj";
+    fs::remove(scratch);
+    UiTestHooks::Reset();
+    s.app.OnFileNew();
+    EXPECT_TRUE(AnyMessageContains("Cannot open specified file!")) << "no scratch project yet";
+    EXPECT_FALSE(fs::exists(scratch)) << "and none is made by opening";
+    EXPECT_FALSE(fs::exists("MultiCamTmp.Qdpj")) << "nothing in the current folder";
+    fs::create_directories(std::string(data) + "/tessaro");
+    fs::copy_file(file, scratch);
+    CProject* before = g_pProject;
+    s.app.OnFileNew();
+    EXPECT_NE(g_pProject, before) << "the scratch project is open";
+    ASSERT_NE(s.app.m_pRecentFileList, nullptr);
+    EXPECT_STREQ(MapToHostPath((*s.app.m_pRecentFileList)[0]).c_str(), scratch.c_str());
+}
+
+TEST(SingleInstance, SecondStartEndsBeforeTouchingAnything)
+{
+    HANDLE other = CreateMutexA(nullptr, FALSE, "Tessaro");   // as the running copy holds it
+    ASSERT_NE(other, nullptr);
+    const int screenSaver = IsScreenSaverActive();
+    {
+        ProgramSession second;
+        EXPECT_FALSE(second.started);
+        EXPECT_EQ(second.Frame(), nullptr);
+        EXPECT_TRUE(AnyMessageContains("Program already started!"));
+    }
+    EXPECT_EQ(IsScreenSaverActive(), screenSaver) << "the screen saver is as it was";
+    CloseHandle(other);
+    EXPECT_EQ(CheckSingleInstance("Tessaro", nullptr), 0);
+    ReleaseSingleInstance();
+}

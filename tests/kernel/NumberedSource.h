@@ -1,0 +1,50 @@
+#pragma once
+// A source for the kernel tests: its pictures carry the clip's id and the
+// media frame under the requested time in every pixel (0xFF000000 | id << 16 |
+// frame), and its sound is a constant per clip, mono for paths containing
+// "MONO". Paths containing "FAIL" do not open.
+
+#include <atomic>
+#include <vector>
+
+#include "sources/MixSource.h"
+
+class NumberedSource : public MixSource {
+public:
+    NumberedSource();
+    ~NumberedSource() override;
+
+    int Open(const char* path, int fieldOrder, int fieldMode) override;
+    int Close() override { return 0; }
+    SourceState GetState() override { return SourceState(int(state)); }
+    int Run(float rate) override;
+    int Pause() override;
+    int PauseAsync() override { return Pause(); }
+    int Cue(CComponent* clip, CompPlayerBind* binding, double timeMs) override;
+    int Seek(int64_t target, int waitMs, int ignored, int tag) override;
+    int GetPositions(int64_t* current, int64_t* stop) override;
+    int GetVideoFrame(MediaBuffer** out, int a, int b, int c, int d, uint8_t flag) override;
+    int GetAudioBuffer(MediaBuffer** out) override;
+    int OnVideoSample(IMediaSample*, int) override { return 0; }
+    int OnAudioSample(IMediaSample*, int) override { return 0; }
+
+    // The picture value of a clip's media frame.
+    static uint32_t PixelOf(int64_t clipId, int64_t frame) { return 0xFF000000u | uint32_t(clipId & 0xFF) << 16 | uint32_t(frame & 0xFFFF); }
+    // The sound of a clip: every sample of both channels.
+    static int16_t SampleOf(int64_t clipId) { return int16_t(100 * (clipId & 0xFF)); }
+
+    static std::atomic<int> live;    // sources not yet deleted
+    static std::atomic<int> opened;
+
+    std::atomic<int> state{SOURCE_STOPPED};
+    std::atomic<int> runs{0};
+    std::atomic<int64_t> clipId{0};
+    std::atomic<double> clipStart{0}, trimIn{0}, speed{1};
+    std::atomic<int64_t> position{0};
+
+private:
+    MediaBuffer frame_;
+    std::vector<uint8_t> pixels_;
+    MediaBuffer sound_;
+    std::vector<int16_t> samples_;
+};

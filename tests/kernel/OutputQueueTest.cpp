@@ -1,0 +1,69 @@
+// The output queue's ring: depths, fill, full and empty, and the copies into slots.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "kernel/OutputQueue.h"
+
+TEST(OutputQueue, DepthsGiveTheirSlotsAndTheFillIsAPercentOfTheRing)
+{
+    const struct {
+        int depth, slots;
+    } depths[] = {{0, 2}, {1, 8}, {2, 16}, {3, 32}, {4, 64}, {5, 0}, {-1, 0}};
+    for (const auto& d : depths) EXPECT_EQ(QueueSlotsForDepth(d.depth), d.slots) << d.depth;
+    EXPECT_EQ(QueueFillPercent(7, 16), 50);
+    EXPECT_EQ(QueueFillPercent(15, 16), 100) << "at most 100";
+    EXPECT_EQ(QueueFillPercent(1, 2), 0) << "a ring of two has no fill";
+}
+
+TEST(OutputQueue, TheRingHoldsOneFrameLessThanItsSlots)
+{
+    OutputQueue queue;
+    CDeviceMode mode;
+    mode.width = 64;
+    mode.height = 48;
+    queue.SetDeviceMode(&mode);
+    queue.SetDepth(1);
+    ASSERT_EQ(queue.AllocBuffers(), 0);
+    FrameQueue& video = queue.video;
+    EXPECT_EQ(video.GetReadSlot(0), nullptr) << "empty";
+    EXPECT_EQ(video.AdvanceRead(), -1);
+    for (int i = 0; i < 7; ++i) {
+        QueueSlot* slot = video.GetWriteSlot();
+        ASSERT_NE(slot, nullptr) << i;
+        slot->frameStamp = i;
+        EXPECT_EQ(video.CommitWrite(), 0);
+    }
+    EXPECT_EQ(video.GetWriteSlot(), nullptr) << "8 slots hold 7 frames";
+    EXPECT_EQ(video.CommitWrite(), -1);
+    EXPECT_EQ(video.FillPercent(), 100);
+    ASSERT_NE(video.GetReadSlot(0), nullptr);
+    EXPECT_EQ(video.GetReadSlot(0)->frameStamp, 0) << "oldest first";
+    queue.Flush();
+    EXPECT_EQ(video.Queued(), 0);
+    queue.SetDepth(7);
+    EXPECT_EQ(queue.AllocBuffers(), 0);
+    EXPECT_EQ(video.GetWriteSlot(), nullptr) << "a depth outside 0 to 4 gives no ring";
+}
+
+TEST(OutputQueue, SlotsTakeVideoWithinTheirSizeAndGrowForSound)
+{
+    QueueSlot slot;
+    ASSERT_EQ(slot.Reserve(64), 0);
+    std::vector<uint8_t> pixels(128, 7);
+    MediaBuffer frame;
+    frame.data = pixels.data();
+    frame.byteSize = 128;
+    EXPECT_EQ(slot.CopyPayload(&frame, 10, 20, QUEUE_KIND_VIDEO), 0);
+    EXPECT_EQ(slot.length, 64) << "video is cut to the slot";
+    EXPECT_EQ(slot.time1, 10);
+    std::vector<uint8_t> sound(300, 3);
+    MediaBuffer buffer;
+    buffer.data = sound.data();
+    buffer.audioBytes = 300;
+    EXPECT_EQ(slot.CopyPayload(&buffer, 0, 0, QUEUE_KIND_AUDIO), 0);
+    EXPECT_EQ(slot.length, 300) << "sound grows the slot";
+    EXPECT_EQ(slot.buffer[299], 3);
+    EXPECT_EQ(slot.CopyPayload(nullptr, 0, 0, QUEUE_KIND_AUDIO), -1);
+}

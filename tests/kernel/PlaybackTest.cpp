@@ -1,0 +1,470 @@
+// A timeline played end to end on the null output in stepping mode: the
+// bindings, the tick, the two mixers and the output queue. The test source
+// paints each clip's id and media frame into its pictures, so every output
+// frame tells which frame of which clip reached the device.
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "KernelTestSupport.h"
+#include "NumberedSource.h"
+#include "kernel/AppPlayKernel.h"
+#include "kernel/DeviceManager.h"
+#include "kernel/MultiGraphAudioMixer.h"
+#include "kernel/SingleOutPlayer.h"
+#include "model/AppConfig.h"
+#include "model/Project.h"
+#include "model/Timeline.h"
+#include "tests/sources/SourceMedia.h"
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& done, int ms = 3000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+struct ClipSpec {
+    int64_t id;
+    int track;
+    double start, stop, trimIn;
+    const char* file = "cam.media";
+    int type = COMPONENT_VIDEO;
+};
+
+class Playback : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("TESSARO_NULL_DEVICE_STEPPING", "1", 1);
+        saved_ = g_AppConfig.m_MainConfig;
+        auto& config = g_AppConfig.m_MainConfig;
+        config.iPlayMovieRange = 0;
+        config.iStopPlayerOnFrameLost = 0;
+        config.iPrebufferMode = 2;
+        config.iTCOverlay = 0;
+        config.iUse32BitsMode = 0;
+        config.iUseMultiThreadMixer = 0;
+        media_ = folder_.MixDevices() + "/..";
+        for (const char* name : {"cam.media", "other.media", "MONO.media"}) std::ofstream(media_ + "/" + name) << "media";
+        MultiGraphManager::SetSourceFactory([](int) { return new NumberedSource; });
+        g_pDeviceManager = new DeviceManager;
+        g_pDeviceManager->Initialize();
+        kernel_ = new AppPlayKernel;
+        g_pPlayKernel = kernel_;
+        g_pProject = &project_;
+        ASSERT_EQ(kernel_->Init(&mode_, nullptr, nullptr, nullptr, nullptr), 0);
+    }
+    void TearDown() override
+    {
+        g_pPlayKernel = nullptr;
+        delete kernel_;
+        delete g_pDeviceManager;
+        g_pDeviceManager = nullptr;
+        g_pProject = nullptr;
+        MultiGraphManager::SetSourceFactory(nullptr);
+        g_AppConfig.m_MainConfig = saved_;
+        unsetenv("TESSARO_NULL_DEVICE_STEPPING");
+        EXPECT_TRUE(WaitFor([] { return NumberedSource::live == 0; })) << "sources left behind";
+    }
+
+    // A timeline of video tracks holding the clips, given to the project and the kernel.
+    void Use(int tracks, const std::vector<ClipSpec>& clips, double length = 8000)
+    {
+        auto* timeline = new CTimeline;
+        for (int k = 0; k < tracks; ++k) {
+            auto* track = new CTrack;
+            track->type = TRACK_VIDEO;
+            timeline->m_Tracks.Add(track);
+        }
+        for (const ClipSpec& c : clips) timeline->m_Tracks.GetAt(c.track)->m_Components.Add(MakeClip(c));
+        timeline->length = length;
+        project_.AddTimeline(timeline);
+        timelineId_ = timeline->id;
+        kernel_->SetTimeline(timeline);
+    }
+    CComponent* MakeClip(const ClipSpec& c)
+    {
+        auto* clip = new CComponent;
+        clip->id = c.id;
+        clip->type = c.type;
+        clip->start = c.start;
+        clip->stop = c.stop;
+        clip->trimIn = c.trimIn;
+        clip->duration = c.stop - c.start;
+        clip->speed = 1.0f;
+        clip->videoStreams = 1;
+        clip->audioChannels = 2;
+        clip->sourceDuration = 60000;
+        std::snprintf(clip->mediaPath, sizeof(clip->mediaPath), "%s/%s", media_.c_str(), c.file);
+        return clip;
+    }
+    // Waits until the clips with these ids are bound to open sources.
+    bool Bound(const std::vector<int64_t>& ids)
+    {
+        return WaitFor([&] {
+            kernel_->RequestUpdateAndWait(200);
+            auto bindings = kernel_->CopyBindings();
+            for (int64_t id : ids) {
+                bool found = false;
+                for (const auto& b : bindings) found = found || (b.clipId == id && b.sourceObject);
+                if (!found) return false;
+            }
+            return true;
+        });
+    }
+    void Step(int frames = 1) { ASSERT_EQ(StepNullOutput(folder_.LinkOf(NULL_PLUGIN), frames), frames); }
+    // The picture value of the last frame the device received (all its pixels are one value).
+    uint32_t Shown()
+    {
+        auto bytes = LastNullOutput(folder_.LinkOf(NULL_PLUGIN), true);
+        if (bytes.size() < 4) return 0;
+        uint32_t value;
+        std::memcpy(&value, bytes.data() + bytes.size() / 2, 4);
+        return value;
+    }
+    std::pair<int16_t, int16_t> Heard()
+    {
+        auto bytes = LastNullOutput(folder_.LinkOf(NULL_PLUGIN), false);
+        if (bytes.size() < 8) return {0, 0};
+        int16_t lr[2];
+        std::memcpy(lr, bytes.data() + 4 * 100, 4);
+        return {lr[0], lr[1]};
+    }
+    double Clock() { return kernel_->GetCurrentTime(); }
+
+    PluginFolder folder_{"playback", {NULL_PLUGIN}};
+    std::string media_;
+    CMainConfig saved_;
+    CDeviceMode mode_;  // 720 x 576 at 25 frames per second
+    CProject project_;
+    int64_t timelineId_ = 0;
+    AppPlayKernel* kernel_ = nullptr;
+};
+
+constexpr uint32_t kBlack = 0xFF000000u;
+
+}  // namespace
+
+TEST_F(Playback, ACutBetweenTwoTracksShowsEachClipsFramesInTurn)
+{
+    // Angle A on track 0 until 2000 ms, angle B on track 1 from there, 1000 ms into its media.
+    Use(2, {{11, 0, 0, 2000, 0}, {12, 1, 2000, 4000, 1000}});
+    ASSERT_TRUE(Bound({11, 12}));
+    kernel_->Play(0, 8000, PLAYEND_NONE, 1.0f);
+    for (int frame = 0; frame < 70; ++frame) {
+        Step();
+        const uint32_t expected = frame < 50 ? NumberedSource::PixelOf(11, frame) : NumberedSource::PixelOf(12, frame - 50 + 25);
+        ASSERT_EQ(Shown(), expected) << "output frame " << frame;
+    }
+}
+
+TEST_F(Playback, LocatePauseAndStepShowTheFrameUnderTheClock)
+{
+    Use(1, {{21, 0, 0, 6000, 400}});
+    ASSERT_TRUE(Bound({21}));
+    kernel_->Play(0, 8000, PLAYEND_NONE, 1.0f);
+    Step(5);
+    EXPECT_EQ(Shown(), NumberedSource::PixelOf(21, 10 + 4));
+    kernel_->Locate(3000, 0);  // during play: the clock moves and play goes on from there
+    Step();
+    EXPECT_EQ(Shown(), NumberedSource::PixelOf(21, 10 + 75));
+    Step();
+    EXPECT_EQ(Shown(), NumberedSource::PixelOf(21, 10 + 76));
+
+    kernel_->Pause();
+    const double paused = Clock();
+    Step(3);
+    EXPECT_EQ(Shown(), NumberedSource::PixelOf(21, 10 + int(paused / 40))) << "paused: the frame under the clock";
+    kernel_->StepForward();
+    Step();
+    EXPECT_EQ(Shown(), NumberedSource::PixelOf(21, 10 + int(paused / 40) + 1));
+    kernel_->StepBackward();
+    kernel_->StepBackward();
+    Step();
+    EXPECT_EQ(Shown(), NumberedSource::PixelOf(21, 10 + int(paused / 40) - 1));
+}
+
+TEST_F(Playback, ASplitWhilePlayingHandsTheRunningSourceOnWithoutAGap)
+{
+    Use(1, {{31, 0, 0, 6000, 0}});
+    ASSERT_TRUE(Bound({31}));
+    kernel_->Play(0, 8000, PLAYEND_NONE, 1.0f);
+    Step(10);
+    const auto before = kernel_->CopyBindings();
+    ASSERT_EQ(before.size(), 1u);
+
+    // The editor splits the clip 800 ms ahead of the play time, as a live cut does.
+    CTimeline edited;
+    edited.id = timelineId_;
+    project_.GetTimeline(&edited);
+    CTrack* track = edited.m_Tracks.GetAt(0);
+    CComponent* first = track->m_Components.GetAt(0);
+    first->stop = 1200;
+    first->duration = 1200;
+    track->m_Components.Add(MakeClip({32, 0, 1200, 6000, 1200}));
+    project_.SetTimeline(&edited);
+    kernel_->TimelineChanged();
+    ASSERT_TRUE(Bound({32}));
+
+    const auto after = kernel_->CopyBindings();
+    for (const auto& b : after)
+        if (b.clipId == 32) EXPECT_EQ(b.sourceObject, before[0].sourceObject) << "the second piece opened a new source";
+    for (int frame = 10; frame < 45; ++frame) {
+        Step();
+        const uint32_t value = Shown();
+        EXPECT_EQ(value & 0xFFFFu, uint32_t(frame)) << "output frame " << frame << ": a gap or a frozen frame at the cut";
+        EXPECT_NE(value, kBlack);
+    }
+}
+
+TEST_F(Playback, ASourceThatFailsToOpenDoesNotStopPlay)
+{
+    Use(2, {{41, 0, 0, 4000, 0, "FAIL.media"}, {42, 1, 0, 4000, 0}});
+    ASSERT_TRUE(Bound({42}));
+    kernel_->Play(0, 8000, PLAYEND_NONE, 1.0f);
+    Step(5);
+    EXPECT_EQ(Shown(), NumberedSource::PixelOf(42, 4));
+    EXPECT_EQ(Clock(), 200);
+}
+
+TEST_F(Playback, SoundReachesTheOutputWithTheMasterLevelAndMeters)
+{
+    Use(1, {{5, 0, 0, 4000, 0}});
+    ASSERT_TRUE(Bound({5}));
+    kernel_->Play(0, 8000, PLAYEND_NONE, 1.0f);
+    Step(4);
+    const int16_t sample = NumberedSource::SampleOf(5);
+    EXPECT_EQ(Heard(), std::make_pair(sample, sample)) << "a video clip's sound plays at unity";
+    int left = 0, right = 0;
+    EXPECT_EQ(kernel_->GetMasterAudioMeters(&left, &right), 0);
+    const int peak = int(16.666666 * std::log(double(sample / 2)) - 60);
+    EXPECT_EQ(left, peak) << "the master peak meter of a steady tone";
+    EXPECT_EQ(right, peak);
+
+    kernel_->SetMasterAudioLevels(100, 0);
+    Step(4);
+    EXPECT_EQ(Heard(), std::make_pair(int16_t(0), sample)) << "attenuation 100 silences the left output";
+}
+
+TEST_F(Playback, ClipPreviewPlaysThePreviewedClipWhereverTheClockIs)
+{
+    Use(2, {{61, 0, 0, 2000, 0}, {62, 1, 4000, 6000, 2000}});
+    ASSERT_TRUE(Bound({61}));
+    kernel_->Pause();
+    CComponent preview;
+    preview.id = 62;
+    preview.type = COMPONENT_VIDEO;
+    preview.start = 4000;
+    preview.stop = 6000;
+    preview.trimIn = 2000;
+    preview.videoStreams = 1;
+    preview.audioChannels = 2;
+    std::snprintf(preview.mediaPath, sizeof(preview.mediaPath), "%s/cam.media", media_.c_str());
+    ASSERT_EQ(kernel_->BeginClipPreview(&preview, 1), 0);
+    kernel_->TimelineChanged();
+    ASSERT_TRUE(Bound({62}));
+    kernel_->Locate(4400, 0);
+    Step(3);
+    EXPECT_EQ(Shown(), NumberedSource::PixelOf(62, 50 + 10));
+    kernel_->EndClipPreview();
+}
+
+// The real path: media made by ffmpeg (the grey level of each picture tells its
+// frame number) played through the file source.
+TEST_F(Playback, FileMediaPlaysThroughTheFileSourceAcrossACut)
+{
+    MultiGraphManager::SetSourceFactory(nullptr);
+    const std::string a = sourcemedia::Counted("kernel_a.mp4", "25", 60, "-c:v libx264 -pix_fmt yuv420p", true);
+    const std::string b = sourcemedia::Counted("kernel_b.mp4", "25", 60, "-c:v libx264 -pix_fmt yuv420p", true);
+    ASSERT_TRUE(testmedia::Exists(a) && testmedia::Exists(b)) << "ffmpeg made no media";
+    auto* timeline = new CTimeline;
+    for (int k = 0; k < 2; ++k) {
+        auto* track = new CTrack;
+        track->type = TRACK_VIDEO;
+        timeline->m_Tracks.Add(track);
+    }
+    CComponent* first = MakeClip({71, 0, 0, 800, 0});
+    std::snprintf(first->mediaPath, sizeof(first->mediaPath), "%s", a.c_str());
+    CComponent* second = MakeClip({72, 1, 800, 1600, 400});
+    std::snprintf(second->mediaPath, sizeof(second->mediaPath), "%s", b.c_str());
+    timeline->m_Tracks.GetAt(0)->m_Components.Add(first);
+    timeline->m_Tracks.GetAt(1)->m_Components.Add(second);
+    timeline->length = 4000;
+    project_.AddTimeline(timeline);
+    kernel_->SetTimeline(timeline);
+    ASSERT_TRUE(Bound({71, 72}));
+    kernel_->Prepare(2000, 0);
+    Step(2);  // paused: the sources are cued and sought at the clock
+    kernel_->Play(0, 4000, PLAYEND_NONE, 1.0f);
+    int wrong = 0;
+    for (int frame = 0; frame < 36; ++frame) {
+        Step();
+        auto bytes = LastNullOutput(folder_.LinkOf(NULL_PLUGIN), true);
+        ASSERT_GE(bytes.size(), 4u);
+        // The source keeps the media's picture size: the picture lies at the start of the bottom line.
+        const int shown = sourcemedia::FrameOf(bytes.data() + 4 * 10);
+        const int expected = frame < 20 ? frame : frame - 20 + 10;
+        // The file source answers a picture decoded a moment after its run
+        // began one frame late at most; the picture never stands still after that.
+        if (shown != expected && shown != expected - 1) {
+            ++wrong;
+            ADD_FAILURE() << "output frame " << frame << " shows media frame " << shown << ", expected " << expected;
+        }
+        if (wrong > 3) break;
+    }
+}
+
+TEST_F(Playback, AnAudioClipIsHeardWithItsTrackLevelPanAndMute)
+{
+    const int16_t s = NumberedSource::SampleOf(81);
+    const struct {
+        const char* name;
+        uint8_t trackMute, panFlag, channelMute;
+        float pan, faderA, faderB;
+        int16_t left, right;
+    } cases[] = {
+        {"unity", 0, 0, 0, 50, 20, 20, s, s},
+        {"panned right", 0, 1, 0, 100, 20, 20, 0, int16_t(2 * s)},
+        {"channel muted", 0, 0, 1, 50, 20, 20, 0, s},
+        {"track muted", 1, 0, 0, 50, 20, 20, 0, 0},
+        {"fader down", 0, 0, 0, 50, 100, 20, 0, 0},
+    };
+    int64_t id = 81;
+    for (const auto& c : cases) {
+        auto* timeline = new CTimeline;
+        auto* track = new CTrack;
+        track->type = TRACK_AUDIO;
+        track->mute = c.trackMute;
+        track->fader1 = c.faderA;
+        track->fader2 = c.faderB;
+        timeline->m_Tracks.Add(track);
+        CComponent* clip = MakeClip({id, 0, 0, 4000, 0, "cam.media", COMPONENT_AUDIO});
+        clip->videoStreams = 0;
+        for (uint8_t kind : {LEVEL_POINT_START_ANCHOR, LEVEL_POINT_END_ANCHOR}) {
+            auto* point = new CLevelPoint;
+            point->kind = kind;
+            point->value = 80;  // unity
+            point->time = kind == LEVEL_POINT_START_ANCHOR ? 0 : 60000;
+            clip->m_LevelPoints.Add(point);
+        }
+        clip->bindSetting3B8 = c.panFlag;
+        clip->pan = c.pan;
+        clip->audioDisabled = c.channelMute;
+        track->m_Components.Add(clip);
+        timeline->length = 8000;
+        project_.AddTimeline(timeline);
+        kernel_->SetTimeline(timeline);
+        ASSERT_TRUE(Bound({id})) << c.name;
+        kernel_->Play(0, 8000, PLAYEND_NONE, 1.0f);
+        Step(4);
+        const auto heard = Heard();
+        // The test source's sound is the clip id's: every case has its own clip id.
+        const double scale = double(NumberedSource::SampleOf(id)) / double(s);
+        EXPECT_EQ(heard.first, int16_t(c.left * scale)) << c.name;
+        EXPECT_EQ(heard.second, int16_t(c.right * scale)) << c.name;
+        kernel_->Pause();
+        ++id;
+    }
+}
+
+TEST_F(Playback, AMonoCameraIsHeardOnBothSides)
+{
+    Use(1, {{91, 0, 0, 4000, 0, "MONO.media"}});
+    ASSERT_TRUE(Bound({91}));
+    kernel_->Play(0, 8000, PLAYEND_NONE, 1.0f);
+    Step(4);
+    const int16_t s = NumberedSource::SampleOf(91);
+    EXPECT_EQ(Heard(), std::make_pair(s, s));
+}
+
+TEST_F(Playback, TwentyAnglesAreAllMixedAndTheTopOneShows)
+{
+    std::vector<ClipSpec> clips;
+    for (int k = 0; k < 20; ++k) clips.push_back({100 + k, k, 0, 4000, 0});
+    Use(20, clips);
+    std::vector<int64_t> ids;
+    for (const auto& c : clips) ids.push_back(c.id);
+    ASSERT_TRUE(Bound(ids));
+    kernel_->Play(0, 8000, PLAYEND_NONE, 1.0f);
+    Step(3);
+    EXPECT_EQ(Shown(), NumberedSource::PixelOf(119, 2)) << "the layers beyond the mixer's first 17 are drawn";
+}
+
+TEST_F(Playback, MutingAVideoTrackHidesItsOwnAngleWhateverTracksComeBefore)
+{
+    // An audio track first: layers count video tracks only, as the clips on them do.
+    auto* timeline = new CTimeline;
+    for (int type : {TRACK_AUDIO, TRACK_VIDEO, TRACK_VIDEO}) {
+        auto* track = new CTrack;
+        track->type = type;
+        timeline->m_Tracks.Add(track);
+    }
+    timeline->m_Tracks.GetAt(1)->m_Components.Add(MakeClip({201, 1, 0, 4000, 0}));
+    timeline->m_Tracks.GetAt(2)->m_Components.Add(MakeClip({202, 2, 0, 4000, 0}));
+    timeline->m_Tracks.GetAt(2)->mute = 1;
+    timeline->length = 8000;
+    project_.AddTimeline(timeline);
+    kernel_->SetTimeline(timeline);
+    ASSERT_TRUE(Bound({201, 202}));
+    kernel_->Play(0, 8000, PLAYEND_NONE, 1.0f);
+    Step(3);
+    EXPECT_EQ(Shown(), NumberedSource::PixelOf(201, 2)) << "the muted top angle still shows, or the wrong one is hidden";
+}
+
+TEST_F(Playback, TheTimecodeBurnInSitsWhereTheSettingsPutIt)
+{
+    static int argc = 1;
+    static char name[] = "kernel-test";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
+    (void)app;
+    auto& config = g_AppConfig.m_MainConfig;
+    config.iTCOverlay = 1;
+    config.iEnableFrameInOverlay = 0;
+    config.iOverlayPosX = 50;
+    config.iOverlayPosY = 80;
+    Use(1, {{211, 0, 0, 4000, 0}});
+    ASSERT_TRUE(Bound({211}));
+    kernel_->Play(0, 8000, PLAYEND_NONE, 1.0f);
+    Step(3);
+    auto bytes = LastNullOutput(folder_.LinkOf(NULL_PLUGIN), true);
+    ASSERT_EQ(bytes.size(), size_t(720 * 576 * 4));
+    const uint32_t picture = NumberedSource::PixelOf(211, 2);
+    // The box of changed pixels, in displayed rows (memory rows are bottom-up).
+    int left = 720, right = -1, top = 576, bottom = -1;
+    for (int row = 0; row < 576; ++row) {
+        for (int column = 0; column < 720; ++column) {
+            uint32_t value;
+            std::memcpy(&value, bytes.data() + (size_t(row) * 720 + size_t(column)) * 4, 4);
+            if (value == picture) continue;
+            const int shown = 575 - row;
+            left = std::min(left, column);
+            right = std::max(right, column);
+            top = std::min(top, shown);
+            bottom = std::max(bottom, shown);
+        }
+    }
+    ASSERT_GE(right, 0) << "nothing was burnt in";
+    // For a person to look at: the frame as it is shown.
+    QImage(bytes.data(), 720, 576, 720 * 4, QImage::Format_ARGB32).mirrored().save(QString::fromStdString(media_ + "/burn-in.png"));
+    EXPECT_NEAR((left + right) / 2.0, 360, 20) << "centred on 50 % of the width";
+    EXPECT_NEAR((top + bottom) / 2.0, 576 * 0.8, 12) << "centred on 80 % of the height";
+    EXPECT_LT(bottom - top, 40) << "one line of 24-pixel text";
+}

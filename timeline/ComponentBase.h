@@ -1,0 +1,91 @@
+#pragma once
+// The window-less picture of one clip inside a track window: a deep copy of
+// the clip, its pixel scale and selection state; paints body, labels,
+// markers and the selection frame, and tells its host what the user does by
+// posting internal commands.
+
+#include "model/Component.h"
+#include "model/LightLock.h"
+#include "timeline/ChildFakeWin.h"
+
+class CComponentBase : public CChildFakeWin {
+    DECLARE_DYNAMIC(CComponentBase)
+public:
+    explicit CComponentBase(CWnd* host);
+    ~CComponentBase() override;
+
+    virtual int GetComponent(CComponent* out);
+    virtual int SetComponent(const CComponent* clip);
+    virtual void ShowInfo();
+    virtual void SetScale(int64_t origin, float pixelsPerFrame);
+    virtual int DrawLevelCurve(CDC* dc) { return 0; }
+    virtual int DrawMarkers(CDC* dc);
+    virtual int Paint(CDC* dc);
+    virtual int HitTestZone(int x, int y) { return 0; }
+    virtual int GetMode() { return m_Mode; }
+    virtual void SetMode(int mode) { m_Mode = mode; }
+    virtual int GetSelState() { return m_SelState; }
+    virtual void ClearLevelSelection() {}
+    virtual void ClearMarkerSelection();
+    virtual int SetSelState(int state);
+    virtual int64_t GetId() { return m_Clip.id; }
+    virtual int64_t GetLinkedId() { return m_Clip.linkedId; }
+    virtual int64_t GetGroup() { return static_cast<int64_t>(m_Clip.groupNumber); }
+    virtual int HitTestMarker(UINT flags, int x, int y) { return -1; }
+    virtual void PostCommand(UINT id, BOOL send);
+    virtual void OnMButtonDown(UINT flags, int x, int y) {}
+    virtual void OnMButtonUp(UINT flags, int x, int y) {}
+    virtual void OnRButtonDown(UINT flags, int x, int y) {}
+    virtual void OnRButtonUp(UINT flags, int x, int y) {}
+    virtual void OnLButtonDown(UINT flags, int x, int y) {}
+    virtual void OnLButtonUp(UINT flags, int x, int y) {}
+    virtual void OnMouseMove(UINT flags, int x, int y) {}
+    virtual void OnLButtonDblClk(UINT flags, int x, int y) {}
+    virtual void ApplyLevelPointDrag() {}
+    virtual void CommitLevelPoints() {}
+    virtual void ApplyMarkerDrag() {}
+    // Writes the item's markers back to the project, only when they changed
+    // since the item took its copy: an unchanged item may hold a stale copy
+    // of a clip that a command has changed meanwhile.
+    virtual int CommitMarkers();
+
+    void PaintItem(CDC* dc);
+    void DrawSelectionFrame(CDC* dc);
+    void RedrawSelection();
+    // Marks the markers as changed by the user, so CommitMarkers writes them.
+    void MarkMarkersChanged() { m_MarkersChanged = 1; }
+
+    int m_Options = 0;
+    int m_TrackDisabled = 0;
+    int m_Selectable = 1;
+    int m_Trimmable = 1;
+    int m_Movable = 1;
+    uint8_t m_CurveShown = 0;
+    int m_Mode = 0;
+    int m_Thumbnails = 0;
+    int m_CentredThumbnail = 0;
+    int m_Spare2 = 0;
+    int m_WaveForm = 0;
+    int m_Middle = 0;
+    double m_MarkerRangeAnchor = 0;
+    double m_MarkerRangeEnd = 0;
+    int m_SelState = 0;
+    int m_DrawnState = 0;
+    int m_FrameCounter = 0;
+    COLORREF m_BodyColor;
+    CComponent m_Clip;
+    CLightLock m_ItemLock;
+    float m_PixelsPerFrame = 1.0f;
+    int64_t m_Origin = 0;
+    void* m_pPicture1 = nullptr;
+    void* m_pPicture2 = nullptr;
+    int m_MarkersChanged = 0;
+
+protected:
+    // The part of the item that may be painted, in item coordinates: its
+    // start (right of the header it slides under) and its width (inside the
+    // host's client area). False when nothing is visible.
+    bool VisiblePart(int* start, int* width, bool* clipped) const;
+    // Formats the five times of the info line.
+    void ShowInfoWith(const char* caption, bool timelineOffset);
+};

@@ -1,0 +1,39 @@
+#pragma once
+// One clip item class per clip type; most only choose their colour and flags.
+
+#include "timeline/ComponentBase.h"
+
+#define DECLARE_COMPONENT_ITEM(name, base)         \
+    class name : public base {                     \
+        DECLARE_DYNAMIC(name)                      \
+    public:                                        \
+        explicit name(CWnd* host);                 \
+        ~name() override = default;
+
+DECLARE_COMPONENT_ITEM(CComponentVideo, CComponentBase)
+};
+DECLARE_COMPONENT_ITEM(CComponentAudio, CComponentBase)
+};
+DECLARE_COMPONENT_ITEM(CComponentEffect, CComponentBase)
+    void ShowInfo() override;
+};
+DECLARE_COMPONENT_ITEM(CComponentImage, CComponentBase)
+};
+DECLARE_COMPONENT_ITEM(CComponentTitle, CComponentBase)
+};
+DECLARE_COMPONENT_ITEM(CComponentDmx, CComponentBase)
+};
+DECLARE_COMPONENT_ITEM(CComponentMovie, CComponentBase)
+    void ShowInfo() override;
+};
+DECLARE_COMPONENT_ITEM(CComponentSegment, CComponentBase)
+};
+DECLARE_COMPONENT_ITEM(CComponentLive, CComponentBase)
+};
+DECLARE_COMPONENT_ITEM(CComponentEffectEdit, CComponentEffect)
+};
+
+#undef DECLARE_COMPONENT_ITEM
+
+// The item class of a clip type, or null for a type that has none.
+CComponentBase* CreateComponentItem(int32_t clipType, CWnd* host);

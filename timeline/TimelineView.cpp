@@ -1,0 +1,450 @@
+#include "timeline/TimelineView.h"
+
+#include "kernel/AppPlayKernel.h"
+#include "model/Project.h"
+#include "res/CommandIds.h"
+#include "res/TimelineResource.h"
+#include "timeline/EditState.h"
+#include "timeline/TimelineTracks.h"
+#include "timeline/ZoomScale.h"
+
+#include <algorithm>
+#include <cstdio>
+
+IMPLEMENT_DYNAMIC(CTimelineView, CCustomFormView)
+
+BEGIN_MESSAGE_MAP(CTimelineView, CCustomFormView)
+    ON_WM_PAINT()
+    ON_WM_ERASEBKGND()
+    ON_WM_SIZE()
+    ON_WM_VSCROLL()
+    ON_WM_SETFOCUS()
+    ON_COMMAND(ID_TIMELINE_UPDATE_TIMELINE, OnUpdateTimeline)
+    ON_COMMAND(ID_TIMELINE2_UPDATE_CURSOR, OnUpdateCursor)
+    ON_COMMAND_RANGE(32784, 32784, OnPassToHost)
+    ON_COMMAND_RANGE(32788, 32789, OnPassToHost)
+    ON_COMMAND_RANGE(32791, 32791, OnPassToHost)
+    ON_COMMAND_RANGE(32834, 32836, OnPassToHost)
+    ON_COMMAND_RANGE(32856, 32857, OnPassToHost)
+    ON_COMMAND_RANGE(33469, 33469, OnPassToHost)
+    ON_COMMAND(42771, OnNothing)
+    ON_COMMAND(42794, OnNothing)
+    ON_COMMAND(42796, OnNothing)
+END_MESSAGE_MAP()
+
+CTimelineView::CTimelineView(const CTimeline* source) : CCustomFormView(IDD_TIMELINE_VIEW)
+{
+    if (source)
+        m_Timeline = *source;
+}
+
+CTimelineView::~CTimelineView() { DeleteTrackWindows(); }
+
+CWnd* CTimelineView::Host() { return m_hWnd ? GetParent() : nullptr; }
+
+void CTimelineView::PostToHost(UINT id)
+{
+    if (CWnd* host = Host())
+        host->PostMessage(WM_COMMAND, id, 0);
+}
+
+void CTimelineView::PostTimelineListChanged() { PostToHost(ID_TIMELINE_UPDATE_TIMELINE_LIST); }
+
+void CTimelineView::OnInitialUpdate()
+{
+    // The frame's initial update reaches every descendant; the dialog has
+    // already run this one.
+    if (m_Initialized)
+        return;
+    m_Initialized = 1;
+    CCustomFormView::OnInitialUpdate();
+    ReloadTimeline(TRUE);
+    if (g_pPlayKernel) {
+        g_pPlayKernel->TimelineChanged();
+        g_pPlayKernel->LocateFrame(m_Timeline.cursor);
+    }
+    PostToHost(ID_TIMELINE2_ZOOM_CHANGE);
+}
+
+void CTimelineView::Reinitialize()
+{
+    ReloadTimeline(TRUE);
+    if (g_pPlayKernel) {
+        g_pPlayKernel->TimelineChanged();
+        g_pPlayKernel->LocateFrame(m_Timeline.cursor);
+    }
+    PostToHost(ID_TIMELINE2_ZOOM_CHANGE);
+}
+
+std::vector<int32_t> CTimelineView::WindowedTrackKinds()
+{
+    std::vector<int32_t> kinds;
+    CLightLockHolder outer(m_Timeline.m_Lock);
+    CLightLockHolder tracks(m_Timeline.m_Tracks.m_OuterLock);
+    for (int32_t i = 0; i < m_Timeline.m_Tracks.GetCount(); ++i)
+        if (const CTrack* track = m_Timeline.m_Tracks.GetAt(i))
+            kinds.push_back(track->type);
+    return kinds;
+}
+
+int CTimelineView::ReloadTimeline(BOOL redraw)
+{
+    if (!g_pProject)
+        return -1;
+    g_pProject->GetTimeline(&m_Timeline);
+    if (!redraw)
+        return 0;
+    bool recreate;
+    {
+        CLightLockHolder hold(m_TrackWindowsLock);
+        recreate = m_TrackWindows.empty();
+    }
+    // An undo or an import may have changed the tracks: windows made for the
+    // old list would show the wrong tracks.
+    if (!recreate && WindowedTrackKinds() != m_WindowKinds)
+        recreate = true;
+    if (recreate) {
+        CreateTrackWindows();
+    } else {
+        UpdateTrackWindows();
+        LayoutTracks();
+    }
+    const int scroll = m_ScrollX;
+    m_ScrollX = -1;
+    SetScrollX(scroll);
+    ApplyZoom();
+    if (m_hWnd) {
+        Invalidate(TRUE);
+        UpdateWindow();
+    }
+    return 0;
+}
+
+int CTimelineView::CreateTrackWindows()
+{
+    const CPoint scroll = m_hWnd ? GetScrollPosition() : CPoint(0, 0);
+    DeleteTrackWindows();
+    RECT client{};
+    if (m_hWnd)
+        GetClientRect(&client);
+    const int width = client.right - client.left;
+    int y = 0;
+    int counts[5] = {};
+    {
+        CLightLockHolder windows(m_TrackWindowsLock);
+        CLightLockHolder outer(m_Timeline.m_Lock);
+        CLightLockHolder trackList(m_Timeline.m_Tracks.m_OuterLock);
+        m_Timeline.ResetTrackRanges();
+        m_FirstAudioTrack = 0;
+        m_WindowKinds.clear();
+        const int32_t trackCount = m_Timeline.m_Tracks.GetCount();
+        for (int32_t i = 0; i < trackCount; ++i) {
+            const CTrack* track = m_Timeline.m_Tracks.GetAt(i);
+            if (!track)
+                continue;
+            m_WindowKinds.push_back(track->type);
+            CTimelineBaseTrack* window = CreateTrackWindow(track->type, this);
+            if (!window)
+                continue;
+            char label[16];
+            const int n = ++counts[track->type];
+            switch (track->type) {
+            case TRACK_VIDEO: std::snprintf(label, sizeof label, "V%d", n); break;
+            case TRACK_AUDIO:
+                std::snprintf(label, sizeof label, "A%d", n);
+                if (m_FirstAudioTrack == 0)
+                    m_FirstAudioTrack = i;
+                break;
+            case TRACK_EFFECT: std::snprintf(label, sizeof label, "E%d", n); break;
+            default: std::snprintf(label, sizeof label, "D%03d", n); break;
+            }
+            window->m_Label = label;
+            m_TrackWindows.push_back(window);
+            m_WindowTracks.push_back(i);
+            window->SetTrack(track, FALSE);
+            const int h = window->GetHeight();
+            window->Show();
+            window->SetItemOptions(m_ViewFlags);
+            window->SetRect(0, y - scroll.y, width, h + 1, 0);
+            window->RebuildItems();
+            window->SetItemOptions(m_ViewFlags);
+            window->SetScrollX(m_ScrollX);
+            y += h;
+        }
+        m_AudioTrackCount = counts[TRACK_AUDIO];
+        m_TrackClipInfo.assign(static_cast<size_t>(trackCount), CTrackClipInfo{});
+    }
+    m_LayoutRect = RECT{m_TrackWindows.empty() ? 0 : m_TrackWindows.front()->GetClipAreaLeft(), 0, client.right, y + 3};
+    if (m_hWnd)
+        SetScrollSizes(MM_TEXT, CSize(width, y + 3));
+    ++m_HeaderState;
+    return 0;
+}
+
+int CTimelineView::UpdateTrackWindows()
+{
+    CLightLockHolder windows(m_TrackWindowsLock);
+    CLightLockHolder outer(m_Timeline.m_Lock);
+    CLightLockHolder trackList(m_Timeline.m_Tracks.m_OuterLock);
+    m_Timeline.ResetTrackRanges();
+    for (size_t w = 0; w < m_TrackWindows.size(); ++w)
+        if (const CTrack* track = m_Timeline.m_Tracks.GetAt(m_WindowTracks[w]))
+            m_TrackWindows[w]->SetTrack(track, TRUE);
+    m_TrackClipInfo.resize(static_cast<size_t>(m_Timeline.m_Tracks.GetCount()), CTrackClipInfo{});
+    return 0;
+}
+
+void CTimelineView::DeleteTrackWindows()
+{
+    CLightLockHolder hold(m_TrackWindowsLock);
+    for (CTimelineBaseTrack* window : m_TrackWindows)
+        delete window;
+    m_TrackWindows.clear();
+    m_WindowTracks.clear();
+}
+
+int CTimelineView::StoreTimeline()
+{
+    if (!g_pProject)
+        return -1;
+    g_pProject->SetTimeline(&m_Timeline);
+    if (g_pPlayKernel)
+        g_pPlayKernel->TimelineChanged();
+    return 0;
+}
+
+int CTimelineView::UpdateTrackComponents(CComponentList* clips)
+{
+    if (!clips)
+        return 0;
+    {
+        CLightLockHolder outer(clips->m_OuterLock);
+        if (clips->GetCount() == 0)
+            return 0;
+    }
+    CLightLockHolder hold(m_TrackWindowsLock);
+    for (CTimelineBaseTrack* window : m_TrackWindows)
+        window->UpdateComponents(clips);
+    return 0;
+}
+
+void CTimelineView::InvalidateAllItems()
+{
+    CLightLockHolder hold(m_TrackWindowsLock);
+    for (CTimelineBaseTrack* window : m_TrackWindows)
+        window->InvalidateItems();
+}
+
+int CTimelineView::GetTrackWindowCount()
+{
+    CLightLockHolder hold(m_TrackWindowsLock);
+    return static_cast<int>(m_TrackWindows.size());
+}
+
+int CTimelineView::GetWindowTrackIndex(int window)
+{
+    CLightLockHolder hold(m_TrackWindowsLock);
+    if (window < 0 || static_cast<size_t>(window) >= m_WindowTracks.size())
+        return -1;
+    return m_WindowTracks[static_cast<size_t>(window)];
+}
+
+CTimelineBaseTrack* CTimelineView::GetTrackWindow(int window)
+{
+    CLightLockHolder hold(m_TrackWindowsLock);
+    if (window < 0 || static_cast<size_t>(window) >= m_TrackWindows.size())
+        return nullptr;
+    return m_TrackWindows[static_cast<size_t>(window)];
+}
+
+void CTimelineView::LayoutTracks()
+{
+    const CPoint scroll = m_hWnd ? GetScrollPosition() : CPoint(0, 0);
+    RECT client{};
+    if (m_hWnd)
+        GetClientRect(&client);
+    int y = 0;
+    int clipLeft = 0;
+    {
+        CLightLockHolder hold(m_TrackWindowsLock);
+        for (CTimelineBaseTrack* window : m_TrackWindows) {
+            const int h = window->GetHeight();
+            window->SetRect(0, y - scroll.y, client.right, h + 1, 0);
+            // Items hold host coordinates: a moved track moves its items.
+            window->LayoutItems();
+            clipLeft = window->GetClipAreaLeft();
+            y += h;
+        }
+    }
+    m_LayoutRect = RECT{clipLeft, 0, client.right, y + 3};
+    if (m_hWnd)
+        SetScrollSizes(MM_TEXT, CSize(std::max(client.right - 20, 0), y + 3));
+}
+
+void CTimelineView::RelayoutTracks(int firstTrack)
+{
+    LayoutTracks();
+    {
+        CLightLockHolder hold(m_TrackWindowsLock);
+        for (size_t w = static_cast<size_t>(std::max(firstTrack, 0)); w < m_TrackWindows.size(); ++w)
+            m_TrackWindows[w]->LayoutItems();
+    }
+    if (m_hWnd) {
+        Invalidate(TRUE);
+        UpdateWindow();
+    }
+    PostToHost(ID_TIMELINE2_UPDATE_CURSOR);
+}
+
+void CTimelineView::SetScrollX(int px)
+{
+    if (px == m_ScrollX)
+        return;
+    m_ScrollX = px;
+    CLightLockHolder hold(m_TrackWindowsLock);
+    for (CTimelineBaseTrack* window : m_TrackWindows)
+        window->SetScrollX(px);
+}
+
+void CTimelineView::ApplyZoom()
+{
+    if (!g_pProject)
+        return;
+    g_pProject->GetTimeline(&m_Timeline);
+    CLightLockHolder hold(m_TrackWindowsLock);
+    for (CTimelineBaseTrack* window : m_TrackWindows)
+        window->SetZoom(m_Timeline.zoomLevel, m_Timeline.zoomFine);
+}
+
+void CTimelineView::OnSize(UINT type, int cx, int cy)
+{
+    CCustomFormView::OnSize(type, cx, cy);
+    LayoutTracks();
+}
+
+void CTimelineView::OnVScroll(UINT code, UINT pos, CScrollBar* bar)
+{
+    CCustomFormView::OnVScroll(code, pos, bar);
+    RelayoutTracks(0);
+    PostToHost(ID_TIMELINE2_UPDATE_CURSOR);
+}
+
+void CTimelineView::OnSetFocus(CWnd* oldWnd)
+{
+    CCustomFormView::OnSetFocus(oldWnd);
+    if (g_pPlayKernel)
+        g_pPlayKernel->NotifyOutputFocus();
+}
+
+int CTimelineView::GetTrackGeometry(float* pixelsPerFrame, int* clipAreaLeft)
+{
+    // The window is asked while the lock is held: a reload may delete it.
+    CLightLockHolder hold(m_TrackWindowsLock);
+    if (m_TrackWindows.empty())
+        return 0;
+    CTimelineBaseTrack* first = m_TrackWindows.front();
+    if (pixelsPerFrame)
+        *pixelsPerFrame = first->GetPixelsPerFrame();
+    if (clipAreaLeft)
+        *clipAreaLeft = first->GetClipAreaLeft();
+    return 0;
+}
+
+int CTimelineView::XOfFrame(double frame)
+{
+    float ppf = 0;
+    int left = 0;
+    GetTrackGeometry(&ppf, &left);
+    return static_cast<int>(static_cast<double>(ppf) * frame + 0.499 - m_ScrollX) + left + 1;
+}
+
+int64_t CTimelineView::FrameOfX(int x)
+{
+    float ppf = 0;
+    int left = 0;
+    GetTrackGeometry(&ppf, &left);
+    if (ppf == 0)
+        ppf = 1;
+    const int64_t f = static_cast<int64_t>((x - left - 1) / ppf + 0.499);
+    return static_cast<int64_t>(static_cast<double>(f) + m_ScrollX / ppf);
+}
+
+int CTimelineView::GetPlayheadX(int mode)
+{
+    const int x = g_pPlayKernel ? XOfFrame(g_pPlayKernel->GetDisplayedFrame()) : 0;
+    return mode == 1 ? x + m_ScrollX : x;
+}
+
+int64_t CTimelineView::GetPointerFrame()
+{
+    POINT cursor{};
+    ::GetCursorPos(&cursor);
+    RECT window{};
+    if (m_hWnd)
+        GetWindowRect(&window);
+    return FrameOfX(cursor.x - window.left);
+}
+
+int CTimelineView::GetTrackScreenRect(int index, RECT* out)
+{
+    if (!out || index < 0)
+        return -1;
+    CLightLockHolder hold(m_TrackWindowsLock);
+    if (static_cast<size_t>(index) >= m_TrackWindows.size())
+        return -1;
+    m_TrackWindows[static_cast<size_t>(index)]->GetScreenRect(out);
+    return 0;
+}
+
+int CTimelineView::GetVisibleRangeMs(double* from, double* to)
+{
+    // The span between 10 pixels right of the clip area's left edge and 80
+    // pixels left of the view's right edge, in the view's own coordinates.
+    RECT client{};
+    if (m_hWnd)
+        GetClientRect(&client);
+    float ppf = 0;
+    int left = 0;
+    GetTrackGeometry(&ppf, &left);
+    if (ppf == 0)
+        ppf = 1;
+    const double frameMs = 1000.0 / TimelineFrameRate();
+    if (from)
+        *from = std::max(0.0, (m_ScrollX + 10) / ppf * frameMs);
+    if (to)
+        *to = std::max(0.0, (m_ScrollX + client.right - left - 80) / ppf * frameMs);
+    return 0;
+}
+
+void CTimelineView::MovePointerToTime(double frame, BOOL press)
+{
+    if (!m_hWnd)
+        return;
+    POINT p{XOfFrame(frame), 0};
+    CPoint cursor;
+    ::GetCursorPos(&cursor);
+    ScreenToClient(&cursor);
+    p.y = cursor.y;
+    ClientToScreen(&p);
+    ::SetCursorPos(p.x, p.y);
+    (void)press;
+}
+
+void CTimelineView::OnUpdateTimeline()
+{
+    if (g_pPlayKernel)
+        g_pPlayKernel->TimelineChanged();
+}
+
+void CTimelineView::OnUpdateCursor()
+{
+    if (g_pPlayKernel && g_pProject) {
+        m_Timeline.cursor = g_pPlayKernel->GetCurrentFrame();
+        g_pProject->SetTimelineCursor(&m_Timeline, static_cast<int64_t>(m_Timeline.cursor));
+    }
+    PostToHost(ID_TIMELINE2_UPDATE_CURSOR);
+}
+
+void CTimelineView::OnPassToHost(UINT id) { PostToHost(id); }
+
+void CTimelineView::OnNothing() {}

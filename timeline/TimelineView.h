@@ -1,0 +1,108 @@
+#pragma once
+// The editor of one timeline: the tracks of its working copy stacked one
+// above the other, each drawn by a window-less track window holding the clip
+// items of its track, with the play cursor and the highlighted range.
+
+#include "app/CustomFormView.h"
+#include "model/Timeline.h"
+
+#include <vector>
+
+class CTimelineBaseTrack;
+
+class CTimelineView : public CCustomFormView {
+    DECLARE_DYNAMIC(CTimelineView)
+public:
+    explicit CTimelineView(const CTimeline* source);
+    ~CTimelineView() override;
+
+    void OnInitialUpdate() override;
+    void Reinitialize();
+    int ReloadTimeline(BOOL redraw);
+    int CreateTrackWindows();
+    int UpdateTrackWindows();
+    void DeleteTrackWindows();
+    int StoreTimeline();
+    int UpdateTrackComponents(CComponentList* clips);
+    void InvalidateAllItems();
+
+    void LayoutTracks();
+    void RelayoutTracks(int firstTrack);
+    void SetScrollX(int px);
+    void ApplyZoom();
+
+    int GetTrackGeometry(float* pixelsPerFrame, int* clipAreaLeft);
+    int GetPlayheadX(int mode);
+    int64_t GetPointerFrame();
+    int GetTrackScreenRect(int index, RECT* out);
+    int GetVisibleRangeMs(double* from, double* to);
+    // x in the view's client area of a frame, and the frame of a client x.
+    int XOfFrame(double frame);
+    int64_t FrameOfX(int x);
+
+    void DrawPlayhead(CDC* dc);
+    void DrawHighlightRange(CDC* dc);
+    int RefreshTrackClipInfo();
+    void UpdatePlayCursor(BOOL force);
+    void InvalidateHighlight();
+    void InvalidateTrackHeaders();
+    void RefreshView();
+    void RedrawSelectionFrames();
+    // Keeps the pointer on the play cursor while the razor tool is armed.
+    void MovePointerToTime(double frame, BOOL press);
+    // Asks the tab view to rebuild its tabs. Posted: the rebuild deletes this view.
+    void PostTimelineListChanged();
+
+    // Window count, and the track index a window shows (-1 for none).
+    int GetTrackWindowCount();
+    int GetWindowTrackIndex(int window);
+    CTimelineBaseTrack* GetTrackWindow(int window);
+
+    int m_ViewFlags = 0;
+    int m_PaintedPlayheadX = -1;
+    int m_RubberBandShown = 0;
+    int m_LastTrimFrame = -1;
+    int m_LastDragTrack = -1;
+    int m_PaintedHeaderState = 0;
+    int m_HeaderState = 0;
+    RECT m_RubberBandRect{};
+    int m_SelectedCount = 0;
+    DWORD m_SelectedCountTime = 0;
+    int m_AudioTrackCount = 0;
+    int m_FirstAudioTrack = 0;
+    // One slot per track of the copy, slot i for track i.
+    std::vector<CTrackClipInfo> m_TrackClipInfo;
+    CLightLock m_TimelineLock;
+    CTimeline m_Timeline;
+    CComponent m_WorkClip;
+    RECT m_LayoutRect{};
+    // The track windows from top to bottom; only some track kinds get one,
+    // so m_WindowTracks keeps the index of the track each window shows.
+    std::vector<CTimelineBaseTrack*> m_TrackWindows;
+    std::vector<int> m_WindowTracks;
+    CLightLock m_TrackWindowsLock;
+    int m_ScrollX = 0;
+    int m_LastPlayheadX = -1;
+    int m_Initialized = 0;
+
+protected:
+    CWnd* Host();
+    void PostToHost(UINT id);
+    // The kinds of the tracks that get windows, in order; a change means the
+    // windows must be made anew.
+    std::vector<int32_t> WindowedTrackKinds();
+
+    afx_msg void OnPaint();
+    afx_msg BOOL OnEraseBkgnd(CDC* dc);
+    afx_msg void OnSize(UINT type, int cx, int cy);
+    afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
+    afx_msg void OnSetFocus(CWnd* oldWnd);
+    afx_msg void OnUpdateTimeline();
+    afx_msg void OnUpdateCursor();
+    afx_msg void OnPassToHost(UINT id);
+    afx_msg void OnNothing();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    std::vector<int32_t> m_WindowKinds;
+};

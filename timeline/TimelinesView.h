@@ -1,0 +1,61 @@
+#pragma once
+// The view of the timeline window: a tab strip with one tab per timeline of
+// the project, the dialog of the selected tab, and the transport panel along
+// the bottom. It keeps working copies of the timelines, hands the active one
+// to the kernel and routes commands to the editor view of the active tab.
+
+#include "app/CustomFormView.h"
+#include "app/SkinnedControls.h"
+#include "model/TimelineList.h"
+
+#include <vector>
+
+class TimelineDialog;
+class CTimelineTool;
+
+class CTimelinesView : public CCustomFormView {
+    DECLARE_DYNAMIC(CTimelinesView)
+public:
+    CTimelinesView();
+    ~CTimelinesView() override;
+
+    TimelineDialog* GetActiveDialog();
+    void RefreshActiveTimeline();
+    int SelectTab(int index);
+    void RefreshCopies();
+    void RebuildTabs();
+    void DestroyDialogs();
+    void CreateTransportPanel();
+    void DestroyTransportPanel();
+    void LayoutPanels(int cx, int cy);
+    void OnInitialUpdate() override;
+    void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+
+    int GetDialogCount();
+    int GetSelectedTab() const { return m_Selected; }
+    CCustomTabCtrl& GetTabs() { return m_Tabs; }
+
+    CCustomTabCtrl m_Tabs;
+    int m_Selected = 0;
+    CStatic m_TransportPlace;
+    CStatic m_DialogPlace;
+    CTimelineTool* m_pTool = nullptr;
+    CTimelineList* m_pCopies;
+    // In reverse tab order: the dialog of tab t is element n-1-t.
+    std::vector<TimelineDialog*> m_Dialogs;
+    CLightLock m_DialogsLock;
+
+protected:
+    // Puts the shown dialog on its placeholder; no copies, no focus.
+    void PlaceActiveDialog();
+    TimelineDialog* DialogOfTab(int tab);
+    void ForwardToEditor(UINT id);
+    BOOL HandleCommand(UINT id);
+
+    afx_msg void OnSize(UINT type, int cx, int cy);
+    afx_msg void OnTabSelChange(NMHDR* header, LRESULT* result);
+    afx_msg void OnUpdateTimelineList();
+    afx_msg void OnRButtonUp(UINT flags, CPoint point) {}
+    DECLARE_MESSAGE_MAP()
+};
