@@ -1,0 +1,45 @@
+#include "editing/LiveCut.h"
+
+#include "editing/MulticamCut.h"
+#include "kernel/PlayKernel.h"
+#include "model/Project.h"
+
+#include <cstdio>
+
+int LiveCutToCamera(CProject* project, PlayKernel* kernel, int64_t timelineId, int32_t camera, int64_t playFrame)
+{
+    if (project == nullptr || camera < 0)
+        return MULTICAM_CUT_NO_ANGLE;
+    {
+        CLightLockHolder hold(project->m_Timelines.m_OuterLock);
+        if (project->m_Timelines.FindById(timelineId) == nullptr)
+            return MULTICAM_CUT_NO_ANGLE;
+    }
+    // Fresh from the project: a change made meanwhile elsewhere (a volume from
+    // the meters) is neither lost nor restored stale by undo.
+    CTimeline before;
+    before.id = timelineId;
+    project->GetTimeline(&before);
+    CTimeline after;
+    after = before;
+
+    CComponentList flagged;
+    const int outcome = CutTimelineToCamera(&after, camera, playFrame, &flagged);
+    if (outcome == MULTICAM_CUT_NO_CLIP || outcome == MULTICAM_CUT_NO_ANGLE)
+        return outcome;
+
+    char label[32];
+    std::snprintf(label, sizeof label, kMulticamUndoLabel, camera + 1);
+    project->PushUndo(&before, label, 1);
+    if (outcome != MULTICAM_CUT_DONE)
+        return outcome;
+
+    project->SetTimeline(&after);
+    if (kernel != nullptr) {
+        kernel->TimelineChanged();
+        CLightLockHolder hold(flagged.m_OuterLock);
+        if (flagged.GetCount() > 0)
+            kernel->UpdateComponentListFlags(&flagged);
+    }
+    return outcome;
+}
