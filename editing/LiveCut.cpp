@@ -37,7 +37,7 @@ int LiveCutToCamera(CProject* project, PlayKernel* kernel, int64_t timelineId, i
     project->SetTimeline(&after);
     if (kernel != nullptr) {
         kernel->TimelineChanged();
-        CLightLockHolder hold(flagged.m_OuterLock);
+        // The kernel takes the list's lock itself.
         if (flagged.GetCount() > 0)
             kernel->UpdateComponentListFlags(&flagged);
     }

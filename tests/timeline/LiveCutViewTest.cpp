@@ -1,0 +1,97 @@
+// The camera keys in the running program: a press cuts the project's
+// timeline at the play frame and the editor view shows it at once; a held
+// key cuts once; no cut while a drag owns the timeline.
+
+#include "tests/timeline/TimelineTestSupport.h"
+
+#include "kernel/AppPlayKernel.h"
+#include "model/Timecode.h"
+#include "model/Track.h"
+#include "timeline/EditState.h"
+#include "timeline/TimelineView.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+std::vector<TimelineSpec> TwoAngles()
+{
+    return {{"Angles",
+             "Angles",
+             8000,
+             {{TRACK_VIDEO, {{COMPONENT_VIDEO, 0, 8000, "One"}}}, {TRACK_VIDEO, {{COMPONENT_VIDEO, 0, 8000, "Two"}}}}}};
+}
+
+// Angle two off air, as a multicam recording starts.
+void TakeOffAir(CTimelineView* view, int track)
+{
+    CTimeline copy;
+    copy.id = view->m_Timeline.id;
+    g_pProject->GetTimeline(&copy);
+    CComponent* clip = copy.m_Tracks.GetAt(track)->m_Components.GetAt(0);
+    clip->sourceDuration = 100000;
+    clip->videoDisabled = clip->audioDisabled = 1;
+    g_pProject->SetTimeline(&copy);
+    view->ReloadTimeline(TRUE);
+}
+
+int ClipCount(const CTimeline& timeline, int track) { return timeline.m_Tracks.GetAt(track)->m_Components.GetCount(); }
+
+// The ms where the piece of `track` that is on air starts; -1 for none.
+double OnAirStart(const CTimeline& timeline, int track)
+{
+    for (int32_t i = 0; const CComponent* c = timeline.m_Tracks.GetAt(track)->m_Components.GetAt(i); ++i)
+        if (c->videoDisabled == 0)
+            return c->start;
+    return -1;
+}
+
+}  // namespace
+
+TEST(LiveCutView, CameraKeysCutAtThePlayFrameOncePerPress)
+{
+    TimelineSession s(TwoAngles());
+    CTimelineView* view = s.View();
+    ASSERT_NE(view, nullptr);
+    TakeOffAir(view, 1);
+    g_pPlayKernel->Locate(2000, 0);
+    StepOutput(3);
+    s.program->ui.Pump();
+    const int64_t frame = std::llround(g_pPlayKernel->GetCurrentFrame());
+    CTimecode tc;
+    tc.SetFrames(static_cast<double>(frame));
+    const double cutMs = tc.GetMilliseconds();
+
+    s.program->ui.KeyPress(view->m_hWnd, '2');
+    // The view's own copy shows the cut at once.
+    ASSERT_EQ(ClipCount(view->m_Timeline, 1), 2);
+    EXPECT_DOUBLE_EQ(OnAirStart(view->m_Timeline, 1), cutMs);
+    EXPECT_DOUBLE_EQ(OnAirStart(view->m_Timeline, 0), 0);
+    EXPECT_EQ(g_pProject->GetUndoCount(), 1);
+    char label[kUndoLabelSize];
+    ASSERT_TRUE(g_pProject->GetUndoInfo(label));
+    EXPECT_STREQ(label, "Multicam 2");
+
+    // Held down: the repeats of the key are no new presses.
+    SetFocus(view->m_hWnd);
+    InjectKey(WM_KEYDOWN, '1');
+    InjectKey(WM_KEYDOWN, '1');
+    InjectKey(WM_KEYDOWN, '1');
+    s.program->ui.Pump();
+    InjectKey(WM_KEYUP, '1');
+    s.program->ui.Pump();
+    EXPECT_EQ(g_pProject->GetUndoCount(), 2);
+    EXPECT_EQ(ClipCount(view->m_Timeline, 1), 1) << "cut back in the same frame: merged again";
+
+    // A drag owns the timeline: the key does nothing.
+    g_EditState = EDIT_STATE_DRAGGING;
+    s.program->ui.KeyPress(view->m_hWnd, '2');
+    g_EditState = 0;
+    EXPECT_EQ(g_pProject->GetUndoCount(), 2);
+
+    // A key above the angles does nothing either.
+    s.program->ui.KeyPress(view->m_hWnd, '5');
+    EXPECT_EQ(g_pProject->GetUndoCount(), 2);
+}
