@@ -17,24 +17,23 @@ int LiveCutToCamera(CProject* project, PlayKernel* kernel, int64_t timelineId, i
     }
     // Fresh from the project: a change made meanwhile elsewhere (a volume from
     // the meters) is neither lost nor restored stale by undo.
-    CTimeline before;
-    before.id = timelineId;
-    project->GetTimeline(&before);
-    CTimeline after;
-    after = before;
-
-    CComponentList flagged;
-    const int outcome = CutTimelineToCamera(&after, camera, playFrame, &flagged);
+    CTimeline timeline;
+    timeline.id = timelineId;
+    project->GetTimeline(&timeline);
+    const int outcome = PlanCutToCamera(&timeline, camera, playFrame);
     if (outcome == MULTICAM_CUT_NO_CLIP || outcome == MULTICAM_CUT_NO_ANGLE)
         return outcome;
 
+    // The entry holds the timeline as it is before this cut; then the same
+    // copy is cut and written back whole, once.
     char label[32];
     std::snprintf(label, sizeof label, kMulticamUndoLabel, camera + 1);
-    project->PushUndo(&before, label, 1);
+    project->PushUndo(&timeline, label, 1);
     if (outcome != MULTICAM_CUT_DONE)
         return outcome;
-
-    project->SetTimeline(&after);
+    CComponentList flagged;
+    CutTimelineToCamera(&timeline, camera, playFrame, &flagged);
+    project->SetTimeline(&timeline);
     if (kernel != nullptr) {
         kernel->TimelineChanged();
         // The kernel takes the list's lock itself.

@@ -272,35 +272,61 @@ bool IsCameraClip(const CComponent& clip)
     return clip.linkedId == 0 || (clip.unsynced != 0 && clip.sharedAudio == 0);
 }
 
-int CutTimelineToCamera(CTimeline* timeline, int32_t camera, int64_t playFrame, CComponentList* flagged)
+namespace {
+
+struct CutPlan {
+    std::vector<CTrack*> angles;
+    CTrack* chosenTrack = nullptr;
+    CComponent* chosen = nullptr;
+};
+
+std::vector<CComponent*> CameraClipsOf(CTrack* track)
+{
+    std::vector<CComponent*> clips;
+    for (int32_t i = 0, n = track->m_Components.GetCount(); i < n; ++i)
+        if (CComponent* c = track->m_Components.GetAt(i); c != nullptr && IsCameraClip(*c))
+            clips.push_back(c);
+    return clips;
+}
+
+int Plan(CTimeline* timeline, int32_t camera, int64_t playFrame, CutPlan* plan)
 {
     if (timeline == nullptr || timeline->kind == TIMELINE_REPLAY || camera < 0)
         return MULTICAM_CUT_NO_ANGLE;
-    std::vector<CTrack*> angles;
     for (int32_t t = 0, n = timeline->m_Tracks.GetCount(); t < n; ++t)
         if (CTrack* track = timeline->m_Tracks.GetAt(t); track != nullptr && track->type == TRACK_VIDEO)
-            angles.push_back(track);
-    if (static_cast<size_t>(camera) >= angles.size())
+            plan->angles.push_back(track);
+    if (static_cast<size_t>(camera) >= plan->angles.size())
         return MULTICAM_CUT_NO_ANGLE;
-
-    auto cameraClipsOf = [](CTrack* track) {
-        std::vector<CComponent*> clips;
-        for (int32_t i = 0, n = track->m_Components.GetCount(); i < n; ++i)
-            if (CComponent* c = track->m_Components.GetAt(i); c != nullptr && IsCameraClip(*c))
-                clips.push_back(c);
-        return clips;
-    };
-    CTrack* chosenTrack = angles[static_cast<size_t>(camera)];
-    CComponent* chosen = nullptr;
-    for (CComponent* c : cameraClipsOf(chosenTrack))
+    plan->chosenTrack = plan->angles[static_cast<size_t>(camera)];
+    for (CComponent* c : CameraClipsOf(plan->chosenTrack))
         if (Covers(*c, playFrame)) {
-            chosen = c;
+            plan->chosen = c;
             break;
         }
-    if (chosen == nullptr)
+    if (plan->chosen == nullptr)
         return MULTICAM_CUT_NO_CLIP;
-    if (IsOnAir(*chosen))
-        return MULTICAM_CUT_ON_AIR;
+    return IsOnAir(*plan->chosen) ? MULTICAM_CUT_ON_AIR : MULTICAM_CUT_DONE;
+}
+
+} // namespace
+
+int PlanCutToCamera(CTimeline* timeline, int32_t camera, int64_t playFrame)
+{
+    CutPlan plan;
+    return Plan(timeline, camera, playFrame, &plan);
+}
+
+int CutTimelineToCamera(CTimeline* timeline, int32_t camera, int64_t playFrame, CComponentList* flagged)
+{
+    CutPlan plan;
+    const int planned = Plan(timeline, camera, playFrame, &plan);
+    if (planned != MULTICAM_CUT_DONE)
+        return planned;
+    const std::vector<CTrack*>& angles = plan.angles;
+    CTrack* chosenTrack = plan.chosenTrack;
+    CComponent* chosen = plan.chosen;
+    auto cameraClipsOf = CameraClipsOf;
 
     // The chosen angle takes over up to the next existing cut.
     CutState st{timeline, playFrame, EndFrame(*chosen), {}, {}, {}, {}};

@@ -23,5 +23,8 @@ enum : int32_t {
 // their enable bytes, for the kernel's bindings.
 int CutTimelineToCamera(CTimeline* timeline, int32_t camera, int64_t playFrame, CComponentList* flagged);
 
+// What CutTimelineToCamera would answer, changing nothing.
+int PlanCutToCamera(CTimeline* timeline, int32_t camera, int64_t playFrame);
+
 // Clip kinds and link states that count as an angle's own picture.
 bool IsCameraClip(const CComponent& clip);
