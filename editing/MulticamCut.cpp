@@ -172,8 +172,9 @@ void CutMember(CutState* st, const Placed& q, bool enable, int64_t left, int64_t
             SetEnabled(piece, enable);
         st->pieces.push_back(piece);
     }
+    const int64_t id = clip->id;
     if (keepInSpan && IsOnAir(whole) != enable)
-        st->flagged.insert(clip->id);
+        st->flagged.insert(id);
 }
 
 bool SameValues(const CComponent& x, const CComponent& y)
@@ -368,7 +369,8 @@ int CutTimelineToCamera(CTimeline* timeline, int32_t camera, int64_t playFrame, 
         }
     }
     for (CComponent* gone : st.removed) {
-        st.flagged.erase(gone->id);
+        const int64_t id = gone->id;
+        st.flagged.erase(id);
         delete gone;
     }
 
@@ -380,7 +382,10 @@ int CutTimelineToCamera(CTimeline* timeline, int32_t camera, int64_t playFrame, 
                 continue;
             for (int32_t i = 0, k = track->m_Components.GetCount(); i < k; ++i) {
                 CComponent* c = track->m_Components.GetAt(i);
-                if (c == nullptr || st.flagged.count(c->id) == 0)
+                if (c == nullptr)
+                    continue;
+                const int64_t id = c->id;
+                if (st.flagged.count(id) == 0)
                     continue;
                 auto* copy = new CComponent;
                 *copy = *c;

@@ -191,8 +191,10 @@ TEST(MulticamCut, PiecesEachSideGetTheirOwnLinkGroup)
             clips.push_back(c);
         ASSERT_EQ(clips.size(), 3u) << Describe(timeline);
         std::sort(clips.begin(), clips.end(), [](auto* x, auto* y) { return x->start < y->start; });
-        for (CComponent* c : clips)
-            groupOf[track - 1].push_back(c->linkedId != 0 ? c->linkedId : c->id);
+        for (CComponent* c : clips) {
+            const int64_t linked = c->linkedId, id = c->id;
+            groupOf[track - 1].push_back(linked != 0 ? linked : id);
+        }
     }
     EXPECT_EQ(groupOf[0], groupOf[1]);
     EXPECT_NE(groupOf[0][0], groupOf[0][1]);

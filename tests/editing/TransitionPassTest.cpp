@@ -56,7 +56,8 @@ TEST(TransitionPass, OverlapMakesADissolveThatFollowsTheClips)
     ASSERT_EQ(UpdateTimelineTransitions(&timeline, nullptr), 0);
     ASSERT_EQ(CountOn(timeline, 1), 1);
     CComponent* t = ClipOf(timeline, 1);
-    EXPECT_EQ(t->type, COMPONENT_EFFECT);
+    const int32_t type = t->type;
+    EXPECT_EQ(type, COMPONENT_EFFECT);
     EXPECT_DOUBLE_EQ(t->start, 8000);
     EXPECT_DOUBLE_EQ(t->stop, 10000);
     EXPECT_EQ(Direction(*t), 1);
@@ -70,7 +71,8 @@ TEST(TransitionPass, OverlapMakesADissolveThatFollowsTheClips)
     UpdateTimelineTransitions(&timeline, &range);
     ASSERT_EQ(CountOn(timeline, 1), 1);
     t = ClipOf(timeline, 1);
-    EXPECT_EQ(t->id, id);
+    const int64_t sameId = t->id;
+    EXPECT_EQ(sameId, id);
     EXPECT_DOUBLE_EQ(t->start, 9000);
     EXPECT_EQ(LastKeyTime(*t), 1000);
 
