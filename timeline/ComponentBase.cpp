@@ -35,6 +35,7 @@ int CComponentBase::SetComponent(const CComponent* clip)
         return -1;
     m_Clip = *clip;
     m_MarkersChanged = 0;
+    m_TitleExtent = CSize(-1, -1);
     return 0;
 }
 
@@ -142,9 +143,29 @@ void CComponentBase::PaintItem(CDC* dc)
         return;
     m_DrawnState = -1;
     const CPoint old = dc->SetViewportOrg(m_Rect.left, m_Rect.top);
-    Paint(dc);
-    DrawSelectionFrame(dc);
+    if (!PaintNarrow(dc)) {
+        Paint(dc);
+        DrawSelectionFrame(dc);
+    }
     dc->SetViewportOrg(old);
+}
+
+bool CComponentBase::PaintNarrow(CDC* dc)
+{
+    // An unselected item of two pixels or less is covered whole by the
+    // solid frame of an unselected item: one fill gives the same pixels.
+    const int w = Width();
+    if (w > 2 || !m_Selectable || m_SelState != 0 || m_Mode != 0 || m_CurveShown)
+        return false;
+    int visibleStart = 0, visibleWidth = 0;
+    bool clipped = false;
+    if (VisiblePart(&visibleStart, &visibleWidth, &clipped) && visibleWidth > visibleStart) {
+        CLightLockHolder hold(m_ItemLock);
+        dc->FillSolidRect(visibleStart, 0, std::min(w, visibleWidth) - visibleStart, Height(), GRAY_LINE);
+    }
+    m_FrameCounter = 1;
+    m_DrawnState = 0;
+    return true;
 }
 
 static void Triangle(CDC* dc, POINT a, POINT b, POINT c)
@@ -159,7 +180,6 @@ int CComponentBase::Paint(CDC* dc)
         return -1;
     if (!m_Visible)
         return 0;
-    const double frameMs = 1000.0 / TimelineFrameRate();
     const int w = Width();
     const int h = Height();
     int visibleStart = 0, visibleWidth = 0;
@@ -191,15 +211,13 @@ int CComponentBase::Paint(CDC* dc)
 
     // Edge.
     if (compact && m_Clip.offline) {
-        CPen red(PS_SOLID, 3, RGB(255, 90, 90));
-        CPen* oldPen = dc->SelectObject(&red);
+        CPen* oldPen = dc->SelectObject(GetItemPen(PS_SOLID, 3, RGB(255, 90, 90)));
         CGdiObject* oldBrush = dc->SelectStockObject(NULL_BRUSH);
         dc->Rectangle(2, 2, w - 2, h - 2);
         dc->SelectObject(oldBrush);
         dc->SelectObject(oldPen);
     } else {
-        CPen edge(PS_SOLID, 1, CLIP_3DBORDER_HI);
-        CPen* oldPen = dc->SelectObject(&edge);
+        CPen* oldPen = dc->SelectObject(GetItemPen(PS_SOLID, 1, CLIP_3DBORDER_HI));
         dc->MoveTo(body.left + 1, body.top + 1);
         dc->LineTo(body.right, body.top + 1);
         dc->MoveTo(body.left + 1, body.top);
@@ -218,7 +236,10 @@ int CComponentBase::Paint(CDC* dc)
             std::snprintf(title, sizeof title, "[%03d]  %.127s", m_Clip.dmxChannel + 1, m_Clip.title);
         else
             std::snprintf(title, sizeof title, "%.127s", m_Clip.title);
-        const CSize extent = dc->GetTextExtent(title, static_cast<int>(std::strlen(title)));
+        if (m_TitleExtent.cx < 0 || m_TitleFont != large)
+            m_TitleExtent = dc->GetTextExtent(title, static_cast<int>(std::strlen(title)));
+        m_TitleFont = large;
+        const CSize extent = m_TitleExtent;
         const int y = compact ? body.bottom - 1 : (body.bottom - extent.cy) / 2;
         int x = (w - extent.cx) / 2;
         x = std::max(x, visibleStart);
@@ -261,10 +282,8 @@ int CComponentBase::Paint(CDC* dc)
     // Media ends of video and audio clips.
     if (m_Clip.type == COMPONENT_VIDEO || m_Clip.type == COMPONENT_AUDIO) {
         const bool grey = !compact && (m_TrackDisabled || disabledLook);
-        CPen white(PS_SOLID, 1, RGB(255, 255, 255));
-        CBrush fill(grey ? COLOR_GRAY_TEXT : RGB(90, 255, 90));
-        CPen* oldPen = dc->SelectObject(&white);
-        CBrush* oldBrush = dc->SelectObject(&fill);
+        CPen* oldPen = dc->SelectObject(GetItemPen(PS_SOLID, 1, RGB(255, 255, 255)));
+        CBrush* oldBrush = dc->SelectObject(GetItemBrush(grey ? COLOR_GRAY_TEXT : RGB(90, 255, 90)));
         const bool atStart = m_Clip.trimIn <= 0;
         const bool atEnd = FrameOfMs(m_Clip.trimIn + m_Clip.duration) >= FrameOfMs(m_Clip.sourceDuration) &&
                            m_Clip.sourceDuration > 0;
@@ -282,7 +301,6 @@ int CComponentBase::Paint(CDC* dc)
     DrawMarkers(dc);
     dc->SelectObject(oldFont);
     dc->RestoreDC(saved);
-    (void)frameMs;
     return 0;
 }
 
@@ -344,16 +362,16 @@ void CComponentBase::DrawSelectionFrame(CDC* dc)
     dc->IntersectClipRect(visibleStart, 0, std::max(visibleStart, visibleWidth), h);
     CLightLockHolder hold(m_ItemLock);
     dc->SetBkColor(RGB(255, 255, 255));
-    CPen pen;
+    CPen* pen;
     if (m_SelState == 1)
-        pen.CreatePen(PS_DOT, 1, GRAY_LINE);
+        pen = GetItemPen(PS_DOT, 1, GRAY_LINE);
     else if (m_SelState == 2)
-        pen.CreatePen(PS_DOT, 1, LAST_SELECTED_LINE);
+        pen = GetItemPen(PS_DOT, 1, LAST_SELECTED_LINE);
     else {
-        pen.CreatePen(PS_SOLID, 1, GRAY_LINE);
+        pen = GetItemPen(PS_SOLID, 1, GRAY_LINE);
         m_FrameCounter = 0;
     }
-    CPen* oldPen = dc->SelectObject(&pen);
+    CPen* oldPen = dc->SelectObject(pen);
     const int right = w - 1;
     const int bottom = m_Mode == 1 ? h - 14 : h - 1;
     const int d = (m_FrameCounter & 1) ? 3 : 0;

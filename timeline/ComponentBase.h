@@ -80,12 +80,17 @@ public:
     void* m_pPicture1 = nullptr;
     void* m_pPicture2 = nullptr;
     int m_MarkersChanged = 0;
+    // The title's measure in the label font, kept until the clip changes.
+    CSize m_TitleExtent{-1, -1};
+    CFont* m_TitleFont = nullptr;
 
 protected:
     // The part of the item that may be painted, in item coordinates: its
     // start (right of the header it slides under) and its width (inside the
     // host's client area). False when nothing is visible.
     bool VisiblePart(int* start, int* width, bool* clipped) const;
+    // The whole paint of an item too narrow to show more than its frame.
+    bool PaintNarrow(CDC* dc);
     // Formats the five times of the info line.
     void ShowInfoWith(const char* caption, bool timelineOffset);
 };

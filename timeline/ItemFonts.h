@@ -17,3 +17,8 @@ enum ItemFont {
 };
 
 CFont* GetItemFont(ItemFont which);
+
+// Pens and brushes by style and colour, kept like the fonts: a paint of
+// thousands of clips selects them instead of making and freeing them.
+CPen* GetItemPen(int style, int width, COLORREF color);
+CBrush* GetItemBrush(COLORREF color);

@@ -384,8 +384,13 @@ void TimelineDialog::PollTick()
         m_Tick2 = 0;
         CheckServerCounters();
     }
-    if (g_pPlayKernel)
-        m_LastPolledMs = static_cast<int64_t>(g_pPlayKernel->GetCurrentTime());
+    if (g_pPlayKernel) {
+        const int64_t now = static_cast<int64_t>(g_pPlayKernel->GetCurrentTime());
+        // The headers show the source timecode under the play cursor: it moves with it.
+        if (now != m_LastPolledMs && m_pView)
+            m_pView->InvalidateTrackHeaders();
+        m_LastPolledMs = now;
+    }
     if (m_pView)
         m_pView->UpdatePlayCursor(FALSE);
     if (m_pRuler)

@@ -48,6 +48,7 @@ IMPLEMENT_DYNAMIC(CTimelinesView, CCustomFormView)
 
 BEGIN_MESSAGE_MAP(CTimelinesView, CCustomFormView)
     ON_WM_SIZE()
+    ON_WM_SETFOCUS()
     ON_WM_RBUTTONUP()
     ON_NOTIFY(TCN_SELCHANGE, IDC_TIMELINE_TABS, OnTabSelChange)
     ON_COMMAND(ID_TIMELINE_UPDATE_TIMELINE_LIST, OnUpdateTimelineList)
@@ -272,6 +273,16 @@ void CTimelinesView::OnSize(UINT type, int cx, int cy)
 {
     CCustomFormView::OnSize(type, cx, cy);
     LayoutPanels(cx, cy);
+}
+
+// As a form passes the focus on to its control, the tab view passes it to
+// the editor view of the active tab, where the shuttle keys are heard.
+void CTimelinesView::OnSetFocus(CWnd* oldWnd)
+{
+    CCustomFormView::OnSetFocus(oldWnd);
+    if (TimelineDialog* dialog = GetActiveDialog())
+        if (dialog->m_hWnd && dialog->IsWindowVisible())
+            dialog->FocusToTimeline();
 }
 
 void CTimelinesView::LayoutPanels(int cx, int cy)

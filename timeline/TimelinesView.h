@@ -54,6 +54,7 @@ protected:
     BOOL HandleCommand(UINT id);
 
     afx_msg void OnSize(UINT type, int cx, int cy);
+    afx_msg void OnSetFocus(CWnd* oldWnd);
     afx_msg void OnTabSelChange(NMHDR* header, LRESULT* result);
     afx_msg void OnUpdateTimelineList();
     afx_msg void OnRButtonUp(UINT flags, CPoint point) {}

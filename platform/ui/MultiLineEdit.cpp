@@ -2,6 +2,11 @@
 
 #include "platform/ui/ControlSupport.h"
 #include "platform/ui/Dc.h"
+#include "platform/ui/UiText.h"
+#include "platform/ui/WinUser.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 #include <algorithm>
 #include <string>
@@ -17,6 +22,10 @@ struct MultiEditData : UiControlData {
     size_t caret = 0, anchor = 0;   // byte offsets into the text; the selection runs between them
     size_t limit = 30000;
     int top = 0;                    // first shown line
+    // One level of undo, as the single-line edit has.
+    bool canUndo = false, typing = false;
+    std::string undoText;
+    size_t undoCaret = 0;
 };
 
 struct Line {
@@ -120,14 +129,23 @@ void Changed(HWND h)
     uictl::Command(h, EN_CHANGE);
 }
 
-void ReplaceSelection(HWND h, MultiEditData* d, const std::string& with, bool notify)
+void ReplaceSelection(HWND h, MultiEditData* d, const std::string& with, bool notify, bool typed = false)
 {
     std::string text = TextOf(h);
+    if (notify && !(typed && d->typing)) {
+        d->canUndo = true;
+        d->undoText = text;
+        d->undoCaret = d->caret;
+    }
+    d->typing = typed;
     const size_t a = std::min(d->caret, d->anchor), b = std::max(d->caret, d->anchor);
     std::string insert = with;
     const size_t room = d->limit > text.size() - (b - a) ? d->limit - (text.size() - (b - a)) : 0;
     if (insert.size() > room) {
-        insert.resize(room);
+        size_t cut = room;
+        while (cut > 0 && ((unsigned char)insert[cut] & 0xC0) == 0x80)
+            --cut;   // never half a character
+        insert.resize(cut);
         if (!insert.empty() && insert.back() == '\r' && with[insert.size()] == '\n')
             insert.pop_back();   // never half a line break
         uictl::Command(h, EN_MAXTEXT);
@@ -215,11 +233,12 @@ void MoveCaret(HWND h, MultiEditData* d, UINT vk, bool extend)
     switch (vk) {
     case VK_LEFT:
         if (next > 0)
-            next -= next >= 2 && text[next - 1] == '\n' && text[next - 2] == '\r' ? 2 : 1;
+            next = next >= 2 && text[next - 1] == '\n' && text[next - 2] == '\r' ? next - 2
+                                                                               : (size_t)UiPrevCharPos(text, (int)next);
         break;
     case VK_RIGHT:
         if (next < text.size())
-            next += text.compare(next, 2, "\r\n") == 0 ? 2 : 1;
+            next = text.compare(next, 2, "\r\n") == 0 ? next + 2 : (size_t)UiNextCharPos(text, (int)next);
         break;
     default:
         next = Measure(h, [&](CDC* dc) {
@@ -256,11 +275,18 @@ LRESULT UiMultiLineEditProc(HWND h, UINT m, WPARAM w, LPARAM l)
         return 0;
     case WM_ERASEBKGND:
         return 1;
-    case WM_GETDLGCODE:
-        return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS |
-               ((GetWindowLongStyle(h) & ES_WANTRETURN) ? DLGC_WANTALLKEYS : 0);
+    case WM_GETDLGCODE: {
+        UINT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS |
+                    ((GetWindowLongStyle(h) & ES_WANTRETURN) ? DLGC_WANTALLKEYS : 0);
+        // The editing keys that type no character are the edit's too.
+        if (const MSG* msg = reinterpret_cast<const MSG*>(l); msg && msg->message == WM_KEYDOWN &&
+            (msg->wParam == VK_DELETE || msg->wParam == VK_HOME || msg->wParam == VK_END || msg->wParam == VK_INSERT))
+            code |= DLGC_WANTMESSAGE;
+        return code;
+    }
     case WM_SETTEXT: {
         const LRESULT r = DefWindowProcA(h, m, w, l);
+        d->canUndo = d->typing = false;   // a text set from outside cannot be undone
         d->caret = d->anchor = 0;
         d->top = 0;
         InvalidateRect(h, nullptr, TRUE);
@@ -303,14 +329,65 @@ LRESULT UiMultiLineEditProc(HWND h, UINT m, WPARAM w, LPARAM l)
             ReplaceSelection(h, d, "", true);
         } else if (w == '\r') {
             ReplaceSelection(h, d, "\r\n", true);
-        } else if (w >= ' ' || w == '\t') {
-            ReplaceSelection(h, d, std::string(1, (char)w), true);
+        } else if ((w >= ' ' && w != 127) || w == '\t') {
+            ReplaceSelection(h, d, UiUtf8Of((uint32_t)w), true, true);   // a code point, kept as UTF-8
+        } else if (w == 3 || w == 24 || w == 22 || w == 26) {
+            SendMessageA(h, w == 3 ? WM_COPY : w == 24 ? WM_CUT : w == 22 ? WM_PASTE : EM_UNDO, 0, 0);
+        } else if (w == 1) {
+            d->anchor = 0;
+            d->caret = TextOf(h).size();
+            InvalidateRect(h, nullptr, TRUE);
         }
         KeepCaretShown(h, d);
         return 0;
     }
+    case WM_COPY:
+    case WM_CUT: {
+        const std::string text = TextOf(h);
+        const size_t a = std::min(d->caret, d->anchor), b = std::max(d->caret, d->anchor);
+        if (a == b)
+            return 0;
+        if (QGuiApplication::instance())
+            QGuiApplication::clipboard()->setText(UiToQString(text.substr(a, b - a)));
+        if (m == WM_CUT && !readOnly)
+            ReplaceSelection(h, d, "", true);
+        return 0;
+    }
+    case WM_PASTE: {
+        if (readOnly || !QGuiApplication::instance())
+            return 0;
+        // Line breaks come as the control keeps them.
+        const QString pasted = QGuiApplication::clipboard()->text();
+        std::string text = UiFromQString(QString(pasted).replace("\r\n", "\n").replace('\n', "\r\n"));
+        if (!text.empty())
+            ReplaceSelection(h, d, text, true);
+        KeepCaretShown(h, d);
+        return 0;
+    }
+    case WM_UNDO:
+    case EM_UNDO: {
+        if (!d->canUndo || readOnly)
+            return FALSE;
+        const std::string current = TextOf(h);
+        const size_t caret = d->caret;
+        DefWindowProcA(h, WM_SETTEXT, 0, (LPARAM)d->undoText.c_str());
+        d->caret = d->anchor = std::min(d->undoCaret, d->undoText.size());
+        d->undoText = current;
+        d->undoCaret = caret;
+        d->typing = false;
+        Changed(h);
+        return TRUE;
+    }
+    case EM_CANUNDO:
+        return d->canUndo;
+    case EM_EMPTYUNDOBUFFER:
+        d->canUndo = false;
+        d->undoText.clear();
+        return 0;
     case WM_KEYDOWN: {
         const bool shift = IsInputKeyDown(VK_SHIFT);
+        if (w != VK_SHIFT && w != VK_CONTROL && UiCharOfKey((UINT)w) == 0)
+            d->typing = false;   // a move ends a run of typing
         switch (w) {
         case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: case VK_HOME: case VK_END:
             MoveCaret(h, d, (UINT)w, shift);

@@ -70,6 +70,9 @@ public:
     explicit WindowWidget(HWND hwnd) : hwnd_(hwnd)
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
+        // Our windows activate as ours do (SetActiveWindow, a click); Qt making a
+        // newly shown widget active a moment later would undo that.
+        setAttribute(Qt::WA_ShowWithoutActivating);
         setMouseTracking(true);
         setFocusPolicy(Qt::StrongFocus);
     }
@@ -293,6 +296,16 @@ void UiPresenter::Present()
         if (!widget->isVisible())
             widget->show();
         widget->update();
+    }
+    // The desktop's active window follows ours, so its keys come to the right widget.
+    static HWND activated = nullptr;
+    const HWND active = GetActiveWindow();
+    if (active != activated) {
+        auto it = widgets.find(active);
+        if (it != widgets.end() && it->second && it->second->isVisible()) {
+            it->second->activateWindow();
+            activated = active;
+        }
     }
     // The cursor SetCursor set shows over our widgets.
     static HCURSOR applied = nullptr;

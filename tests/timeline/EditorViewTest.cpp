@@ -5,6 +5,7 @@
 #include "tests/timeline/TimelineTestSupport.h"
 
 #include "app/ColorScheme.h"
+#include "model/RecordText.h"
 #include "kernel/AppPlayKernel.h"
 #include "timeline/ComponentItems.h"
 #include "timeline/TimelineDialog.h"
@@ -209,4 +210,30 @@ TEST(EditorView, MoreThan255TracksAllGetHeaderSlots)
     ASSERT_EQ(view->m_TrackClipInfo.size(), 260u);
     EXPECT_EQ(view->m_TrackClipInfo[259].found, 1);
     EXPECT_EQ(view->m_TrackClipInfo[259].trackIndex, 259);
+}
+
+TEST(EditorView, CommittingMarkersWritesOnlyTheItemsWhoseMarkersChanged)
+{
+    TimelineSession s(EveryKind());
+    CTimelineView* view = s.View();
+    ASSERT_NE(view, nullptr);
+    CTimelineBaseTrack* video = view->GetTrackWindow(0);
+    CComponentBase* marked = video->GetItem(0);
+    CComponentBase* untouched = video->GetItem(1);
+    auto* marker = new CMarkerPoint;
+    marker->time = 1000;
+    marker->number = 1;
+    marked->m_Clip.m_Markers.Add(marker);
+    marked->MarkMarkersChanged();
+    // A command changed the second clip in the project after the item took its copy.
+    CComponentList& stored = g_pProject->m_Timelines.GetAt(0)->m_Tracks.GetAt(0)->m_Components;
+    SetRecordText(stored.GetAt(1)->title, sizeof stored.GetAt(1)->title, "Renamed");
+    video->CommitMarkers();
+    EXPECT_EQ(stored.GetAt(0)->m_Markers.GetCount(), 1);
+    EXPECT_STREQ(stored.GetAt(1)->title, "Renamed") << "the stale copy was not written back";
+    EXPECT_EQ(marked->m_MarkersChanged, 0);
+    (void)untouched;
+    view->Invalidate(FALSE);
+    view->UpdateWindow();
+    s.program->ui.SavePng(*view, "editor-marker.png");
 }

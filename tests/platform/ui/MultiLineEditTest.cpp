@@ -95,3 +95,34 @@ TEST(MultiLineEdit, WrapsLongLinesWhenDrawn)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MultiLineEdit, LettersClipboardAndUndo)
+{
+    Fixture f;
+    HWND note = f.host.GetDlgItem(kNote)->m_hWnd;
+    ::SetFocus(note);
+    f.app.TypeText("pi");
+    InjectChar(0x00F9);   // "ù"
+    f.app.KeyPress(VK_RETURN);
+    InjectChar(0x20AC);   // "€"
+    f.app.Pump();
+    EXPECT_STREQ(f.Text(kNote), "pi\xC3\xB9\r\n\xE2\x82\xAC");
+    f.app.KeyPress(VK_BACK);
+    f.app.KeyPress(VK_BACK);
+    EXPECT_STREQ(f.Text(kNote), "pi\xC3\xB9") << "Backspace takes the euro sign, then the line break";
+    f.app.KeyPress(VK_LEFT);
+    f.app.KeyPress(VK_DELETE);
+    EXPECT_STREQ(f.Text(kNote), "pi") << "Left steps over the whole letter";
+    f.app.KeyPress('A', true);
+    f.app.KeyPress('C', true);
+    f.app.KeyPress(VK_END);
+    f.app.KeyPress('V', true);
+    EXPECT_STREQ(f.Text(kNote), "pipi");
+    f.app.KeyPress('Z', true);
+    EXPECT_STREQ(f.Text(kNote), "pi") << "undo";
+    EXPECT_EQ(f.host.Count(WM_COMMAND, kNote, EN_CHANGE) > 0, true);
+}
+
+}  // namespace

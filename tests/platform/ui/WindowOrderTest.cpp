@@ -88,8 +88,9 @@ TEST(WindowOrder, OwnedWindowsStayAboveTheirActiveOwner)
     auto topAt = [](POINT p) { return GetAncestorTopLevel(WindowFromPoint(p)); };
     EXPECT_EQ(topAt(inside), panel.m_hWnd);
 
-    // The frame becomes active: the panel stays above it.
-    frame.SetActiveWindow();
+    // A click makes the frame active (Qt's own activation of the panel's
+    // widget, shown a moment before, does not take it back): the panel stays above it.
+    f.ui.Click(frame.m_hWnd, POINT{20, 300});
     EXPECT_EQ(GetActiveWindow(), frame.m_hWnd);
     EXPECT_EQ(topAt(inside), panel.m_hWnd) << "an owned window is above its owner even when the owner is active";
     frame.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
