@@ -267,7 +267,9 @@ void MultiGraphVideoMixer::FetchLayer(LayerWork& work, CImageConverter* converte
             break;
         if (!frame) continue;  // a source with nothing to show (a title) is passed over
         const bool drawable = source->m_VideoDisabled == 0 && source->m_ClipByte == 0;
-        if (frame->data && (drawable || multicam || work.transition) && !work.hidden) {
+        // Only a picture that is drawn is copied into the layer's buffer; the
+        // multicam output takes the source's own picture, held until the frame is composed.
+        if (frame->data && (drawable || work.transition) && !work.hidden) {
             tagPicProps from = PropsOf(*frame);
             tagPicProps to = PropsOf(target);
             const int w = std::min(from.width, to.width), h = std::min(from.height, to.height);
@@ -280,13 +282,18 @@ void MultiGraphVideoMixer::FetchLayer(LayerWork& work, CImageConverter* converte
                 work.drawn = true;
                 work.drawable = drawable;
                 work.opaque = !(frame->sourceFormat == MEDIA_FORMAT_ARGB32 || frame->hasAlpha);
-                work.inPicture = source->m_ClipByte == 0;
                 target.startTime = frame->startTime;
                 target.stopTime = frame->stopTime;
                 target.fieldMode = frame->fieldMode;
             }
         }
         work.delivered = true;
+        work.inPicture = source->m_ClipByte == 0;
+        if (multicam && !work.hidden && !movieOut) {
+            work.frame = frame;
+            work.frameSource = source;
+            break;
+        }
         source->ReleaseVideoFrame();
         if (!movieOut) break;
     }
@@ -377,22 +384,25 @@ void MultiGraphVideoMixer::ComposeLayers(int64_t start, int64_t stop)
         if (work.drawn) {
             Composite()->startTime = picture.startTime;
             Composite()->stopTime = picture.stopTime;
-            if (transition && work.drawable) {
-                MixTransition(transition, i, &picture);
-            } else {
-                if (multicam && work.delivered) {
-                    picture.reservedC2 = 0;
-                    picture.layerIndex = i;
-                    picture.inPicture = work.inPicture ? 1 : 0;
-                    multicam->Deliver(&picture, 0, MIXDEV_DELIVER_MULTICAM);
-                }
-                if (work.drawable) ComposeLayer(i, &picture);
+            if (transition && work.drawable) MixTransition(transition, i, &picture);
+            else if (work.drawable) ComposeLayer(i, &picture);
+        }
+        if (multicam && !work.hidden && !(transition && work.drawable)) {
+            // The source's own picture, or the layer's last one when the source was late.
+            MediaBuffer* shown = work.frame ? work.frame : (work.drawn ? &picture : nullptr);
+            if (shown) {
+                shown->reservedC2 = 0;
+                shown->layerIndex = i;
+                shown->inPicture = work.inPicture ? 1 : 0;
+                multicam->Deliver(shown, 0, MIXDEV_DELIVER_MULTICAM);
             }
         }
         if (work.delivered) frameComposed = 1;
         transition = work.transition;
     }
     if (multicam) multicam->EndMulticam(20);
+    for (LayerWork& work : work_)
+        if (work.frame && work.frameSource) work.frameSource->ReleaseVideoFrame();
 }
 
 int MultiGraphVideoMixer::ComposeLayer(int i, const MediaBuffer* picture)

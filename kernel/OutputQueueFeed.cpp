@@ -184,7 +184,7 @@ void OutputQueue::FillLoop(FrameQueue& queue)
         // While playing, each frame is mixed only once a tick has set the
         // sources for it: a clip starts and ends on its own frame, however far
         // ahead of the device the queue runs.
-        if (isVideo && kernel->GetState() == KERNEL_PLAYING) {
+        if (isVideo && kernel->PlayKernel::GetState() == KERNEL_PLAYING) {
             for (int waited = 0; waited < 100; ++waited) {
                 const double ticked = kernel->tickedNextMs;
                 if (ticked == nextMs || ticked == TICKED_ANY_FRAME || kernel->clockGeneration != generation) break;
@@ -195,7 +195,7 @@ void OutputQueue::FillLoop(FrameQueue& queue)
         }
         std::unique_lock<std::mutex> mixHold(videoMix_, std::defer_lock);
         if (isVideo) mixHold.lock();
-        const bool playing = kernel->GetState() == KERNEL_PLAYING;
+        const bool playing = kernel->PlayKernel::GetState() == KERNEL_PLAYING;
         const double at = playing ? nextMs : kernel->GetClockMs();
         slot->frameStamp = queue.frameStamp++;
         slot->generation = generation;
@@ -234,7 +234,7 @@ QueueSlot* OutputQueue::TakeCurrent(FrameQueue& queue, int waitMs)
         if (!slot) return nullptr;
         if (!kernel) return slot;
         const bool current = slot->generation == kernel->clockGeneration;
-        const bool past = kernel->GetState() == KERNEL_PLAYING &&
+        const bool past = kernel->PlayKernel::GetState() == KERNEL_PLAYING &&
                           slot->time2 <= int64_t(kernel->GetClockMs() * 10000) + 5000;
         if (current && !past) return slot;
         queue.AdvanceRead();
@@ -271,7 +271,7 @@ void OutputQueue::OnVideo(MediaBuffer* sample)
     // The filler normally has the frame ready; the wait covers a clock that has
     // just moved and a mix that runs late (its own waits are bounded).
     QueueSlot* slot = TakeCurrent(video, kFrameWaitMs);
-    const bool playing = kernel->GetState() == KERNEL_PLAYING;
+    const bool playing = kernel->PlayKernel::GetState() == KERNEL_PLAYING;
 
     kernel->UpdatePlayerTime(0);
     // The device's own time base: callbacks that come late must not leave the

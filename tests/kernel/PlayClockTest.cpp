@@ -65,6 +65,8 @@ protected:
     void TearDown() override
     {
         g_pPlayKernel = nullptr;
+        // Stopped before it goes, so no output thread calls into a kernel half destroyed.
+        kernel_->Shutdown();
         delete kernel_;
         delete g_pDeviceManager;
         g_pDeviceManager = nullptr;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -467,4 +468,50 @@ TEST_F(Playback, TheTimecodeBurnInSitsWhereTheSettingsPutIt)
     EXPECT_NEAR((left + right) / 2.0, 360, 20) << "centred on 50 % of the width";
     EXPECT_NEAR((top + bottom) / 2.0, 576 * 0.8, 12) << "centred on 80 % of the height";
     EXPECT_LT(bottom - top, 40) << "one line of 24-pixel text";
+}
+
+namespace {
+
+class PlaybackWithMulticam : public Playback {
+protected:
+    void SetUp() override
+    {
+        setenv("TESSARO_NULL_MULTICAM", "1", 1);
+        Playback::SetUp();
+    }
+    void TearDown() override
+    {
+        Playback::TearDown();
+        unsetenv("TESSARO_NULL_MULTICAM");
+    }
+};
+
+}  // namespace
+
+TEST_F(PlaybackWithMulticam, EveryAngleReachesTheMulticamOutputAndOnlyTheEnabledOneIsShown)
+{
+    ASSERT_NE(g_pDeviceManager->multicamVideo, nullptr);
+    Use(2, {{301, 0, 0, 4000, 0}, {302, 1, 0, 4000, 0}});
+    CTimeline edited;
+    edited.id = timelineId_;
+    project_.GetTimeline(&edited);
+    edited.m_Tracks.GetAt(1)->m_Components.GetAt(0)->videoDisabled = 1;  // the top angle is cut away
+    project_.SetTimeline(&edited);
+    kernel_->TimelineChanged();
+    ASSERT_TRUE(Bound({301, 302}));
+    void* plugin = dlopen(folder_.LinkOf(NULL_PLUGIN).c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(plugin, nullptr);
+    auto reset = reinterpret_cast<void (*)(int)>(dlsym(plugin, "NullMulticam_Reset"));
+    auto counts = reinterpret_cast<int (*)(int64_t*, int64_t*)>(dlsym(plugin, "NullMulticam_Counts"));
+    ASSERT_TRUE(reset && counts);
+    kernel_->Play(0, 8000, PLAYEND_NONE, 1.0f);
+    Step(2);
+    reset(2);
+    Step(6);
+    int64_t frames = 0, stalled = 0;
+    counts(&frames, &stalled);
+    EXPECT_GE(frames, 4) << "the queue mixes a frame for every frame shown";
+    EXPECT_EQ(stalled, 0) << "a frame without both angles or with a repeated picture";
+    EXPECT_EQ(Shown(), NumberedSource::PixelOf(301, 7)) << "the disabled angle is drawn";
+    dlclose(plugin);
 }
