@@ -95,3 +95,42 @@ TEST(LiveCutView, CameraKeysCutAtThePlayFrameOncePerPress)
     s.program->ui.KeyPress(view->m_hWnd, '5');
     EXPECT_EQ(g_pProject->GetUndoCount(), 2);
 }
+
+// Ten cuts over four angles while the output steps on: every cut is on the
+// view at once and exactly one angle is on air at every cut frame.
+TEST(LiveCutView, TenCutsOverFourAnglesShowOnTheTimeline)
+{
+    TimelineSession s({{"Angles",
+                        "Angles",
+                        20000,
+                        {{TRACK_VIDEO, {{COMPONENT_VIDEO, 0, 20000, "Cam 1"}}},
+                         {TRACK_VIDEO, {{COMPONENT_VIDEO, 0, 20000, "Cam 2"}}},
+                         {TRACK_VIDEO, {{COMPONENT_VIDEO, 0, 20000, "Cam 3"}}},
+                         {TRACK_VIDEO, {{COMPONENT_VIDEO, 0, 20000, "Cam 4"}}}}}});
+    CTimelineView* view = s.View();
+    ASSERT_NE(view, nullptr);
+    for (int track = 1; track < 4; ++track)
+        TakeOffAir(view, track);
+    const int keys[10] = {2, 3, 1, 4, 2, 1, 3, 4, 1, 2};
+    for (int i = 0; i < 10; ++i) {
+        g_pPlayKernel->Locate(1000.0 + 1600.0 * i, 0);
+        StepOutput(2);
+        s.program->ui.Pump();
+        const double frame = std::round(g_pPlayKernel->GetCurrentFrame());
+        s.program->ui.KeyPress(view->m_hWnd, static_cast<UINT>('0' + keys[i]));
+        int onAir = 0;
+        CTimecode tc;
+        tc.SetFrames(frame);
+        for (int track = 0; track < 4; ++track)
+            for (int32_t k = 0; const CComponent* c = view->m_Timeline.m_Tracks.GetAt(track)->m_Components.GetAt(k); ++k)
+                if (c->videoDisabled == 0 && c->start <= tc.GetMilliseconds() && tc.GetMilliseconds() < c->stop) {
+                    ++onAir;
+                    EXPECT_EQ(track, keys[i] - 1) << "cut " << i;
+                }
+        EXPECT_EQ(onAir, 1) << "cut " << i;
+    }
+    EXPECT_EQ(g_pProject->GetUndoCount(), 10);
+    view->RefreshView();
+    view->UpdateWindow();
+    s.program->ui.SavePng(*view, "live-cut-ten-cuts.png");
+}
