@@ -4,6 +4,7 @@
 
 #include "tests/timeline/TimelineTestSupport.h"
 
+#include "app/MainFrm.h"
 #include "kernel/AppPlayKernel.h"
 #include "model/Timecode.h"
 #include "model/Track.h"
@@ -133,4 +134,27 @@ TEST(LiveCutView, TenCutsOverFourAnglesShowOnTheTimeline)
     view->RefreshView();
     view->UpdateWindow();
     s.program->ui.SavePng(*view, "live-cut-ten-cuts.png");
+}
+
+// The chosen angle has a gap under the play position: nothing changes, no
+// undo entry, and the status bar says why.
+TEST(LiveCutView, AngleWithoutAClipAtThePlayPositionSaysSo)
+{
+    TimelineSession s({{"Gap",
+                        "Gap",
+                        8000,
+                        {{TRACK_VIDEO, {{COMPONENT_VIDEO, 0, 8000, "One"}}},
+                         {TRACK_VIDEO, {{COMPONENT_VIDEO, 4000, 8000, "Two"}}}}}});
+    CTimelineView* view = s.View();
+    ASSERT_NE(view, nullptr);
+    TakeOffAir(view, 1);
+    g_pPlayKernel->Locate(2000, 0);
+    StepOutput(2);
+    s.program->ui.Pump();
+    s.program->ui.KeyPress(view->m_hWnd, '2');
+    EXPECT_EQ(g_pProject->GetUndoCount(), 0);
+    EXPECT_EQ(ClipCount(view->m_Timeline, 0), 1);
+    EXPECT_EQ(OnAirStart(view->m_Timeline, 0), 0);
+    ASSERT_TRUE(g_StatusBar.m_hWnd != nullptr);
+    EXPECT_STREQ(static_cast<const char*>(g_StatusBar.GetPaneText(0)), "Camera 2 has no clip at the play position");
 }
