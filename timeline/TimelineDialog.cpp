@@ -494,10 +494,10 @@ void TimelineDialog::OnHScroll(UINT code, UINT pos, CScrollBar* bar)
         default: return;
         }
     }
-    if (m_pView && bar == nullptr) {
+    if (m_pView && (bar == nullptr || bar->m_hWnd == m_pView->m_hWnd)) {
         // The view's wheel: pos holds minus the notches.
         if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION) {
-            const int notches = static_cast<int>(pos);
+            const int notches = static_cast<short>(pos);
             m_ScrollBar.SetScrollPos(m_ScrollBar.GetScrollPos() + notches * 100, TRUE);
             ScrollTo(m_ScrollBar.GetScrollPos());
         }

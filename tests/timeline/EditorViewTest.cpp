@@ -190,6 +190,12 @@ TEST(EditorView, ReloadAfterTheTrackListChangedMakesTheWindowsAnew)
     EXPECT_EQ(view->m_TrackClipInfo.size(), 7u);
     EXPECT_EQ(view->GetWindowTrackIndex(6), -1);
     EXPECT_EQ(view->GetTrackWindow(-1), nullptr);
+    // A track lower than its margins gives its items no height, never a negative one.
+    g_pProject->m_Timelines.GetAt(0)->m_Tracks.GetAt(1)->height = 1;
+    view->ReloadTimeline(TRUE);
+    CComponentBase* flat = view->GetTrackWindow(1)->GetItem(0);
+    ASSERT_NE(flat, nullptr);
+    EXPECT_EQ(flat->Height(), 0);
     RECT r{};
     EXPECT_EQ(view->GetTrackScreenRect(6, &r), -1);
     EXPECT_EQ(view->GetTrackScreenRect(0, nullptr), -1);

@@ -127,6 +127,12 @@ TEST(PlaybackKeys, ViewFollowsThePlayCursorDuringPlaybackOnlyWhenNotScrolledByHa
     EXPECT_LT(view->GetPlayheadX(0), x);
     EXPECT_GT(dialog->GetScrollBar().GetScrollPos(), 0);
 
+    // The dialog's own timer runs the same pass on the UI thread.
+    EXPECT_EQ(dialog->m_TimerRunning, 1);
+    const int64_t polled = dialog->m_LastPolledMs;
+    StepOutput(2);
+    EXPECT_TRUE(s.program->ui.PumpUntil([&] { return dialog->m_LastPolledMs != polled; }, 2000));
+
     // Playback goes on and the view keeps up.
     const int before = view->m_ScrollX;
     PlayFrames(dialog, 200);
@@ -231,7 +237,8 @@ TEST(PlaybackKeys, TabSwitchDuringPlaybackPausesTheOldTimeline)
     ASSERT_EQ(s.Tabs()->SelectTab(1), 0);
     EXPECT_EQ(PlayState(), KERNEL_PAUSED);
     EXPECT_EQ(g_pPlayKernel->shuttleStep.load(), 0);
-    EXPECT_EQ(g_pPlayKernel->timelineId.load(), g_pProject->m_Timelines.GetAt(1)->id);
+    const int64_t second = g_pProject->m_Timelines.GetAt(1)->id;
+    EXPECT_EQ(g_pPlayKernel->timelineId.load(), second);
 }
 
 TEST(PlaybackKeys, ClickIntoTheViewThenSpacePlays)

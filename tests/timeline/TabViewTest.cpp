@@ -66,7 +66,8 @@ TEST(TabView, SwitchingTabsHandsTheTimelineToTheKernelOnce)
     EXPECT_EQ(tabs->GetSelectedTab(), 1);
     EXPECT_EQ(g_pPlayKernel->timelineId.load(), TimelineIdOfTab(1));
     EXPECT_EQ(tabs->GetActiveDialog(), tabs->m_Dialogs.front());
-    EXPECT_EQ(g_pProject->m_Header.activeTab, 1) << "kept for the next start";
+    const int32_t savedTab = g_pProject->m_Header.activeTab;
+    EXPECT_EQ(savedTab, 1) << "kept for the next start";
 
     // The selected tab again: the kernel is not told again.
     g_pPlayKernel->SetTimeline(g_pProject->m_Timelines.GetAt(0));
