@@ -263,3 +263,26 @@ TEST(MulticamCut, ChangeMadeMeanwhileIsKept)
 }
 
 } // namespace
+
+namespace {
+
+// A sound clip that two pictures link to lies in both their groups: it is cut
+// once, with the first group the cut meets (the chosen angle's).
+TEST(MulticamCut, ClipInTwoLinkGroupsIsCutOnce)
+{
+    CTimeline timeline;
+    Build(&timeline, "VVA", {{0, "a", 0, 100, true}, {1, "b", 0, 100, false}, {2, "b", 0, 100, false}});
+    CComponent* first = timeline.m_Tracks.GetAt(0)->m_Components.GetAt(0);
+    CComponent* second = timeline.m_Tracks.GetAt(1)->m_Components.GetAt(0);
+    CComponent* sound = timeline.m_Tracks.GetAt(2)->m_Components.GetAt(0);
+    sound->linkedId = first->id;
+    second->linkedId = sound->id;
+    second->unsynced = 1;
+    CTimeline before;
+    before = timeline;
+    ASSERT_EQ(CutTimelineToCamera(&timeline, 1, 40, nullptr), MULTICAM_CUT_DONE);
+    EXPECT_EQ(Describe(timeline), "V: a[0,40)+ a[40,100)- | V: b[0,40)- b[40,100)+ | A: b[0,40)- b[40,100)+");
+    EXPECT_EQ(CheckInvariants(before, timeline), "");
+}
+
+} // namespace
