@@ -1,5 +1,6 @@
 #include "app/MainFrm.h"
 
+#include "app/CameraKeys.h"
 #include "app/TessaroApp.h"
 #include "app/WarningDialog.h"
 #include "kernel/AppPlayKernel.h"
@@ -164,6 +165,8 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
 {
     if (FocusTakesText(pMsg))
         return FALSE;
+    if (IsCameraKeyRepeat(pMsg))
+        return TRUE;
     return CMDIFrameWnd::PreTranslateMessage(pMsg);
 }
 

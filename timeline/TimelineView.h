@@ -52,6 +52,8 @@ public:
     void MovePointerToTime(double frame, BOOL press);
     // Asks the tab view to rebuild its tabs. Posted: the rebuild deletes this view.
     void PostTimelineListChanged();
+    // Cuts to camera angle `camera` (0-based) at the play position.
+    void CutToCamera(int camera);
 
     // Window count, and the track index a window shows (-1 for none).
     int GetTrackWindowCount();
@@ -101,6 +103,7 @@ protected:
     afx_msg void OnUpdateCursor();
     afx_msg void OnPassToHost(UINT id);
     afx_msg void OnNothing();
+    afx_msg void OnSelCam(UINT id);
     DECLARE_MESSAGE_MAP()
 
 private:
