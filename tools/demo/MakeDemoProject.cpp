@@ -43,6 +43,7 @@ void FillClip(CComponent& clip, int32_t type, const std::string& media, const ch
         clip.videoBitDepth = 32;
         clip.aspectX = 16;
         clip.aspectY = 9;
+        clip.scaleMode = 2;   // the 720p angles fill the 1080p output
     }
     clip.volume = 100.0f;
     clip.pan = 50.0f;
@@ -56,12 +57,13 @@ CTrack* MakeTrack(int32_t type, const char* name)
     return track;
 }
 
-// The output of the demo: the null device's 25 frames per second mode.
+// The output of the demo: the system output's 25 frames per second mode (its
+// sound card, or its timer where there is none).
 void SetOutputMode(CDeviceMode& mode)
 {
     SetRecordText(mode.modeName, sizeof mode.modeName, "HD 1920x1080 25p");
-    SetRecordText(mode.deviceName, sizeof mode.deviceName, "Null Output");
-    mode.deviceId = 1;
+    SetRecordText(mode.deviceName, sizeof mode.deviceName, "System Output");
+    mode.deviceId = 2;
     mode.width = 1920;
     mode.height = 1080;
     mode.frameDuration = kFrameDuration;
@@ -125,8 +127,15 @@ int main(int argc, char** argv)
         auto* sound = new CComponent;
         FillClip(*picture, COMPONENT_VIDEO, file, name, lengthMs);
         FillClip(*sound, COMPONENT_AUDIO, file, name, lengthMs);
-        picture->linkedId = sound->id;
+        // The sound follows its picture, which owns the source; only the first
+        // angle is on air when playing starts, as a multicam recording begins.
         sound->linkedId = picture->id;
+        if (i > 0) {
+            for (CComponent* clip : {picture, sound}) {
+                clip->videoDisabled = clip->audioDisabled = 1;
+                clip->m_Disabled = 1;
+            }
+        }
         video->m_Components.Add(picture);
         audio[i]->m_Components.Add(sound);
         timeline->m_Tracks.Add(video);
