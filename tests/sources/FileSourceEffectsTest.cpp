@@ -16,10 +16,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using sourcemedia::Counted;
@@ -146,6 +148,8 @@ TEST(FileSourceEffects, ARunHandsOutEveryFrameEffectedInItsOwnBlock) {
     ASSERT_TRUE(first.ok);
     EXPECT_EQ(FrameOf(Inverted(first.centre).data()), 10);
     ASSERT_EQ(s.source.Run(1.0f), 0);
+    // Time for the decoder to fill the queue, so several effected pictures wait at once.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     for (int k = 10; k < 30; ++k) {
         Shown shown = s.Frame();
         ASSERT_TRUE(shown.ok) << "output frame " << k - 10;
