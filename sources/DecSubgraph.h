@@ -131,6 +131,8 @@ public:
         int64_t start = 0;        // media time, 100-ns units
         int64_t stop = 0;
         IMediaSample* sample = nullptr;   // the decoder's own picture, kept instead of copied
+        uint32_t format = MEDIA_FORMAT_ARGB32;   // an effect may declare the alpha void
+        uint8_t effectApplied = 0;
     };
     static constexpr int kQueuedPictures = 4;
 
@@ -163,6 +165,9 @@ private:
     bool LayoutPictures(int sourceWidth, int sourceHeight, int sourceStride, uint32_t sourceFormat);
     void FreePictures();
     bool ConvertPicture(const uint8_t* data, uint8_t* target);
+    // The clip's effects on a converted block of ours; an effect that writes
+    // into the scratch block exchanges the two, so block may come back another.
+    void ApplyEffects(uint8_t*& block, int64_t time, uint8_t flag, PictureSlot& slot);
     int VideoWaitLimit() const;
     void ApplyStrobe();
     // Gives a picture's memory back: the decoder's sample, or the block to the free list.
@@ -183,6 +188,7 @@ private:
     int m_BlockBytes = 0;
     uint8_t* m_FreeBlocks[kQueuedPictures + 1] = {};
     int m_FreeCount = 0;
+    uint8_t* m_EffectScratch = nullptr;   // the effects' second block, the streaming thread's own
     PictureSlot m_Ready[kQueuedPictures];
     int m_ReadyCount = 0;
     bool m_HasPicture = false;          // the shown block holds a picture

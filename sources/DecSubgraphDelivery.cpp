@@ -57,6 +57,7 @@ void DecSubgraph::FreePictures() {
     m_PictureMemory = nullptr;
     m_BlockBytes = 0;
     m_FreeCount = 0;
+    m_EffectScratch = nullptr;
     m_ReadyCount = 0;
     m_HasPicture = false;
     m_PictureStale = false;
@@ -67,7 +68,8 @@ void DecSubgraph::FreePictures() {
 }
 
 // Blocks for the source and output sizes: the shown picture, the converter's
-// intermediate, the work and copy pictures and the queue; all zeroed (black).
+// intermediate, the work and copy pictures, the queue and the effects' scratch;
+// all zeroed (black).
 // Under the frame lock, with no picture being converted.
 bool DecSubgraph::LayoutPictures(int sourceWidth, int sourceHeight, int sourceStride, uint32_t sourceFormat) {
     FreePictures();
@@ -76,7 +78,7 @@ bool DecSubgraph::LayoutPictures(int sourceWidth, int sourceHeight, int sourceSt
     if (outWidth <= 0 || outHeight <= 0 || sourceWidth <= 0 || sourceHeight <= 0) return false;
     if (outWidth > 16384 || outHeight > 16384 || sourceWidth > 16384 || sourceHeight > 16384) return false;
     int64_t bytes = std::max(int64_t(outWidth) * outHeight * 4, int64_t(sourceWidth) * sourceHeight * 4);
-    constexpr int kBlocks = 4 + kQueuedPictures;
+    constexpr int kBlocks = 5 + kQueuedPictures;
     void* memory = AllocBuffers(kBlocks, int32_t(bytes), 0, 32);
     if (!memory) return false;
     int64_t stride = (bytes + 31) / 32 * 32;
@@ -90,6 +92,7 @@ bool DecSubgraph::LayoutPictures(int sourceWidth, int sourceHeight, int sourceSt
     m_VideoOut.data4 = block(3);
     for (int i = 0; i < kQueuedPictures; ++i) m_FreeBlocks[i] = block(4 + i);
     m_FreeCount = kQueuedPictures;
+    m_EffectScratch = block(4 + kQueuedPictures);
     m_ReadyCount = 0;
     m_OutWidth = outWidth;
     m_OutHeight = outHeight;
@@ -214,6 +217,30 @@ bool DecSubgraph::ConvertPicture(const uint8_t* data, uint8_t* target) {
     return m_Converter->Img_Convert2(data, target, &source, &output, &common, &common, FALSE, nullptr) == 0;
 }
 
+void DecSubgraph::ApplyEffects(uint8_t*& block, int64_t time, uint8_t flag, PictureSlot& slot) {
+    CLightLockHolder list(m_Effects.m_OuterLock);
+    if (m_Effects.GetCount() == 0 || !m_EffectScratch) return;
+    MediaBuffer picture;
+    picture.data = block;
+    picture.data2 = m_EffectScratch;
+    picture.byteSize = m_BlockBytes;
+    picture.format = MEDIA_FORMAT_ARGB32;
+    picture.width = m_OutWidth;
+    picture.height = m_OutHeight;
+    picture.stride = m_OutWidth * 4;
+    picture.sourceWidth = m_SourceWidth;
+    picture.sourceHeight = m_SourceHeight;
+    picture.sourceFormat = m_SourceFormat;
+    picture.requestFlag = flag;
+    picture.fieldMode = m_FieldMode;
+    picture.frameDuration = int64_t(m_OutputFrameDuration.load());
+    for (int32_t i = 0; i < m_Effects.GetCount(); ++i) ApplyClipEffect(time, m_Effects.GetAt(i), &picture);
+    block = picture.data;
+    m_EffectScratch = picture.data2;
+    slot.format = picture.format;
+    slot.effectApplied = picture.hasAlpha;
+}
+
 int DecSubgraph::OnVideoSample(IMediaSample* sample, int value) {
     REFERENCE_TIME start = 0, stop = 0;
     if (sample) {
@@ -286,6 +313,7 @@ int DecSubgraph::OnVideoSample(IMediaSample* sample, int value) {
                       (m_AspectMode == 0 || clipAspect == 0.0f || std::fabs(clipAspect - outAspect) <= 0.01f) &&
                       LooksOpaque(data, size_t(m_SourceWidth) * size_t(m_SourceHeight));
     uint8_t* block = nullptr;
+    uint8_t flag = 0;   // of the mixer's last request
     bool wakeMixer = false;
     DWORD since = GetTickCount();
     for (;;) {
@@ -301,6 +329,7 @@ int DecSubgraph::OnVideoSample(IMediaSample* sample, int value) {
             }
             if (!keepSample && m_FreeCount > 0) {
                 block = m_FreeBlocks[--m_FreeCount];
+                flag = m_VideoOut.requestFlag;
                 break;
             }
             ResetEvent(m_HandoffEvents[EV_VIDEO_TAKEN]);
@@ -320,13 +349,16 @@ int DecSubgraph::OnVideoSample(IMediaSample* sample, int value) {
         return 0;
     }
     bool converted = ConvertPicture(data, block);
+    PictureSlot slot{block, mediaStart, mediaStop, nullptr};
+    if (converted) ApplyEffects(block, mediaStart, flag, slot);
+    slot.block = block;
     {
         CLightLockHolder hold(m_FrameLock, 1);
         if (!converted || generation != m_PictureGeneration || m_ReadyCount >= kQueuedPictures) {
             m_FreeBlocks[m_FreeCount++] = block;
             return converted ? 0 : -1;
         }
-        m_Ready[m_ReadyCount++] = PictureSlot{block, mediaStart, mediaStop, nullptr};
+        m_Ready[m_ReadyCount++] = slot;
         wakeMixer = m_MixerWaiting;
     }
     if (wakeMixer) SetEvent(m_HandoffEvents[EV_VIDEO_READY]);
@@ -383,6 +415,8 @@ int DecSubgraph::GetVideoFrame(MediaBuffer** out, int a, int b, int c, int d, ui
         m_ShownSample = m_Ready[chosen].sample;
         m_VideoOut.startTime = m_Ready[chosen].start;
         m_VideoOut.stopTime = m_Ready[chosen].stop;
+        m_VideoOut.format = m_Ready[chosen].format;
+        m_VideoOut.hasAlpha = m_Ready[chosen].effectApplied;
         m_LastFrameTime = m_Ready[chosen].start;
         for (int i = 0; i < chosen; ++i) Recycle(m_Ready[i]);
         int left = m_ReadyCount - chosen - 1;

@@ -3,6 +3,7 @@
 #include "model/Component.h"
 #include "platform/com/WideText.h"
 #include "platform/imageconverter/ImageConverter.h"
+#include "sources/ClipEffects.h"
 #include "sources/DShowHelpers.h"
 
 #include <cmath>
@@ -38,6 +39,47 @@ int MixSource::SetEffects(CComponent* clip) {
         *copy = *effect;
         m_Effects.Add(copy);
     }
+    return 0;
+}
+
+int MixSource::ApplyClipEffect(int64_t time, CEffect* effect, MediaBuffer* picture) {
+    ClipEffectContext context;
+    context.converter = m_Converter;
+    context.fieldMode = m_OpenFieldMode;
+    context.fieldOrder = m_FieldOrder;
+    context.frameDurationMs = m_MediaFrameDuration;
+    if (m_OutputAspect > 0.0f) context.aspect = m_OutputAspect;
+    context.effectPicture = &m_EffectPicture;
+    CLightLockHolder hold(m_EffectResourceLock);
+    return ::ApplyClipEffect(context, time, effect, picture);
+}
+
+int MixSource::LoadEffectResources() {
+    FreeEffectResources();
+    int width = m_ProjectWidth, height = m_ProjectHeight;
+    CLightLockHolder list(m_Effects.m_OuterLock);
+    CLightLockHolder hold(m_EffectResourceLock);
+    for (int32_t i = 0; i < m_Effects.GetCount(); ++i) {
+        CEffect* e = m_Effects.GetAt(i);
+        if (!e) continue;
+        int loaded = -1;
+        if (e->type == EFFECT_WIPE || e->type == EFFECT_GEOMETRY) {
+            char name[sizeof(e->name) + 1] = {};
+            std::memcpy(name, e->name, sizeof(e->name));
+            loaded = LoadWipePicture(name, &m_EffectPicture, width, height);
+        } else if (e->type == EFFECT_MASK || e->type == EFFECT_HYP_MASK) {
+            char path[sizeof(e->m_Block.text) + 1] = {};
+            std::memcpy(path, e->m_Block.text, sizeof(e->m_Block.text));
+            loaded = LoadMaskPicture(path, &m_EffectPicture, width, height);
+        }
+        if (loaded == 0) break;
+    }
+    return 0;
+}
+
+int MixSource::FreeEffectResources() {
+    CLightLockHolder hold(m_EffectResourceLock);
+    FreeEffectPicture(&m_EffectPicture);
     return 0;
 }
 

@@ -16,15 +16,17 @@ public:
 
     // Missing media: offline; stills, video files and title pages then play a placeholder picture.
     int SetOffline(int mediaCategory) override;
-    int ApplyClipEffect(int64_t time, CEffect* effect, MediaBuffer* picture) override { return -1; }
+    // One clip effect on a picture at the picture's time (100-ns units); the
+    // mask effects read the effect picture under the effect-resource lock.
+    int ApplyClipEffect(int64_t time, CEffect* effect, MediaBuffer* picture) override;
     int MixTransition(MediaBuffer*, tagPicProps*, MediaBuffer*, tagPicProps*, MediaBuffer*, tagPicProps*,
                       MediaBuffer*, tagPicProps*) override { return -1; }
 
     // Replaces the source's effects with copies of the clip's; -1 for a null clip.
     int SetEffects(CComponent* clip);
-    // The wipe and mask pictures of the effects; nothing to load until the clip effects exist.
-    int LoadEffectResources() { return 0; }
-    int FreeEffectResources() { return 0; }
+    // The picture of the first wipe, geometry or mask effect, at the project size.
+    int LoadEffectResources();
+    int FreeEffectResources();
     // The nearest multiple of the output frame (a half frame rounds down); the time itself when the frame is 0.
     double QuantizeToFrame(double time) const;
     // Writes folder + the media file's name + ".grf"; -1 without graph or path.
