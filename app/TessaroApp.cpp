@@ -8,6 +8,7 @@
 #include "app/TCImageList.h"
 #include "app/WarningDialog.h"
 #include "kernel/AppPlayKernel.h"
+#include "monitor/MonitorViews.h"
 #include "model/AppConfig.h"
 #include "model/FileUtils.h"
 #include "model/SystemUtils.h"
@@ -171,6 +172,7 @@ void CTessaroApp::ShutDown()
     if (m_ShutDown)
         return;
     m_ShutDown = true;
+    StopMonitorThreads(g_pVUMeterFrame);
     g_pPlayKernel = nullptr;
     delete m_pKernel;
     m_pKernel = nullptr;

@@ -17,6 +17,11 @@ function(tessaro_test)
     if(TESSARO_ASAN)
         list(APPEND T_ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
     endif()
+    # Qt and FFmpeg synchronise inside libraries not built with ThreadSanitizer;
+    # a test that names no suppressions of its own gets the shared ones.
+    if(TESSARO_TSAN AND NOT "${T_ENVIRONMENT}" MATCHES "TSAN_OPTIONS=")
+        list(APPEND T_ENVIRONMENT "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp")
+    endif()
     set_tests_properties(${T_NAME} PROPERTIES
         LABELS "${T_LABEL}"
         TIMEOUT ${T_TIMEOUT}

@@ -27,3 +27,11 @@ BOOL CreateMonitorFrameView(CFrameWnd* frame)
     frame->RecalcLayout();
     return TRUE;
 }
+
+void StopMonitorThreads(CFrameWnd* frame)
+{
+    if (!frame || !frame->m_hWnd)
+        return;
+    if (auto* view = dynamic_cast<CVUMeterView*>(frame->GetActiveView()))
+        view->StopThreads();
+}

@@ -8,3 +8,7 @@
 // Creates the view that belongs to this frame (by its class) as the frame's
 // pane; FALSE when the frame has none or the view could not be made.
 BOOL CreateMonitorFrameView(CFrameWnd* frame);
+
+// Stops the worker threads of the VU meter view of this frame, if it has one:
+// they read the kernel, so they end before the kernel goes.
+void StopMonitorThreads(CFrameWnd* frame);
