@@ -1,8 +1,12 @@
 #include "timeline/ComponentBase.h"
 
 #include "app/ColorScheme.h"
+#include "model/AppConfig.h"
 #include "model/Project.h"
 #include "model/Timecode.h"
+#include "monitor/ThumbnailServer.h"
+#include "monitor/WaveFormServer.h"
+#include "timeline/EditState.h"
 #include "timeline/ItemFonts.h"
 #include "timeline/TimelinePanels.h"
 #include "timeline/ZoomScale.h"
@@ -16,9 +20,7 @@ CComponentBase::CComponentBase(CWnd* host) : CChildFakeWin(host), m_BodyColor(CO
 
 CComponentBase::~CComponentBase()
 {
-    // Pictures come from the thumbnail and waveform servers; nothing is held yet.
-    m_pPicture1 = nullptr;
-    m_pPicture2 = nullptr;
+    ReleasePictures();
 }
 
 int CComponentBase::GetComponent(CComponent* out)
@@ -209,6 +211,15 @@ int CComponentBase::Paint(CDC* dc)
     if (compact)
         dc->FillSolidRect(0, h - 13, w, 13, COLOR_BK_TEXT);
 
+    if (compact)
+        DrawCompactPicture(dc, body);
+    else {
+        const bool grey = m_TrackDisabled || disabledLook;
+        DrawWaveFormPicture(dc, body, visibleStart, visibleWidth, grey);
+        DrawThumbnailPictures(dc, body, visibleStart, visibleWidth, clipped,
+                              m_TrackDisabled || m_Clip.videoDisabled != 0);
+    }
+
     // Edge.
     if (compact && m_Clip.offline) {
         CPen* oldPen = dc->SelectObject(GetItemPen(PS_SOLID, 3, RGB(255, 90, 90)));
@@ -398,4 +409,152 @@ void CComponentBase::RedrawSelection()
     DrawSelectionFrame(dc);
     dc->SetViewportOrg(old);
     ReleaseDC(dc);
+}
+
+void CComponentBase::ReleasePictures()
+{
+    // Waveform entries keep their references; only thumbnails are released.
+    if (g_pThumbnailServer && !m_WaveForm) {
+        auto* first = static_cast<CThumbnail*>(m_pPicture1);
+        g_pThumbnailServer->ReleaseThumbnail(&first);
+    }
+    if (g_pThumbnailServer) {
+        auto* second = static_cast<CThumbnail*>(m_pPicture2);
+        g_pThumbnailServer->ReleaseThumbnail(&second);
+    }
+    m_pPicture1 = nullptr;
+    m_pPicture2 = nullptr;
+}
+
+static void WriteLoading(CDC* dc, const RECT& box, const char* text, COLORREF color)
+{
+    RECT r = box;
+    dc->SetTextColor(color);
+    dc->DrawText(text, -1, &r, DT_SINGLELINE | DT_VCENTER);
+}
+
+void CComponentBase::DrawCompactPicture(CDC* dc, const RECT& body)
+{
+    if (!g_pThumbnailServer || m_WaveForm)
+        return;
+    if (!m_pPicture1)
+        m_pPicture1 = g_pThumbnailServer->GetThumbnail(m_Clip.mediaPath, FrameOfMs(m_Clip.trimIn),
+                                                       m_Clip.type, 0);
+    auto* picture = static_cast<CThumbnail*>(m_pPicture1);
+    if (!picture)
+        return;
+    RECT box = body;
+    if (g_pThumbnailServer->DrawThumbnail(picture, dc, &box, FALSE) < 0) {
+        // A failed draw forgets the reference; the next paint asks again.
+        m_pPicture1 = nullptr;
+        return;
+    }
+    if (ThumbnailServer::GetThumbnailState(picture) <= THUMBNAIL_BUILDING) {
+        RECT text{body.left, body.top, body.right, body.bottom - 2};
+        WriteLoading(dc, text, "  loading...", COLOR_GRAYHI_TEXT);
+    }
+}
+
+void CComponentBase::DrawWaveFormPicture(CDC* dc, const RECT& body, int visibleStart, int visibleWidth, bool grey)
+{
+    const int bw = body.right - body.left, bh = body.bottom - body.top;
+    if (!g_AppConfig.m_MainConfig.iEnableWaveForm || !m_WaveForm || bw <= 10 || bh <= 3 || !g_pWaveFormServer)
+        return;
+    if (!m_pPicture1)
+        m_pPicture1 = g_pWaveFormServer->GetWaveForm(m_Clip.mediaPath, static_cast<int64_t>(m_Clip.trimIn),
+                                                     m_Clip.type, m_Clip.offline);
+    auto* wave = static_cast<CWaveForm*>(m_pPicture1);
+    if (!wave)
+        return;
+    RECT clipRect = body;
+    RECT columns{std::max<int>(body.left, visibleStart), body.top, std::min<int>(body.right, visibleWidth),
+                 body.bottom};
+    const double speed = m_Clip.speed != 0 ? m_Clip.speed : 1.0;
+    WaveFormDrawParams params;
+    params.grey = grey ? 1 : 0;
+    params.reverse = m_Clip.reverse;
+    params.dc = dc;
+    params.clipRect = &clipRect;
+    params.columns = &columns;
+    params.pixelsPerSecond = static_cast<float>(m_PixelsPerFrame / speed * TimelineFrameRate());
+    params.speed = m_Clip.speed;
+    params.mediaStartMs = static_cast<int64_t>(m_Clip.trimIn);
+    params.secondTime = static_cast<int64_t>(m_Clip.duration);
+    params.channel = m_Clip.sharedSourceChannel;
+    if (g_pWaveFormServer->DrawWaveForm(wave, &params) < 0) {
+        m_pPicture1 = nullptr;
+        return;
+    }
+    if (ThumbnailServer::GetThumbnailState(wave) <= THUMBNAIL_BUILDING) {
+        const int boxWidth = bh * 249 / 162;
+        int left = body.left + 2;
+        if (m_CentredThumbnail)
+            left = body.left + bw / 2 - boxWidth / 2 + 2;
+        RECT box{left, body.top + 2, left + boxWidth, body.bottom - 1};
+        WriteLoading(dc, box, " loading...", COLOR_WAVEFORM);
+    }
+}
+
+// The thumbnail of the frame at ms, kept in *slot; asked for when the slot is
+// empty. The server counts in media frames, the clip in ms.
+static CThumbnail* Requested(void** slot, const CComponent& clip, double ms)
+{
+    if (!*slot)
+        *slot = g_pThumbnailServer->GetThumbnail(clip.mediaPath, FrameOfMs(ms), clip.type, clip.offline);
+    return static_cast<CThumbnail*>(*slot);
+}
+
+// A ready picture made for another time than the clip shows now (after a
+// trim) is asked for again, but not while the user drags.
+static void RenewIfStale(void** slot, const CComponent& clip, double ms)
+{
+    auto* picture = static_cast<CThumbnail*>(*slot);
+    if (!picture || ThumbnailServer::GetThumbnailState(picture) != THUMBNAIL_READY || g_EditState.load() != 0)
+        return;
+    if (static_cast<int64_t>(picture->m_Frame) == FrameOfMs(ms))
+        return;
+    g_pThumbnailServer->ReleaseThumbnail(&picture);
+    *slot = nullptr;
+    Requested(slot, clip, ms);
+}
+
+static void DrawPictureBox(CDC* dc, void** slot, RECT box, BOOL grey)
+{
+    auto* picture = static_cast<CThumbnail*>(*slot);
+    if (!picture)
+        return;
+    const int r = g_pThumbnailServer->DrawThumbnail(picture, dc, &box, grey);
+    if (r < 0)
+        *slot = nullptr;
+    else if (ThumbnailServer::GetThumbnailState(picture) <= THUMBNAIL_BUILDING)
+        WriteLoading(dc, box, " loading...", COLOR_GRAYHI_TEXT);
+}
+
+void CComponentBase::DrawThumbnailPictures(CDC* dc, const RECT& body, int visibleStart, int visibleWidth,
+                                           bool clipped, bool grey)
+{
+    const int bw = body.right - body.left, bh = body.bottom - body.top;
+    if (!g_AppConfig.m_MainConfig.iEnablePicons || !m_Thumbnails || bw <= 10 || bh <= 4 || !g_pThumbnailServer ||
+        visibleWidth - visibleStart <= 5 || bh <= 5)
+        return;
+    const double beginMs = m_Clip.trimIn;
+    const double endMs = m_Clip.trimIn + m_Clip.duration - static_cast<int>(1000.0 / TimelineFrameRate());
+    Requested(&m_pPicture1, m_Clip, beginMs);
+    Requested(&m_pPicture2, m_Clip, endMs);
+    RenewIfStale(&m_pPicture2, m_Clip, endMs);
+    if (m_Clip.reverse)
+        RenewIfStale(&m_pPicture1, m_Clip, beginMs);
+
+    const int boxWidth = bh * 249 / 162;
+    int left = body.left + 2;
+    if (m_CentredThumbnail)
+        left = body.left + bw / 2 - boxWidth / 2 + 2;
+    const RECT leftBox{left, body.top + 2, left + boxWidth, body.bottom - 1};
+    void** first = m_Clip.reverse ? &m_pPicture2 : &m_pPicture1;
+    void** other = m_Clip.reverse ? &m_pPicture1 : &m_pPicture2;
+    DrawPictureBox(dc, first, leftBox, grey ? TRUE : FALSE);
+    if (!m_CentredThumbnail && (clipped || visibleWidth > boxWidth + 5)) {
+        const int x = std::max<int>(body.right - boxWidth, leftBox.right);
+        DrawPictureBox(dc, other, RECT{x, body.top + 2, x + boxWidth, body.bottom - 1}, grey ? TRUE : FALSE);
+    }
 }

@@ -93,4 +93,10 @@ protected:
     bool PaintNarrow(CDC* dc);
     // Formats the five times of the info line.
     void ShowInfoWith(const char* caption, bool timelineOffset);
+    // The server pictures: thumbnails in both slots, or the waveform in the first.
+    void DrawCompactPicture(CDC* dc, const RECT& body);
+    void DrawWaveFormPicture(CDC* dc, const RECT& body, int visibleStart, int visibleWidth, bool grey);
+    void DrawThumbnailPictures(CDC* dc, const RECT& body, int visibleStart, int visibleWidth, bool clipped,
+                               bool grey);
+    void ReleasePictures();
 };

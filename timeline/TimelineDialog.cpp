@@ -2,6 +2,8 @@
 
 #include "kernel/AppPlayKernel.h"
 #include "model/AppConfig.h"
+#include "monitor/ThumbnailServer.h"
+#include "monitor/WaveFormServer.h"
 #include "model/Project.h"
 #include "model/Timecode.h"
 #include "res/CommandIds.h"
@@ -372,8 +374,15 @@ void TimelineDialog::FocusToTimeline()
 
 void TimelineDialog::CheckServerCounters()
 {
-    // The thumbnail and waveform servers publish no ready counters yet:
-    // nothing tells the items that a picture has arrived.
+    // A picture or envelope became ready: the items that wait for it repaint.
+    const int thumbnails = g_pThumbnailServer ? g_pThumbnailServer->m_ReadyCounter.load() : 0;
+    const int waveForms = g_pWaveFormServer ? g_pWaveFormServer->m_ReadyCounter.load() : 0;
+    if (thumbnails == m_ThumbnailCounter && waveForms == m_WaveFormCounter)
+        return;
+    if (m_pView)
+        m_pView->InvalidateAllItems();
+    m_ThumbnailCounter = thumbnails;
+    m_WaveFormCounter = waveForms;
 }
 
 void TimelineDialog::PollTick()

@@ -5,6 +5,7 @@
 #include "tests/timeline/TimelineTestSupport.h"
 
 #include "app/ColorScheme.h"
+#include "model/AppConfig.h"
 #include "model/RecordText.h"
 #include "kernel/AppPlayKernel.h"
 #include "timeline/ComponentItems.h"
@@ -78,6 +79,9 @@ TEST(EditorView, EveryTrackKindAndClipKindIsPaintedAtTheZoomsPixels)
     EXPECT_EQ(view->GetTrackWindow(0)->m_Track.m_Components.GetCount(), 5) << "but stays in the track";
     EXPECT_FLOAT_EQ(view->GetTrackWindow(0)->GetPixelsPerFrame(), 2.0f);
 
+    // The bodies' own colours, without the pictures that cover their left and right ends.
+    g_AppConfig.m_MainConfig.iEnablePicons = 0;
+    g_AppConfig.m_MainConfig.iEnableWaveForm = 0;
     view->Invalidate(TRUE);
     view->UpdateWindow();
     const std::string png = s.program->ui.SavePng(*view, "editor-every-kind.png");
