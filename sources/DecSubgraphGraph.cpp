@@ -10,6 +10,7 @@
 #include "platform/com/WideText.h"
 #include "platform/win32/File.h"
 #include "sources/DShowHelpers.h"
+#include "sources/GraphBuilderTails.h"
 #include "sources/GraphBuilders.h"
 #include "sources/MediaFileInfo.h"
 
@@ -20,43 +21,12 @@
 
 namespace {
 
-// The graph is built on the control thread while the player waits for it, so
-// a modal box there would only make the open time out: failures go to the
-// trace log with their texts.
-void ReportGraphError(const char* text, const char* path) {
-    if (!g_pTraceLog) return;
-    char line[600];
-    std::snprintf(line, sizeof(line), "%s  File%s\r\n", text, path);
-    g_pTraceLog->AddLine(line, 1, TRACE_ERROR);
-}
-
 template <class T>
 void ReleaseInto(T*& p) {
     if (p) p->Release();
     p = nullptr;
 }
 
-// Creates the filter and adds it under the name; null on either failure.
-IBaseFilter* AddNew(IGraphBuilder* builder, REFCLSID clsid, const wchar_t* name) {
-    IBaseFilter* filter = nullptr;
-    if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                                reinterpret_cast<void**>(&filter))) || !filter)
-        return nullptr;
-    if (FAILED(builder->AddFilter(filter, name))) {
-        filter->Release();
-        return nullptr;
-    }
-    return filter;
-}
-
-// Takes a filter out of the graph and drops the holder's reference.
-void Discard(IGraphBuilder* builder, IBaseFilter*& filter) {
-    if (!filter) return;
-    DisconnectOutputPins(builder, filter);
-    builder->RemoveFilter(filter);
-    filter->Release();
-    filter = nullptr;
-}
 
 // The output pin connected to the filter's input pin 0, with a reference.
 ComPtr<IPin> UpstreamOf(IBaseFilter* filter) {
@@ -109,12 +79,12 @@ HRESULT DecSubgraph::OpenGraph(const wchar_t* path) {
                                   reinterpret_cast<void**>(&graph));
     if (FAILED(hr) || !graph) {
         graph = nullptr;
-        ReportGraphError("Failed to create the filter graph", filePathA);
+        ReportBuildError("Failed to create the filter graph", filePathA);
         return FAILED(hr) ? hr : E_FAIL;
     }
     ComPtr<IGraphBuilder> builder = QueryAs<IGraphBuilder>(graph);
     if (!builder) {
-        ReportGraphError("Cannot get IGraphBuilder from the filter graph", filePathA);
+        ReportBuildError("Cannot get IGraphBuilder from the filter graph", filePathA);
         return E_NOINTERFACE;
     }
 
@@ -124,7 +94,7 @@ HRESULT DecSubgraph::OpenGraph(const wchar_t* path) {
     // A file of which nothing could be connected plays nothing: that is a failure, not an empty source.
     if (result >= 0 && m_VideoStreamCount == 0 && m_AudioStreamCount == 0) result = -5;
     if (result < 0) {
-        ReportGraphError("Failed to create the filter graph", filePathA);
+        ReportBuildError("Failed to create the filter graph", filePathA);
         if (g_AppConfig.m_MainConfig.iEnableGraphSave)
             SaveGraphDump(graph, filePathA, g_AppConfig.m_MainConfig.sExternalDir);
         return result;
@@ -136,12 +106,12 @@ HRESULT DecSubgraph::OpenGraph(const wchar_t* path) {
 
     if (FAILED(hr = graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&mediaControl)))) {
         mediaControl = nullptr;
-        ReportGraphError("Cannot find IMediaControl interface", filePathA);
+        ReportBuildError("Cannot find IMediaControl interface", filePathA);
         return hr;
     }
     if (FAILED(hr = graph->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&mediaSeeking)))) {
         mediaSeeking = nullptr;
-        ReportGraphError("Cannot find IMediaSeeking interface", filePathA);
+        ReportBuildError("Cannot find IMediaSeeking interface", filePathA);
         return hr;
     }
     if (FAILED(graph->QueryInterface(IID_IMediaEventEx, reinterpret_cast<void**>(&mediaEvent)))) mediaEvent = nullptr;
@@ -152,75 +122,17 @@ HRESULT DecSubgraph::OpenGraph(const wchar_t* path) {
 // The video ending: field swap (not for stills), grabber, null renderer. The
 // stream counts only once the grabber is connected.
 static int VideoTail(DecSubgraph& s, IGraphBuilder* builder, ComPtr<IPin> v, int category) {
-    if (category != MEDIA_STILL) {
-        s.fieldSwap = AddNew(builder, CLSID_QFieldSwap, L"DV Field Swap");
-        if (s.fieldSwap) {
-            builder->Connect(v.Get(), GetInputPin(s.fieldSwap, 0));
-            v = GetOutputPin(s.fieldSwap, 0);
-        } else {
-            v = ComPtr<IPin>();
-        }
-    }
-    s.nullVideoRenderer = AddNew(builder, CLSID_NullRenderer, L"Null Renderer");
-    if (!s.nullVideoRenderer) return -5;
-    try {
-        if (s.noVideo) {
-            builder->Connect(v.Get(), GetInputPin(s.nullVideoRenderer, 0));
-        } else {
-            s.videoGrabber = AddNew(builder, CLSID_QGrabber, L"Video Frame Grabber");
-            if (!s.videoGrabber) return -5;
-            if (ComPtr<IQGrabber> grabber = QueryAs<IQGrabber>(s.videoGrabber))
-                grabber->SetCallback(VideoSampleCallback, &s);
-            if (!v || FAILED(builder->Connect(v.Get(), GetInputPin(s.videoGrabber, 0)))) return -5;
-            builder->Connect(GetOutputPin(s.videoGrabber, 0), GetInputPin(s.nullVideoRenderer, 0));
-        }
-        s.m_VideoStreamCount = s.m_VideoStreamCount + 1;
-    } catch (...) {
-        ReportGraphError("Failed to create the filter graph, incompatible pixel format type.", s.filePathA);
-        return -6;
-    }
-    return 0;
+    return RunVideoTail(s, builder, v.Get(), category, VideoTailOptions{});
 }
 
 // The audio ending: resampler to 48 kHz stereo 16-bit, grabber, null renderer.
-// A branch that does not connect all the way is taken out again, so the
-// mixers never wait on sound that cannot come.
+// A branch that does not connect all the way is taken out again with its
+// resampler, so the mixers never wait on sound that cannot come.
 static int AudioTail(DecSubgraph& s, IGraphBuilder* builder, ComPtr<IPin> a) {
-    s.nullAudioRenderer = AddNew(builder, CLSID_NullRenderer, L"Null Audio Renderer");
-    if (!s.nullAudioRenderer) return -5;
-    s.audioGrabber = AddNew(builder, CLSID_QGrabber, L"Audio Sample Grabber");
-    if (!s.audioGrabber) return -5;
-    if (ComPtr<IQGrabber> grabber = QueryAs<IQGrabber>(s.audioGrabber)) {
-        grabber->SetCallback(AudioSampleCallback, &s);
-        WAVEFORMATEX wave{};
-        wave.wFormatTag = WAVE_FORMAT_PCM;
-        wave.nChannels = 2;
-        wave.nSamplesPerSec = 48000;
-        wave.nAvgBytesPerSec = 192000;
-        wave.nBlockAlign = 4;
-        wave.wBitsPerSample = 16;
-        AM_MEDIA_TYPE mt{};
-        mt.majortype = MEDIATYPE_Audio;
-        mt.subtype = MEDIASUBTYPE_PCM;
-        mt.bFixedSizeSamples = TRUE;
-        mt.lSampleSize = 4;
-        mt.formattype = FORMAT_WaveFormatEx;
-        mt.cbFormat = sizeof(wave);
-        mt.pbFormat = reinterpret_cast<BYTE*>(&wave);
-        grabber->SetMediaType(&mt);
-    }
-    if (!s.resampler && s.CreateResampler(builder) != 0) return -5;
-    bool linked = a && SUCCEEDED(builder->Connect(a.Get(), GetInputPin(s.resampler, 0))) &&
-                  SUCCEEDED(builder->Connect(GetOutputPin(s.resampler, 0), GetInputPin(s.audioGrabber, 0))) &&
-                  SUCCEEDED(builder->Connect(GetOutputPin(s.audioGrabber, 0), GetInputPin(s.nullAudioRenderer, 0)));
-    if (!linked) {
-        Discard(builder, s.audioGrabber);
-        Discard(builder, s.nullAudioRenderer);
-        Discard(builder, s.resampler);
-        return 0;
-    }
-    s.m_AudioStreamCount = s.m_AudioStreamCount + 1;
-    return 0;
+    const int32_t streams = s.m_AudioStreamCount;
+    const int r = RunAudioTail(s, builder, a.Get(), Link::Intelligent, false);
+    if (r == 0 && s.m_AudioStreamCount == streams) DiscardFilter(builder, s.resampler);
+    return r;
 }
 
 int DecSubgraph::CreateResampler(IGraphBuilder* builder) {
@@ -244,7 +156,7 @@ int DecSubgraph::BuildStillGraph(const wchar_t* path, IGraphBuilder* builder, in
     const wchar_t* name = sourceClass == CLSID_QTgaSource   ? L"qor TGA Source"
                           : sourceClass == CLSID_QBmpSource ? L"qor BMP Source"
                                                             : L"qor JPG Source";
-    fileSource = AddNew(builder, sourceClass, name);
+    fileSource = AddFilterNamed(builder, sourceClass, name);
     if (!fileSource) return -5;
     ComPtr<IFileSourceFilter> load = QueryAs<IFileSourceFilter>(fileSource);
     if (!load) return E_NOINTERFACE;

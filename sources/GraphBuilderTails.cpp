@@ -66,7 +66,7 @@ int RunVideoTail(DecSubgraph& s, IGraphBuilder* builder, IPin* v, int category, 
     return 0;
 }
 
-static void ReleaseFilter(IGraphBuilder* builder, IBaseFilter*& filter) {
+void DiscardFilter(IGraphBuilder* builder, IBaseFilter*& filter) {
     if (!filter) return;
     DisconnectOutputPins(builder, filter);
     builder->RemoveFilter(filter);
@@ -110,8 +110,8 @@ int RunAudioTail(DecSubgraph& s, IGraphBuilder* builder, IPin* a, Link link, boo
                                       Link::Intelligent));
     // A branch that does not reach the renderer is taken out, so the mixers never wait on it.
     if (!linked) {
-        ReleaseFilter(builder, s.audioGrabber);
-        ReleaseFilter(builder, s.nullAudioRenderer);
+        DiscardFilter(builder, s.audioGrabber);
+        DiscardFilter(builder, s.nullAudioRenderer);
         return 0;
     }
     s.m_AudioStreamCount = s.m_AudioStreamCount + 1;

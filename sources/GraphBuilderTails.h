@@ -11,6 +11,8 @@ HRESULT Join(IGraphBuilder* builder, IPin* out, IPin* in, Link link);
 // Creates the filter and adds it under the name, with the holder's reference; null on failure.
 IBaseFilter* AddFilterNamed(IGraphBuilder* builder, REFCLSID clsid, const wchar_t* name);
 void ReportBuildError(const char* text, const char* path);
+// Takes a filter out of the graph and drops the holder's reference.
+void DiscardFilter(IGraphBuilder* builder, IBaseFilter*& filter);
 
 struct VideoTailOptions {
     Link link = Link::Intelligent;
