@@ -9,7 +9,7 @@
 #include "platform/com/TaskMemory.h"
 #include "platform/dshow/DShowGuids.h"
 #include "platform/dshow/DShowTypes.h"
-#include "plugins/devices/Null/NullModes.h"
+#include "plugins/devices/DeviceModes.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ NullDevice::NullDevice()
     direction = MIXDEV_DIR_OUT;
     media = MIXDEV_MEDIA_BOTH;
     role = MIXDEV_ROLE_MAIN;
-    FillNullModes(&modeLists[0]);
+    FillDeviceModes(&modeLists[0], "Null Output", 1);
 }
 
 NullDevice::~NullDevice()

@@ -3,36 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "model/DeviceMode.h"
 #include "platform/com/TaskMemory.h"
 #include "platform/dshow/DShowGuids.h"
 #include "platform/dshow/DShowTypes.h"
 #include "plugins/devices/System/FrameRate.h"
 
 namespace {
-
-struct ModeEntry {
-    const char* name;
-    int width;
-    int height;
-    int fieldOrder;      // 0 progressive, 1 upper field first, 2 lower field first
-    double duration;     // 100-ns units
-};
-
-const ModeEntry kModes[] = {
-    {"PAL 720x576 25i", 720, 576, 1, 400000.0},
-    {"NTSC 720x480 29.97i", 720, 480, 2, 333666.6667},
-    {"HD 1280x720 50p", 1280, 720, 0, 200000.0},
-    {"HD 1280x720 59.94p", 1280, 720, 0, 166833.3333},
-    {"HD 1920x1080 25i", 1920, 1080, 1, 400000.0},
-    {"HD 1920x1080 25p", 1920, 1080, 0, 400000.0},
-    {"HD 1920x1080 29.97p", 1920, 1080, 0, 333666.6667},
-};
-
-void PutText(char* field, size_t width, const char* text)
-{
-    std::memset(field, 0, width);
-    std::strncpy(field, text, width - 1);
-}
 
 void SetFormatBlock(AM_MEDIA_TYPE* type, const GUID& formatType, const void* block, size_t size)
 {
@@ -48,24 +25,6 @@ void SetFormatBlock(AM_MEDIA_TYPE* type, const GUID& formatType, const void* blo
 }
 
 }  // namespace
-
-void FillSystemModes(CDeviceModeList* list, const char* deviceName, int32_t deviceId)
-{
-    if (!list) return;
-    for (const ModeEntry& entry : kModes) {
-        auto* mode = new CDeviceMode;
-        PutText(mode->modeName, sizeof(mode->modeName), entry.name);
-        PutText(mode->deviceName, sizeof(mode->deviceName), deviceName);
-        mode->deviceId = deviceId;
-        mode->width = entry.width;
-        mode->height = entry.height;
-        mode->fieldOrder = entry.fieldOrder;
-        mode->frameDuration = entry.duration;
-        mode->frameDuration2 = entry.duration;
-        mode->frameDuration3 = entry.duration;
-        list->Add(mode);
-    }
-}
 
 int ModeWidth(const CDeviceModeData& mode)
 {

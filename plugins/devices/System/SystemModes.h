@@ -1,19 +1,13 @@
 #pragma once
-// The video modes of the system outputs and the media types that describe
-// their pictures and sound.
+// The media types that describe the system outputs' pictures and sound.
 
 #include <cstdint>
-
-#include "model/DeviceModeList.h"
 
 struct AM_MEDIA_TYPE;
 struct CDeviceModeData;
 
 constexpr int SYSTEM_SAMPLE_RATE = 48000;
 constexpr int SYSTEM_BYTES_PER_SAMPLE_FRAME = 4;  // 16-bit stereo
-
-// Appends the PAL, NTSC, 720p and 1080p modes, named for the device.
-void FillSystemModes(CDeviceModeList* list, const char* deviceName, int32_t deviceId);
 
 // ARGB32 bottom-up at the mode's size (720 x 576 when unset); 0, or -1 for a null type.
 int FillVideoMediaType(AM_MEDIA_TYPE* type, const CDeviceModeData& mode);

@@ -8,6 +8,7 @@
 #include "plugins/devices/System/AlsaOutput.h"
 #include "plugins/devices/System/SettingsDialog.h"
 #include "plugins/devices/System/SoundLatency.h"
+#include "plugins/devices/DeviceModes.h"
 #include "plugins/devices/System/SystemModes.h"
 #include "plugins/devices/System/SystemSettings.h"
 
@@ -38,7 +39,7 @@ SystemOutput::SystemOutput()
     direction = MIXDEV_DIR_OUT;
     media = MIXDEV_MEDIA_BOTH;
     role = MIXDEV_ROLE_MAIN;
-    FillSystemModes(&modeLists[0], kSystemOutputName, kSystemOutputId);
+    FillDeviceModes(&modeLists[0], kSystemOutputName, kSystemOutputId);
 }
 
 SystemOutput::~SystemOutput()

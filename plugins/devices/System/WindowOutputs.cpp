@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "plugins/devices/System/SoundLatency.h"
+#include "plugins/devices/DeviceModes.h"
 #include "plugins/devices/System/SystemModes.h"
 
 namespace {
@@ -24,7 +25,7 @@ void Describe(MixDevice& device, const char* deviceName, int32_t deviceMedia, in
 WindowOutput::WindowOutput(const char* deviceName, int32_t deviceRole, int32_t deviceUnit)
 {
     Describe(*this, deviceName, MIXDEV_MEDIA_VIDEO, deviceRole, deviceUnit);
-    FillSystemModes(&modeLists[0], deviceName, kSystemDeviceId);
+    FillDeviceModes(&modeLists[0], deviceName, kSystemDeviceId);
 }
 
 WindowOutput::~WindowOutput()

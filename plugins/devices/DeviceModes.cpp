@@ -1,10 +1,10 @@
-#include "plugins/devices/Null/NullModes.h"
+#include "plugins/devices/DeviceModes.h"
 
 #include <cstring>
 
 namespace {
 
-struct NullModeSpec {
+struct ModeSpec {
     const char* name;
     int width;
     int height;
@@ -12,7 +12,7 @@ struct NullModeSpec {
     double duration;     // 100-ns units
 };
 
-const NullModeSpec kModes[] = {
+const ModeSpec kModes[] = {
     {"PAL 720x576 25i", 720, 576, 1, 400000.0},
     {"NTSC 720x480 29.97i", 720, 480, 2, 333666.6667},
     {"HD 1280x720 50p", 1280, 720, 0, 200000.0},
@@ -30,14 +30,14 @@ void PutText(char* field, size_t width, const char* text)
 
 }  // namespace
 
-void FillNullModes(CDeviceModeList* list)
+void FillDeviceModes(CDeviceModeList* list, const char* deviceName, int32_t deviceId)
 {
     if (!list) return;
-    for (const NullModeSpec& spec : kModes) {
+    for (const ModeSpec& spec : kModes) {
         auto* mode = new CDeviceMode;
         PutText(mode->modeName, sizeof(mode->modeName), spec.name);
-        PutText(mode->deviceName, sizeof(mode->deviceName), "Null Output");
-        mode->deviceId = 1;
+        PutText(mode->deviceName, sizeof(mode->deviceName), deviceName);
+        mode->deviceId = deviceId;
         mode->width = spec.width;
         mode->height = spec.height;
         mode->fieldOrder = spec.fieldOrder;
