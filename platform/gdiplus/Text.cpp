@@ -2,48 +2,24 @@
 #include "platform/gdiplus/PixelStore.h"
 
 #include "platform/com/WideText.h"
+#include "platform/ui/HostFaces.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <algorithm>
-#include <cwctype>
 
 namespace Gdiplus {
 
 namespace {
 
-// The faces the program names, by what every machine of ours has.
 std::string HostFaceFor(const std::wstring& name)
 {
-    std::wstring lower;
-    for (wchar_t c : name)
-        lower += wchar_t(std::towlower(c));
-    static const struct { const wchar_t* face; const char* host; } kFaces[] = {
-        {L"", "DejaVu Sans"},
-        {L"arial", "DejaVu Sans"},
-        {L"helvetica", "DejaVu Sans"},
-        {L"microsoft sans serif", "DejaVu Sans"},
-        {L"ms sans serif", "DejaVu Sans"},
-        {L"segoe ui", "DejaVu Sans"},
-        {L"tahoma", "DejaVu Sans"},
-        {L"verdana", "DejaVu Sans"},
-        {L"courier new", "DejaVu Sans Mono"},
-        {L"courier", "DejaVu Sans Mono"},
-        {L"consolas", "DejaVu Sans Mono"},
-        {L"lucida console", "DejaVu Sans Mono"},
-        {L"times new roman", "DejaVu Serif"},
-        {L"times", "DejaVu Serif"},
-        {L"georgia", "DejaVu Serif"},
-    };
-    for (const auto& f : kFaces)
-        if (lower == f.face)
-            return f.host;
-    return NarrowText(name.c_str());
+    return UiHostFace(NarrowText(name.c_str()));
 }
 
 bool KnownFace(const std::wstring& name, const std::string& host)
 {
-    if (host.rfind("DejaVu", 0) == 0)
+    if (UiIsBundledFace(host))
         return true;
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return true;

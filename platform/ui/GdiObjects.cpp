@@ -1,4 +1,5 @@
 #include "platform/ui/GdiObjects.h"
+#include "platform/ui/HostFaces.h"
 #include "platform/ui/UiText.h"
 
 #include <QFontInfo>
@@ -21,19 +22,7 @@ std::unordered_set<UiGdiObject*>& Live()
 
 QString MapFace(const char* face)
 {
-    // The program asks for the faces of its home platform; DejaVu is what
-    // every machine of ours has.
-    QString f = UiToQString(face).trimmed();
-    const QString lower = f.toLower();
-    if (f.isEmpty() || lower == "arial" || lower == "ms sans serif" || lower == "ms shell dlg" ||
-        lower == "ms shell dlg 2" || lower == "tahoma" || lower == "verdana" || lower == "segoe ui" ||
-        lower == "small fonts" || lower == "system")
-        return QStringLiteral("DejaVu Sans");
-    if (lower == "courier" || lower == "courier new" || lower == "fixedsys" || lower == "consolas")
-        return QStringLiteral("DejaVu Sans Mono");
-    if (lower == "times new roman")
-        return QStringLiteral("DejaVu Serif");
-    return f;
+    return UiToQString(UiHostFace(face ? face : ""));
 }
 }  // namespace
 

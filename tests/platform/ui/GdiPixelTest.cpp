@@ -231,6 +231,19 @@ TEST(GdiPixels, TextIsMeasuredAndDrawnWithTheSelectedFont)
 
 namespace {
 
+TEST(GdiPixels, ArialDigitsHaveArialWidths)
+{
+    // Fixed timecode boxes are laid out for Arial, whose digits are 0.556 em wide.
+    UiTestApp app;
+    Canvas canvas(400, 40);
+    CFont arial;
+    arial.CreateFont(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+    canvas.dc.SelectObject(&arial);
+    const CSize digits = canvas.dc.GetTextExtent("0000000000");
+    EXPECT_NEAR(digits.cx, 10 * 20 * 0.556, 4);
+    canvas.dc.SelectStockObject(DEFAULT_GUI_FONT);
+}
+
 TEST(GdiPixels, RasterModesCombinePenAndPictureBitwise)
 {
     UiTestApp app;
