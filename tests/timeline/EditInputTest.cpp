@@ -310,8 +310,18 @@ TEST(EditInput, RazorPointerPressAndWheelAreDrivenDirectly)
     f.s.program->ui.MouseMove(f.view->m_hWnd, InTrack(f.view, 0, 40));
     EXPECT_EQ(track.spy->Count("move"), 1);
 
+    // A press on a track at a frame: the track hears the press and a move at once.
+    const int downs = track.spy->Count("down"), moves = track.spy->Count("move");
+    f.view->MovePointerToTrackTime(60, 0, TRUE);
+    EXPECT_EQ(track.spy->Count("down"), downs + 1);
+    EXPECT_EQ(track.spy->Count("move"), moves + 1);
+    EXPECT_EQ(g_DragContext.originTrack, 0);
+    EXPECT_EQ(g_DragContext.currentFrame, 60);
+    EXPECT_FALSE(::GetKeyState(VK_LBUTTON) & 0x8000);
+    f.Pump();
+
     struct Notch { short delta; double frame; };
-    const Notch notches[] = {{120, 99}, {-240, 101}, {-120, 102}};
+    const Notch notches[] = {{120, 59}, {-240, 61}, {-120, 62}};
     SetFocus(f.view->m_hWnd);
     for (const Notch& n : notches) {
         InjectMouse(WM_MOUSEWHEEL, ScreenOf(f.view, InTrack(f.view, 0)), 0, n.delta);
