@@ -63,7 +63,10 @@ void CTimelineView::OnInitialUpdate()
         return;
     m_Initialized = 1;
     CCustomFormView::OnInitialUpdate();
+    RemoveInvalidComponents();
     ReloadTimeline(TRUE);
+    // Once the items exist: the offline marks are shown, not stored.
+    CheckOfflineMedia();
     if (g_pPlayKernel) {
         g_pPlayKernel->TimelineChanged();
         g_pPlayKernel->LocateFrame(m_Timeline.cursor);
