@@ -72,9 +72,9 @@ TEST(ComponentUpkeep, NewIdsKeepTheLinksWhateverTheOrder)
     const int64_t pictureId = addedPicture->id, soundId = addedSound->id;
     EXPECT_NE(pictureId, oldPicture);
     EXPECT_NE(soundId, oldSound);
-    EXPECT_EQ(picture->id, pictureId) << "the listed clip takes the new id too";
-    EXPECT_EQ(addedPicture->linkedId, soundId);
-    EXPECT_EQ(addedFollower->linkedId, pictureId);
+    EXPECT_EQ(int64_t{picture->id}, pictureId) << "the listed clip takes the new id too";
+    EXPECT_EQ(int64_t{addedPicture->linkedId}, soundId);
+    EXPECT_EQ(int64_t{addedFollower->linkedId}, pictureId);
 }
 
 TEST(ComponentUpkeep, ClipsNamingNoTrackStayOut)
