@@ -104,6 +104,8 @@ TEST(UpkeepView, AddedClipsJoinTheirTracksWithTheirDissolve)
     EXPECT_EQ(view->GetTrackWindow(1)->GetItemCount(), 1);
     EXPECT_EQ(view->GetTrackWindow(2)->GetItemCount(), 1);
     EXPECT_EQ(g_pProject->GetUndoCount(), 0);
+    view->SendMessage(WM_COMMAND, ID_EDIT_SELECT_ALL, 0);
+    s.program->ui.SavePng(*view, "editor-added-dissolve.png");
 
     // Moved apart in the project, the committed pass takes the dissolve away.
     auto moved = ProjectCopy(view);
