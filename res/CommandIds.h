@@ -87,6 +87,7 @@
 #define ID_TIMELINE_END_SCISSOR                      32935
 #define ID_TIMELINE_UPDATE_MOVE_GROUP                32936
 #define ID_TIMELINE_END_MOVE_GROUP                   32937
+#define ID_TIMELINE_GROUP_MOVE_TOOL                  32933
 #define ID_TIMELINE_UPDATE_START_MOVE                32942
 #define ID_TIMELINE_UPDATE_TIMELINE                  32968
 #define ID_TIMELINE_UPDATE_PARENT_SELECTION          32989

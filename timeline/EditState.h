@@ -4,12 +4,90 @@
 #include <atomic>
 #include <cstdint>
 
+#include "model/ComponentList.h"
 #include "model/LightLock.h"
 
-// The editor's drag state; it holds EDIT_STATE_DRAGGING while the user drags
-// clips. The kernel's tick thread reads it on every tick and Prepare clears it.
-constexpr int EDIT_STATE_DRAGGING = 4;
+// The one program-wide edit state: who started a drag sets it, every mouse
+// handler of the timeline window reads it, who ends the drag sets it back to
+// 0. The kernel's tick thread reads it on every tick and Prepare clears it.
+enum : int {
+    EDIT_STATE_IDLE = 0,
+    EDIT_STATE_CURSOR_DRAG = 1,     // the play position follows the pointer
+    EDIT_STATE_SET_IN = 2,          // movie-range in point
+    EDIT_STATE_SET_OUT = 3,         // movie-range out point
+    EDIT_STATE_DRAGGING = 4,        // a move; the kernel's tick works only every ninth frame
+    EDIT_STATE_RUBBER_BAND = 6,
+    EDIT_STATE_RESIZE_TRACK = 7,
+    EDIT_STATE_LEVEL_DRAG = 8,
+    EDIT_STATE_RAZOR = 9,           // tool: stays until Esc or its end
+    EDIT_STATE_ZOOM_TOOL = 10,      // tool
+    EDIT_STATE_MIDDLE_ZOOM = 11,    // the middle button zooms while it is held
+    EDIT_STATE_GROUP_MOVE = 12,     // tool
+    EDIT_STATE_VAR_IN = 13,
+    EDIT_STATE_VAR_OUT = 14,
+    EDIT_STATE_BLOCKED = 15,        // presses and moves only set the arrow
+    EDIT_STATE_MARKER_DRAG = 16,
+};
 extern std::atomic<int> g_EditState;
+
+// Whether `state` lasts only while a mouse button is held (the tools and the
+// blocked state outlive a release).
+bool IsButtonDragState(int state);
+
+// The mouse capture of the drag went away without the release that ends it
+// (another window took the capture, or the button was let go where nobody
+// heard it): a drag state left set would keep the editor and the kernel's
+// tick in drag mode for good. Sets the state to 0 and answers whether it did.
+bool ResetEditStateOnCaptureLost();
+
+// The variable-speed trim mode of the razor tools; Esc and the ends of a drag clear it.
+extern int g_VarSpeedTrimMode;
+
+// What the drag under way knows; cleared as one block at every press that
+// may start a drag, by "Select All" and by the end of the rubber band.
+// Written on the main thread only.
+struct CDragContext {
+    int blocked = 0;            // 1 limited, 2 colliding (items show the last valid place)
+    int source = 0;             // a drag from the repository panel; nothing sets it
+    double anchorFrame = 0;     // frame at the press; the screen x of the last step while the middle button zooms
+    double currentFrame = 0;    // frame under the pointer, snapped
+    double markFrame = 0;       // the solid guide line of the movie-range drags
+    double pointerFrame = 0;    // for the zoom tool and auto-scrolling
+    double frameOffset = 0;     // from currentFrame to the start of the dragged span
+    double endOffset = 0;       // from currentFrame to its end
+    double rangeStart = 0;      // ms an edit touches, limits the transition pass
+    double rangeEnd = 0;
+    double markerFrame = -1;
+    int originTrack = 0;        // track index of the press
+    int currentTrack = 0;       // track index under the pointer
+    int resizeStartY = 0;
+    int resizeStartHeight = 0;
+    int resizeLastHeight = 0;
+    int resizeCurrentY = 0;
+    int noGuides = 0;
+    int pendingDrag = 0;        // a press waits for the drag threshold
+    int pressX = 0;
+    int pressY = 0;
+    int moveType = 0;
+    uint8_t ignoreMoves = 0;    // mouse moves the view still ignores
+    int insertIndicator = 0;
+    uint8_t hideGhosts = 0;
+    int bandAnchorX = 0;        // rubber band corners, view client coordinates
+    int bandAnchorY = 0;
+    int bandCurrentX = 0;
+    int bandCurrentY = 0;
+
+    void Clear() { *this = CDragContext{}; }
+};
+extern CDragContext g_DragContext;
+
+// The clips of a drag, each list with its own locks: copies of the dragged
+// clips, of the clips that stay (collision partners and snap targets), the
+// dragged clips at their last valid place, and the ghosts the tracks draw.
+extern CComponentList g_DragClips;
+extern CComponentList g_StaticClips;
+extern CComponentList g_DragValidClips;
+extern CComponentList g_DragGhostClips;
 
 // The editor's highlighted range, set by "StartHighLightSet" and cleared by
 // "ClearHighLightSet"; the kernel clears it when play reaches a play-to-mark
@@ -17,7 +95,7 @@ extern std::atomic<int> g_EditState;
 struct HighlightRange {
     CLightLock lock;
     int64_t active = 0;
-    int64_t pending = 0;
+    int64_t dragging = 0;       // the right button is marking it
     double startMs = 0;
     double endMs = 0;
     double lengthMs = 0;

@@ -404,6 +404,8 @@ void TimelineDialog::PollTick()
         m_pView->UpdatePlayCursor(FALSE);
     if (m_pRuler)
         m_pRuler->UpdatePlayhead(FALSE);
+    if (m_pView && g_EditState == EDIT_STATE_RUBBER_BAND)
+        m_pView->DrawRubberBand(nullptr, FALSE);
     if (m_Tick3 > 4) {
         m_Tick3 = 0;
         FollowPlayCursor();

@@ -35,6 +35,23 @@ BEGIN_MESSAGE_MAP(CTimelineView, CCustomFormView)
     ON_COMMAND(42771, OnNothing)
     ON_COMMAND(42794, OnNothing)
     ON_COMMAND(42796, OnNothing)
+    ON_WM_MBUTTONDOWN()
+    ON_WM_MBUTTONUP()
+    ON_WM_RBUTTONUP()
+    ON_WM_MOUSEMOVE()
+    ON_WM_MOUSEWHEEL()
+    ON_WM_CAPTURECHANGED()
+    ON_COMMAND(ID_TIMELINE_START_MULTI_SEL, OnStartMultiSel)
+    ON_COMMAND(ID_TIMELINE_END_MULTI_SEL, OnEndMultiSel)
+    ON_COMMAND(ID_TIMELINE_GROUP_MOVE_TOOL, OnGroupMoveTool)
+    // Dragging a clip item of this view neither moves nor trims it.
+    ON_COMMAND(ID_TIMELINE_START_SET_IN, OnNothing)
+    ON_COMMAND(ID_TIMELINE_START_SET_OUT, OnNothing)
+    ON_COMMAND(ID_TIMELINE_START_MOVE, OnNothing)
+    ON_COMMAND(ID_TIMELINE_UPDATE_MULTI_SEL, OnNothing)
+    ON_COMMAND(ID_TIMELINE_UPDATE_SCISSOR, OnNothing)
+    ON_COMMAND(ID_TIMELINE_UPDATE_MOVE_GROUP, OnNothing)
+    ON_COMMAND(ID_MARKER_REMOVEPOINT, OnNothing)
 END_MESSAGE_MAP()
 
 CTimelineView::CTimelineView(const CTimeline* source) : CCustomFormView(IDD_TIMELINE_VIEW)
@@ -422,20 +439,6 @@ int CTimelineView::GetVisibleRangeMs(double* from, double* to)
     if (to)
         *to = std::max(0.0, (m_ScrollX + client.right - left - 80) / ppf * frameMs);
     return 0;
-}
-
-void CTimelineView::MovePointerToTime(double frame, BOOL press)
-{
-    if (!m_hWnd)
-        return;
-    POINT p{XOfFrame(frame), 0};
-    CPoint cursor;
-    ::GetCursorPos(&cursor);
-    ScreenToClient(&cursor);
-    p.y = cursor.y;
-    ClientToScreen(&p);
-    ::SetCursorPos(p.x, p.y);
-    (void)press;
 }
 
 void CTimelineView::OnUpdateTimeline()

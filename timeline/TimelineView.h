@@ -128,6 +128,30 @@ public:
     int m_LastPlayheadX = -1;
     int m_Initialized = 0;
 
+    // Keys, mouse buttons, the wheel and the edit tools (TimelineViewInput.cpp).
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    void MovePointerToTrackTime(int64_t frame, int track, BOOL press);
+    // The marker or clip edge within 7 pixels of `frame` nearest to it, or -1.
+    int64_t FindSnapPoint(int64_t frame, CComponentList* clips);
+    void DrawRubberBand(CDC* dc, BOOL eraseOnly);
+    // A repaint draws the band shown again, so that it stays what is on screen.
+    void RepaintRubberBand(CDC* dc);
+    void SeekPlayer(int64_t frame);
+    void OnClearHighLightSet();
+    void OnUpdateHighLightSet();
+    void OnEndHighLightSet();
+    // The first track window that holds a client point, or null.
+    CTimelineBaseTrack* TrackWindowAt(POINT client);
+    afx_msg void OnMButtonDown(UINT flags, CPoint point);
+    afx_msg void OnMButtonUp(UINT flags, CPoint point);
+    afx_msg void OnRButtonUp(UINT flags, CPoint point);
+    afx_msg void OnMouseMove(UINT flags, CPoint point);
+    afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+    afx_msg void OnCaptureChanged(CWnd* wnd);
+    afx_msg void OnStartMultiSel();
+    afx_msg void OnEndMultiSel();
+    afx_msg void OnGroupMoveTool();
+
 protected:
     CWnd* Host();
     void PostToHost(UINT id);

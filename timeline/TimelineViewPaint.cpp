@@ -44,6 +44,7 @@ void CTimelineView::OnPaint()
     }
     DrawPlayhead(&dc);
     DrawHighlightRange(&dc);
+    RepaintRubberBand(&dc);
 }
 
 int CTimelineView::RefreshTrackClipInfo()
@@ -163,11 +164,12 @@ void CTimelineView::RefreshView()
     int left = 0;
     GetTrackGeometry(nullptr, &left);
     client.left = left;
+    // The repaint removes any band.
+    m_RubberBandShown = 0;
     PostToHost(ID_TIMELINE2_UPDATE_CURSOR);
     InvalidateRect(&client, TRUE);
     UpdateWindow();
     PostToHost(ID_TIMELINE2_UPDATE_CURSOR);
-    m_RubberBandShown = 0;
 }
 
 void CTimelineView::RedrawSelectionFrames()

@@ -31,7 +31,7 @@ enum UiSig : int {
     UiSig_vwwx,         // void (UINT code, UINT pos, CScrollBar*)  WM_HSCROLL/WM_VSCROLL
     UiSig_vw,           // void (UINT_PTR)                   WM_TIMER
     UiSig_bWww,         // BOOL (CWnd*, UINT, UINT)          WM_SETCURSOR
-    UiSig_vW,           // void (CWnd*)                      WM_SETFOCUS/WM_KILLFOCUS
+    UiSig_vW,           // void (CWnd*)                      WM_SETFOCUS/WM_KILLFOCUS/WM_CAPTURECHANGED
     UiSig_vwww,         // void (UINT, UINT, UINT)           keys and characters
     UiSig_vWp,          // void (CWnd*, CPoint)              WM_CONTEXTMENU
     UiSig_vwp,          // void (UINT, CPoint)               mouse buttons, move, hover
@@ -178,4 +178,5 @@ private:
 #define ON_WM_GETDLGCODE() UI_WM_ENTRY(WM_GETDLGCODE, UiSig_wv, UINT (CWnd::*)(), OnGetDlgCode)
 #define ON_WM_SYSCOMMAND() UI_WM_ENTRY(WM_SYSCOMMAND, UiSig_vwl, void (CWnd::*)(UINT, LPARAM), OnSysCommand)
 #define ON_WM_ENABLE() UI_WM_ENTRY(WM_ENABLE, UiSig_vb, void (CWnd::*)(BOOL), OnEnable)
+#define ON_WM_CAPTURECHANGED() UI_WM_ENTRY(WM_CAPTURECHANGED, UiSig_vW, void (CWnd::*)(CWnd*), OnCaptureChanged)
 #define ON_WM_MOUSEACTIVATE() UI_WM_ENTRY(WM_MOUSEACTIVATE, UiSig_iWww, int (CWnd::*)(CWnd*, UINT, UINT), OnMouseActivate)

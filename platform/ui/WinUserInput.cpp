@@ -131,12 +131,18 @@ HWND SetCapture(HWND h)
 {
     HWND old = State().capture;
     State().capture = h;
+    // The window that loses the capture hears of it, as on Windows.
+    if (old && old != h && IsWindow(old))
+        SendMessageA(old, WM_CAPTURECHANGED, 0, (LPARAM)h);
     return old;
 }
 
 BOOL ReleaseCapture()
 {
+    HWND old = State().capture;
     State().capture = nullptr;
+    if (old && IsWindow(old))
+        SendMessageA(old, WM_CAPTURECHANGED, 0, 0);
     return TRUE;
 }
 

@@ -208,6 +208,7 @@ public:
     afx_msg void OnSysCommand(UINT id, LPARAM lParam);
     afx_msg void OnEnable(BOOL enable);
     afx_msg int OnMouseActivate(CWnd* desktop, UINT hitTest, UINT message);
+    afx_msg void OnCaptureChanged(CWnd* wnd);
 
     // Insert-after markers for SetWindowPos.
     static const CWnd wndTop;

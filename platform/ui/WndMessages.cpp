@@ -122,7 +122,9 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
                                                                        (UINT)(int)(short)LOWORD(lParam), HIWORD(lParam));
         break;
     case UiSig_vW:
-        (this->*As<void (CWnd::*)(CWnd*)>(e->pfn))(FromHandle(reinterpret_cast<HWND>(wParam)));
+        // The window that takes the capture comes in lParam; the focus messages name theirs in wParam.
+        (this->*As<void (CWnd::*)(CWnd*)>(e->pfn))(
+            FromHandle(reinterpret_cast<HWND>(message == WM_CAPTURECHANGED ? (WPARAM)lParam : wParam)));
         break;
     case UiSig_vwww:
         (this->*As<void (CWnd::*)(UINT, UINT, UINT)>(e->pfn))((UINT)wParam, LOWORD(lParam), HIWORD(lParam));
@@ -339,3 +341,4 @@ UINT CWnd::OnGetDlgCode() { return (UINT)Default(); }
 void CWnd::OnSysCommand(UINT, LPARAM) { Default(); }
 void CWnd::OnEnable(BOOL) { Default(); }
 int CWnd::OnMouseActivate(CWnd*, UINT, UINT) { return (int)Default(); }
+void CWnd::OnCaptureChanged(CWnd*) { Default(); }
