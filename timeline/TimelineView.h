@@ -67,7 +67,9 @@ public:
     void SelectComponents(CComponentList* clips);
     void UnselectAll();
     void SelectRange(int64_t from, int64_t to);
-    // `band` in the view's client coordinates, corners in any order.
+    // The band of the drag context; `band` in the view's client
+    // coordinates, corners in any order.
+    int SelectInRubberBand();
     int SelectInRubberBand(const RECT& band);
     int GetAllComponents(CComponentList* out);
     int GetComponentsNotIn(const CComponentList* exclude, CComponentList* out);

@@ -94,6 +94,8 @@ void CTimelineView::UnselectAll()
         for (CTimelineBaseTrack* window : m_TrackWindows)
             window->UnselectAll();
     }
+    CLightLockHolder hold(g_DragClips.m_OuterLock);
+    g_DragClips.RemoveAll();
 }
 
 void CTimelineView::SelectRange(int64_t from, int64_t to)
@@ -104,6 +106,13 @@ void CTimelineView::SelectRange(int64_t from, int64_t to)
     CLightLockHolder hold(m_TrackWindowsLock);
     for (CTimelineBaseTrack* window : m_TrackWindows)
         window->SelectRangeAndRedraw(from, to);
+}
+
+int CTimelineView::SelectInRubberBand()
+{
+    const RECT band{g_DragContext.bandAnchorX, g_DragContext.bandAnchorY, g_DragContext.bandCurrentX,
+                    g_DragContext.bandCurrentY};
+    return SelectInRubberBand(band);
 }
 
 int CTimelineView::SelectInRubberBand(const RECT& band)
@@ -143,7 +152,8 @@ void CTimelineView::OnSelectAll()
         for (CTimelineBaseTrack* window : m_TrackWindows)
             window->SelectAll();
     }
-    g_EditState = 0;
+    g_DragContext.Clear();
+    g_EditState = EDIT_STATE_IDLE;
     OnUpdateParentSelection();
     RefreshView();
 }

@@ -12,6 +12,7 @@
 #include "model/Project.h"
 #include "monitor/ThumbnailServer.h"
 #include "monitor/VUMeterView.h"
+#include "timeline/EditState.h"
 
 #include <algorithm>
 
@@ -66,7 +67,9 @@ int CTimelineView::AddComponents(CComponentList* clips, BOOL newIds)
         CLightLockHolder hold(clips->m_OuterLock);
         if (clips->GetCount() == 0)
             return 0;
-        clips->GetTimeRange(&range, 0, 0);
+        // The edit's own range may reach beyond the clips it adds.
+        clips->GetTimeRange(&range, static_cast<int64_t>(g_DragContext.rangeStart),
+                            static_cast<int64_t>(g_DragContext.rangeEnd));
     }
     if (g_pProject)
         g_pProject->GetTimeline(&m_Timeline);

@@ -139,11 +139,16 @@ TEST(SelectionView, StatesByIdRangeAndCommands)
     view->SelectComponents(&listed);
     EXPECT_EQ(Selection(view), "A:1 B:1 SoundA:1 D:2");
 
-    g_EditState = EDIT_STATE_DRAGGING;
+    // Unselecting lets go of the clips of a drag; Select All ends the drag.
+    g_DragClips.Add(new CComponent);
     view->UnselectAll();
+    EXPECT_EQ(g_DragClips.GetCount(), 0);
+    g_EditState = EDIT_STATE_DRAGGING;
+    g_DragContext.pendingDrag = 1;
     Command(view, ID_EDIT_SELECT_ALL);
     EXPECT_EQ(Selection(view), "A:1 B:1 C:1 SoundA:1 D:1");
     EXPECT_EQ(g_EditState.load(), 0);
+    EXPECT_EQ(g_DragContext.pendingDrag, 0);
 }
 
 // A band over the first four seconds of every track: the locked track keeps
@@ -159,8 +164,11 @@ TEST(SelectionView, RubberBandPassesOverLockedTracks)
     const int left = first->m_Rect.left + first->GetClipAreaLeft();
     const int right = left + static_cast<int>(first->GetPixelsPerFrame() * 90);   // 3.6 s
     // Corners as dragged, from bottom right to top left.
-    const RECT band{right, last->m_Rect.bottom - 1, left + 1, first->m_Rect.top + 2};
-    view->SelectInRubberBand(band);
+    g_DragContext.bandAnchorX = right;
+    g_DragContext.bandAnchorY = last->m_Rect.bottom - 1;
+    g_DragContext.bandCurrentX = left + 1;
+    g_DragContext.bandCurrentY = first->m_Rect.top + 2;
+    view->SelectInRubberBand();
     EXPECT_EQ(Selection(view), "A:1 SoundA:1");
     EXPECT_EQ(view->GetTrackWindow(2)->SelectInRange(0, 20000), 0);
     view->GetTrackWindow(2)->SelectAll();
