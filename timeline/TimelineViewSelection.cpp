@@ -19,6 +19,16 @@ namespace {
 // The selected count is asked by every command-state update.
 constexpr DWORD kSelectedCountCacheMs = 100;
 
+// Calls `visit` (window, index of its track) for every track window in
+// order, under the view's track-window lock.
+template <typename Visit>
+void EachWindow(CTimelineView& view, Visit visit)
+{
+    CLightLockHolder hold(view.m_TrackWindowsLock);
+    for (size_t w = 0; w < view.m_TrackWindows.size(); ++w)
+        visit(view.m_TrackWindows[w], view.m_WindowTracks[w]);
+}
+
 } // namespace
 
 int CTimelineView::GetSelectedComponents(CComponentList* out, BOOL unselected)
@@ -27,9 +37,7 @@ int CTimelineView::GetSelectedComponents(CComponentList* out, BOOL unselected)
         return -1;
     CLightLockHolder holdOut(out->m_OuterLock);
     out->RemoveAll();
-    CLightLockHolder hold(m_TrackWindowsLock);
-    for (size_t w = 0; w < m_TrackWindows.size(); ++w)
-        m_TrackWindows[w]->CollectSelected(out, unselected, m_WindowTracks[w]);
+    EachWindow(*this, [&](CTimelineBaseTrack* window, int track) { window->CollectSelected(out, unselected, track); });
     return out->GetCount();
 }
 
@@ -57,24 +65,18 @@ BOOL CTimelineView::GetFocusedComponent(CComponent* out)
 
 int CTimelineView::SetComponentSelState(int64_t id, int state)
 {
-    CLightLockHolder hold(m_TrackWindowsLock);
-    for (CTimelineBaseTrack* window : m_TrackWindows)
-        window->SetComponentSelState(id, state);
+    EachWindow(*this, [&](CTimelineBaseTrack* window, int) { window->SetComponentSelState(id, state); });
     return 0;
 }
 
 void CTimelineView::SetFocusedSelState(int state)
 {
-    CLightLockHolder hold(m_TrackWindowsLock);
-    for (CTimelineBaseTrack* window : m_TrackWindows)
-        window->SetFocusedSelState(state);
+    EachWindow(*this, [&](CTimelineBaseTrack* window, int) { window->SetFocusedSelState(state); });
 }
 
 void CTimelineView::FocusComponent(int64_t id)
 {
-    CLightLockHolder hold(m_TrackWindowsLock);
-    for (CTimelineBaseTrack* window : m_TrackWindows)
-        window->FocusComponent(id);
+    EachWindow(*this, [&](CTimelineBaseTrack* window, int) { window->FocusComponent(id); });
 }
 
 void CTimelineView::SelectComponents(CComponentList* clips)
@@ -82,18 +84,12 @@ void CTimelineView::SelectComponents(CComponentList* clips)
     if (clips == nullptr)
         return;
     CLightLockHolder holdClips(clips->m_OuterLock);
-    CLightLockHolder hold(m_TrackWindowsLock);
-    for (CTimelineBaseTrack* window : m_TrackWindows)
-        window->SelectComponents(clips);
+    EachWindow(*this, [&](CTimelineBaseTrack* window, int) { window->SelectComponents(clips); });
 }
 
 void CTimelineView::UnselectAll()
 {
-    {
-        CLightLockHolder hold(m_TrackWindowsLock);
-        for (CTimelineBaseTrack* window : m_TrackWindows)
-            window->UnselectAll();
-    }
+    EachWindow(*this, [](CTimelineBaseTrack* window, int) { window->UnselectAll(); });
     CLightLockHolder hold(g_DragClips.m_OuterLock);
     g_DragClips.RemoveAll();
 }
@@ -103,9 +99,7 @@ void CTimelineView::SelectRange(int64_t from, int64_t to)
     UnselectAll();
     if (m_hWnd)
         Invalidate(TRUE);
-    CLightLockHolder hold(m_TrackWindowsLock);
-    for (CTimelineBaseTrack* window : m_TrackWindows)
-        window->SelectRangeAndRedraw(from, to);
+    EachWindow(*this, [&](CTimelineBaseTrack* window, int) { window->SelectRangeAndRedraw(from, to); });
 }
 
 int CTimelineView::SelectInRubberBand()
@@ -117,9 +111,7 @@ int CTimelineView::SelectInRubberBand()
 
 int CTimelineView::SelectInRubberBand(const RECT& band)
 {
-    CLightLockHolder hold(m_TrackWindowsLock);
-    for (CTimelineBaseTrack* window : m_TrackWindows)
-        window->SelectInRubberBand(band);
+    EachWindow(*this, [&](CTimelineBaseTrack* window, int) { window->SelectInRubberBand(band); });
     return 0;
 }
 
@@ -147,11 +139,7 @@ void CTimelineView::OnUpdateParentSelection()
 
 void CTimelineView::OnSelectAll()
 {
-    {
-        CLightLockHolder hold(m_TrackWindowsLock);
-        for (CTimelineBaseTrack* window : m_TrackWindows)
-            window->SelectAll();
-    }
+    EachWindow(*this, [](CTimelineBaseTrack* window, int) { window->SelectAll(); });
     g_DragContext.Clear();
     g_EditState = EDIT_STATE_IDLE;
     OnUpdateParentSelection();
@@ -164,9 +152,7 @@ int CTimelineView::GetAllComponents(CComponentList* out)
         return -1;
     CLightLockHolder holdOut(out->m_OuterLock);
     out->RemoveAll();
-    CLightLockHolder hold(m_TrackWindowsLock);
-    for (size_t w = 0; w < m_TrackWindows.size(); ++w)
-        m_TrackWindows[w]->CollectAll(out, m_WindowTracks[w]);
+    EachWindow(*this, [&](CTimelineBaseTrack* window, int track) { window->CollectAll(out, track); });
     return out->GetCount();
 }
 
@@ -177,9 +163,7 @@ int CTimelineView::GetComponentsNotIn(const CComponentList* exclude, CComponentL
     CLightLockHolder holdExclude(exclude->m_OuterLock);
     CLightLockHolder holdOut(out->m_OuterLock);
     out->RemoveAll();
-    CLightLockHolder hold(m_TrackWindowsLock);
-    for (CTimelineBaseTrack* window : m_TrackWindows)
-        window->CollectNotIn(exclude, out);
+    EachWindow(*this, [&](CTimelineBaseTrack* window, int) { window->CollectNotIn(exclude, out); });
     return exclude->GetCount();
 }
 
@@ -190,9 +174,7 @@ int CTimelineView::GetLinkedComponents(int64_t id, int64_t id2, int type, CCompo
     CLightLockHolder holdOut(out->m_OuterLock);
     if (!append)
         out->RemoveAll();
-    CLightLockHolder hold(m_TrackWindowsLock);
-    for (CTimelineBaseTrack* window : m_TrackWindows)
-        window->CollectLinked(id, id2, type, out);
+    EachWindow(*this, [&](CTimelineBaseTrack* window, int) { window->CollectLinked(id, id2, type, out); });
     return out->GetCount();
 }
 
@@ -202,9 +184,7 @@ int CTimelineView::GetComponentsById(int64_t id, CComponentList* out)
         return -1;
     CLightLockHolder holdOut(out->m_OuterLock);
     out->RemoveAll();
-    CLightLockHolder hold(m_TrackWindowsLock);
-    for (CTimelineBaseTrack* window : m_TrackWindows)
-        window->CollectById(id, out);
+    EachWindow(*this, [&](CTimelineBaseTrack* window, int) { window->CollectById(id, out); });
     return out->GetCount();
 }
 
@@ -212,10 +192,10 @@ int CTimelineView::GetTrackComponentsInRange(CComponentList* out, int64_t from, 
 {
     if (out == nullptr)
         return -1;
-    CLightLockHolder hold(m_TrackWindowsLock);
-    for (size_t w = 0; w < m_TrackWindows.size(); ++w)
-        if (m_WindowTracks[w] == track)
-            m_TrackWindows[w]->CollectInRange(out, from, to, FALSE);
+    EachWindow(*this, [&](CTimelineBaseTrack* window, int index) {
+        if (index == track)
+            window->CollectInRange(out, from, to, FALSE);
+    });
     return 0;
 }
 
@@ -223,9 +203,7 @@ int CTimelineView::GetComponentsInRange(CComponentList* out, int64_t from, int64
 {
     if (out == nullptr)
         return -1;
-    CLightLockHolder hold(m_TrackWindowsLock);
-    for (CTimelineBaseTrack* window : m_TrackWindows)
-        window->CollectInRange(out, from, to, FALSE);
+    EachWindow(*this, [&](CTimelineBaseTrack* window, int) { window->CollectInRange(out, from, to, FALSE); });
     return 0;
 }
 

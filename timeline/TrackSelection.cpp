@@ -22,6 +22,17 @@ void AddCopy(CComponentList* out, const CComponent& clip)
     out->Add(copy);
 }
 
+// A copy of an item's clip as the editor's commands take it: with its
+// selection state and its track's index, kind and disabled byte.
+void CopyWithRunTime(CComponent* out, const CComponentBase& item, const CTrack& track, int state, int trackIndex)
+{
+    *out = item.m_Clip;
+    ClipSelState(*out) = state;
+    ClipTrackDisabled(*out) = track.mute;
+    out->m_TrackIndex = trackIndex;
+    ClipTrackKind(*out) = track.type;
+}
+
 } // namespace
 
 void CTimelineBaseTrack::SelectLinked(const CComponent* clip)
@@ -166,11 +177,7 @@ int CTimelineBaseTrack::CollectSelected(CComponentList* out, BOOL unselected, in
         if (unselected ? state > 0 : state <= 0)
             continue;
         auto* copy = new CComponent;
-        *copy = item->m_Clip;
-        ClipSelState(*copy) = state;
-        ClipTrackDisabled(*copy) = m_Track.mute;
-        copy->m_TrackIndex = trackIndex;
-        ClipTrackKind(*copy) = m_Track.type;
+        CopyWithRunTime(copy, *item, m_Track, state, trackIndex);
         out->Add(copy);
     }
     return 0;
@@ -183,11 +190,7 @@ int CTimelineBaseTrack::CollectAll(CComponentList* out, int trackIndex)
     CLightLockHolder hold(m_ItemLock);
     for (CComponentBase* item : m_Items) {
         auto* copy = new CComponent;
-        *copy = item->m_Clip;
-        ClipSelState(*copy) = item->GetSelState();
-        ClipTrackDisabled(*copy) = m_Track.mute;
-        copy->m_TrackIndex = trackIndex;
-        ClipTrackKind(*copy) = m_Track.type;
+        CopyWithRunTime(copy, *item, m_Track, item->GetSelState(), trackIndex);
         out->Add(copy);
     }
     return 0;
@@ -260,11 +263,7 @@ bool CTimelineBaseTrack::GetFocusedComponent(CComponent* out, int trackIndex)
     for (CComponentBase* item : m_Items) {
         if (item->GetSelState() != CLIP_CURRENT)
             continue;
-        *out = item->m_Clip;
-        ClipSelState(*out) = CLIP_CURRENT;
-        ClipTrackDisabled(*out) = m_Track.mute;
-        out->m_TrackIndex = trackIndex;
-        ClipTrackKind(*out) = m_Track.type;
+        CopyWithRunTime(out, *item, m_Track, CLIP_CURRENT, trackIndex);
         return true;
     }
     return false;

@@ -37,6 +37,18 @@ std::unique_ptr<CTimeline> ProjectCopy(CTimelineView* view)
     return copy;
 }
 
+CComponent* Picture(CComponentList* list, double start, double stop, int track)
+{
+    auto* c = new CComponent;
+    c->type = COMPONENT_VIDEO;
+    c->start = start;
+    c->stop = stop;
+    c->duration = stop - start;
+    c->m_TrackIndex = track;
+    list->Add(c);
+    return c;
+}
+
 int CountOn(const CTimeline& timeline, int track) { return timeline.m_Tracks.GetAt(track)->m_Components.GetCount(); }
 
 } // namespace
@@ -75,20 +87,8 @@ TEST(UpkeepView, AddedClipsJoinTheirTracksWithTheirDissolve)
     CTimelineView* view = s.View();
     ASSERT_NE(view, nullptr);
     CComponentList clips;
-    auto* low = new CComponent;
-    low->type = COMPONENT_VIDEO;
-    low->start = 2000;
-    low->stop = 6000;
-    low->duration = 4000;
-    low->m_TrackIndex = 2;
-    clips.Add(low);
-    auto* stray = new CComponent;
-    stray->type = COMPONENT_VIDEO;
-    stray->start = 0;
-    stray->stop = 1000;
-    stray->duration = 1000;
-    stray->m_TrackIndex = 9;
-    clips.Add(stray);
+    CComponent* low = Picture(&clips, 2000, 6000, 2);
+    Picture(&clips, 0, 1000, 9);   // names no track
     const int64_t oldId = low->id;
 
     EXPECT_EQ(view->AddComponents(&clips, TRUE), 1);
