@@ -10,6 +10,7 @@
 #include "editing/TransitionPass.h"
 #include "kernel/AppPlayKernel.h"
 #include "model/Project.h"
+#include "model/Track.h"
 #include "monitor/ThumbnailServer.h"
 #include "monitor/VUMeterView.h"
 #include "timeline/EditState.h"
@@ -121,18 +122,23 @@ int CTimelineView::CheckOfflineMedia()
     if (!g_pProject)
         return -1;
     g_pProject->GetTimeline(&m_Timeline);
-    int offline;
+    // The marks go to the clip items only: the working copy is what edits
+    // store, and a drive away for a moment must not leave the saved
+    // timeline offline.
+    CTimeline checked;
+    checked = m_Timeline;
+    const int offline = ::CheckOfflineMedia(&checked);
+    CComponentList marked;
     {
-        CLightLockHolder hold(m_Timeline.m_Lock);
-        offline = ::CheckOfflineMedia(&m_Timeline);
+        CLightLockHolder hold(checked.m_Tracks.m_OuterLock);
+        for (int32_t t = 0; CTrack* track = checked.m_Tracks.GetAt(t); ++t)
+            while (track->m_Components.GetCount() > 0) {
+                marked.Add(track->m_Components.GetAt(0));
+                track->m_Components.DetachAt(0);
+            }
     }
-    // The marks are shown, never stored: a drive away for a moment must not
-    // leave the saved timeline offline.
-    if (GetTrackWindowCount() > 0) {
-        UpdateTrackWindows();
-        LayoutTracks();
-        InvalidateAllItems();
-    }
+    UpdateTrackComponents(&marked);
+    InvalidateAllItems();
     return offline;
 }
 

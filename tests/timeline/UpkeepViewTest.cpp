@@ -150,6 +150,8 @@ TEST(UpkeepView, OfflineMarksAreShownNotStored)
     EXPECT_EQ(view->GetTrackWindow(0)->GetItem(0)->m_Clip.offline, 1);
     EXPECT_EQ(view->GetTrackWindow(0)->GetItem(1)->m_Clip.offline, 0);
     EXPECT_EQ(view->GetTrackWindow(1)->GetItem(0)->m_Clip.offline, 1);
+    // Nor does the working copy hold them, which edits store.
+    EXPECT_EQ(view->m_Timeline.m_Tracks.GetAt(0)->m_Components.GetAt(0)->offline, 0);
     auto stored = ProjectCopy(view);
     EXPECT_EQ(stored->m_Tracks.GetAt(0)->m_Components.GetAt(0)->offline, 0);
     EXPECT_EQ(stored->m_Tracks.GetAt(1)->m_Components.GetAt(0)->offline, 0);
