@@ -301,7 +301,7 @@ void CTimelineView::MovePointerToTime(double frame, BOOL press)
         screen.y = cursor.y;
         // Placing the pointer brings one move of its own, which is not the user's.
         const HWND target = ::GetCapture() ? ::GetCapture() : ::WindowFromPoint(screen);
-        if (target == m_hWnd && (screen.x != cursor.x || screen.y != cursor.y))
+        if (target == m_hWnd)
             g_DragContext.ignoreMoves = 1;
         ::SetCursorPos(screen.x, screen.y);
         if (press) {

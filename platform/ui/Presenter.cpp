@@ -124,6 +124,10 @@ protected:
     }
     void keyReleaseEvent(QKeyEvent* e) override
     {
+        // A held key repeats as release and press pairs on X11: the key stays
+        // down, so the repeated press comes as a repeat (bit 30), as on Windows.
+        if (e->isAutoRepeat())
+            return;
         if (const UINT vk = VirtualKeyOf(e->key()))
             InjectKey((e->modifiers() & Qt::AltModifier) ? WM_SYSKEYUP : WM_KEYUP, vk);
     }
