@@ -1,7 +1,7 @@
 #include "editing/ClipCollision.h"
 
+#include "editing/EditFrames.h"
 #include "model/ComponentTypes.h"
-#include "model/Timecode.h"
 #include "model/Track.h"
 #include "timeline/EditState.h"
 
@@ -10,19 +10,9 @@
 
 namespace {
 
-int64_t FrameOf(double ms)
-{
-    CTimecode tc;
-    tc.SetMilliseconds(ms);
-    return tc.GetFrames();
-}
+int64_t FrameOf(double ms) { return EditFrameOf(ms); }
 
-double MsOf(int64_t frames)
-{
-    CTimecode tc;
-    tc.SetFrames(static_cast<double>(frames));
-    return tc.GetMilliseconds();
-}
+double MsOf(int64_t frames) { return EditMsOf(frames); }
 
 constexpr double kOverhangMarginMs = 10000;
 

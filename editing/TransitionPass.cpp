@@ -1,8 +1,10 @@
 #include "editing/TransitionPass.h"
 
+#include "editing/AudioFades.h"
+#include "editing/EditFrames.h"
+#include "model/AppConfig.h"
 #include "model/EffectDissolve.h"
 #include "model/KeyGroup.h"
-#include "model/Timecode.h"
 #include "model/Track.h"
 
 #include <algorithm>
@@ -10,12 +12,7 @@
 
 namespace {
 
-int64_t FrameOf(double ms)
-{
-    CTimecode tc;
-    tc.SetMilliseconds(ms);
-    return tc.GetFrames();
-}
+int64_t FrameOf(double ms) { return EditFrameOf(ms); }
 
 constexpr size_t kDirectionByte = 6;   // of the effect's parameter bytes
 
@@ -35,13 +32,6 @@ CComponent* NewTransition(int64_t start, int64_t stop, uint8_t direction)
     dissolve->SetDuration(stop - start);
     clip->m_Effects.Add(dissolve);
     return clip;
-}
-
-bool InRange(const CComponent& clip, const CComponentRange& range)
-{
-    const double s = clip.start, e = clip.stop;
-    const double from = static_cast<double>(range.from), to = static_cast<double>(range.to);
-    return (s >= from && s <= to) || (e >= from && e <= to) || (s <= from && e >= to);
 }
 
 // Fits `existing` to the times and direction of `fresh`, rescaling its keys.
@@ -66,6 +56,13 @@ void FitTransition(CComponent* existing, const CComponent& fresh)
 }
 
 } // namespace
+
+bool ComponentInRange(const CComponent& clip, const CComponentRange& range)
+{
+    const double s = clip.start, e = clip.stop;
+    const double from = static_cast<double>(range.from), to = static_cast<double>(range.to);
+    return (s >= from && s <= to) || (e >= from && e <= to) || (s <= from && e >= to);
+}
 
 int CollectOverlapTransitions(const CComponentList* upper, const CComponentList* lower, CComponentList* out)
 {
@@ -97,7 +94,7 @@ int MergeTransitions(const CComponentList* transitions, CTrack* effects, const C
     std::vector<bool> keep;
     for (int32_t i = 0; CComponent* c = effects->m_Components.GetAt(i); ++i) {
         existing.push_back(c);
-        keep.push_back(range != nullptr && !InRange(*c, *range));
+        keep.push_back(range != nullptr && !ComponentInRange(*c, *range));
     }
     std::vector<bool> taken(existing.size(), false);
     for (int32_t i = 0; const CComponent* t = transitions->GetAt(i); ++i) {
@@ -132,10 +129,13 @@ int MergeTransitions(const CComponentList* transitions, CTrack* effects, const C
     return effects->m_Components.GetCount();
 }
 
-int UpdateTimelineTransitions(CTimeline* timeline, const CComponentRange* range)
+int UpdateTimelineTransitions(CTimeline* timeline, const CComponentRange* range, CComponentList* changed)
 {
     if (timeline == nullptr)
         return -1;
+    CComponentList ownChanged;
+    if (changed == nullptr)
+        changed = &ownChanged;
     CLightLockHolder hold(timeline->m_Tracks.m_OuterLock);
     int state = 0;
     CTrack* upper = nullptr;
@@ -161,13 +161,21 @@ int UpdateTimelineTransitions(CTimeline* timeline, const CComponentRange* range)
                 CComponentList a, b, found;
                 upper->CopyComponents(&a, range);
                 track->CopyComponents(&b, range);
+                ApplyAutoAudioDissolve(timeline, &a, changed, range);
+                ApplyAutoAudioDissolve(timeline, &b, changed, range);
                 CollectOverlapTransitions(&a, &b, &found);
                 MergeTransitions(&found, effects, range);
+                if (g_AppConfig.m_MainConfig.iEnableAutoDissolve != 0)
+                    ApplyAutoAudioCrossfades(timeline, &a, &b, changed);
             }
             // The lower track of a triplet does not start the next one.
             state = 0;
         }
     }
+    // The sound changes belong to this copy too: a caller that stores the
+    // copy stores them.
+    for (int32_t t = 0; CTrack* track = timeline->m_Tracks.GetAt(t); ++t)
+        track->UpdateComponents(changed);
     return 0;
 }
 

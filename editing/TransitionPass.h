@@ -21,9 +21,15 @@ int CollectOverlapTransitions(const CComponentList* upper, const CComponentList*
 // the range left over are removed. Answers the number of clips on the track.
 int MergeTransitions(const CComponentList* transitions, CTrack* effects, const CComponentRange* range);
 
+// Whether `clip` lies in `range`: it starts or ends in it, or spans it.
+bool ComponentInRange(const CComponent& clip, const CComponentRange& range);
+
 // The pass over every video, effect, video triplet of `timeline`; a null
-// range takes all clips.
-int UpdateTimelineTransitions(CTimeline* timeline, const CComponentRange* range);
+// range takes all clips. The sound of the pictures follows as the settings
+// say (fades cleared over the range, crossfades under the dissolves); each
+// sound clip so changed is written into `timeline` and, when `changed` is
+// given, listed there.
+int UpdateTimelineTransitions(CTimeline* timeline, const CComponentRange* range, CComponentList* changed = nullptr);
 
 // Deletes clips that cannot play (start at or after stop, no duration, before
 // 0); clips that run past the timeline's end stay, and the timeline grows to

@@ -31,7 +31,7 @@ public:
     virtual int UpdateComponents(CComponentList* clips);
     virtual int UpdateComponent(const CComponent* clip);
     virtual void SetScrollX(int x);
-    virtual void SelectLinked(const CComponent* clip) {}
+    virtual void SelectLinked(const CComponent* clip);
     virtual void SetZoom(int level, int percent);
     virtual void ApplyLevelPointDrag() {}
     virtual void CommitLevelPoints() {}
@@ -63,6 +63,30 @@ public:
     void SetExtraOffset(int offset) { m_ExtraOffset = offset; }
     int GetItemCount();
     CComponentBase* GetItem(int index);
+
+    // Selection and collections of the items (TrackSelection.cpp). Times are
+    // the clips' timeline ms; collections append deep copies, and those that
+    // take a track index fill the copies' run-time members.
+    int SelectInRange(int64_t from, int64_t to);
+    void FocusComponent(int64_t id);
+    void SelectAll();
+    void SelectComponents(const CComponentList* clips);
+    void SetComponentSelState(int64_t id, int state);
+    void SetFocusedSelState(int state);
+    void SelectRangeAndRedraw(int64_t from, int64_t to);
+    void UnselectAll();
+    void ClearLevelSelections();
+    // `band` in the host's client coordinates.
+    int SelectInRubberBand(const RECT& band);
+    int CollectSelected(CComponentList* out, BOOL unselected, int trackIndex);
+    int CollectAll(CComponentList* out, int trackIndex);
+    int CollectInRange(CComponentList* out, int64_t from, int64_t to, BOOL skip);
+    int CollectLinked(int64_t id, int64_t id2, int type, CComponentList* out);
+    int CollectById(int64_t id, CComponentList* out);
+    int CollectNotIn(const CComponentList* exclude, CComponentList* out);
+    bool GetFocusedComponent(CComponent* out, int trackIndex);
+    // The first item's clip with start <= ms < stop, copied into out.
+    bool GetComponentAt(double ms, CComponent* out);
 
     CTrack m_Track;
     std::vector<CComponentBase*> m_Items;

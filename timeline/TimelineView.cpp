@@ -28,6 +28,10 @@ BEGIN_MESSAGE_MAP(CTimelineView, CCustomFormView)
     ON_COMMAND_RANGE(32856, 32857, OnPassToHost)
     ON_COMMAND_RANGE(33469, 33469, OnPassToHost)
     ON_COMMAND_RANGE(ID_MULTICAM_SEL_CAM1, ID_MULTICAM_SEL_CAM9, OnSelCam)
+    ON_COMMAND(ID_TIMELINE2_UNSELECT_SINGLE, OnUnselectSingle)
+    ON_COMMAND(ID_TIMELINE2_UNSELECT_MULTIPLE, OnUnselectMultiple)
+    ON_COMMAND(ID_TIMELINE_UPDATE_PARENT_SELECTION, OnUpdateParentSelection)
+    ON_COMMAND(ID_EDIT_SELECT_ALL, OnSelectAll)
     ON_COMMAND(42771, OnNothing)
     ON_COMMAND(42794, OnNothing)
     ON_COMMAND(42796, OnNothing)
@@ -76,7 +80,10 @@ void CTimelineView::OnInitialUpdate()
         return;
     m_Initialized = 1;
     CCustomFormView::OnInitialUpdate();
+    RemoveInvalidComponents();
     ReloadTimeline(TRUE);
+    // Once the items exist: the offline marks are shown, not stored.
+    CheckOfflineMedia();
     if (g_pPlayKernel) {
         g_pPlayKernel->TimelineChanged();
         g_pPlayKernel->LocateFrame(m_Timeline.cursor);

@@ -4,6 +4,7 @@
 // items of its track, with the play cursor and the highlighted range.
 
 #include "app/CustomFormView.h"
+#include "model/ComponentList.h"
 #include "model/Timeline.h"
 
 #include <vector>
@@ -54,6 +55,48 @@ public:
     void PostTimelineListChanged();
     // Cuts to camera angle `camera` (0-based) at the play position.
     void CutToCamera(int camera);
+
+    // Selection of the clip items and copies of their clips, in track order
+    // (TimelineViewSelection.cpp). Copies carry their run-time track index.
+    int GetSelectedComponents(CComponentList* out, BOOL unselected);
+    int GetSelectedCount();
+    BOOL GetFocusedComponent(CComponent* out);
+    int SetComponentSelState(int64_t id, int state);
+    void SetFocusedSelState(int state);
+    void FocusComponent(int64_t id);
+    void SelectComponents(CComponentList* clips);
+    void UnselectAll();
+    void SelectRange(int64_t from, int64_t to);
+    // The band of the drag context; `band` in the view's client
+    // coordinates, corners in any order.
+    int SelectInRubberBand();
+    int SelectInRubberBand(const RECT& band);
+    int GetAllComponents(CComponentList* out);
+    int GetComponentsNotIn(const CComponentList* exclude, CComponentList* out);
+    int GetLinkedComponents(int64_t id, int64_t id2, int type, CComponentList* out, BOOL append);
+    int GetComponentsById(int64_t id, CComponentList* out);
+    int GetTrackComponentsInRange(CComponentList* out, int64_t from, int64_t to, int track);
+    int GetComponentsInRange(CComponentList* out, int64_t from, int64_t to);
+    int64_t GetComponentEndAt(int64_t t);
+    int64_t GetComponentIdAtPlayhead();
+    int CountTracksOfType(int type);
+    // -1 when no track can hold the clip.
+    int FindTrackForComponent(const CComponent* clip);
+    int TestCollision(CComponentList* moved, CComponentList* others, int64_t* overhangMs, BOOL sameIdCollides);
+    int RemoveCollidingComponents(CComponentList* list, CComponentList* others, BOOL sameIdCollides);
+    int AdjustTrackOffset(CComponentList* clips, int* offset, int type);
+
+    // Automatic transitions and upkeep of the clip lists (TimelineViewUpkeep.cpp).
+    int UpdateTransitions(BOOL commit, const CComponentRange* range);
+    int ApplyAutoAudioDissolve(CComponentList* clips, CComponentList* changed, const CComponentRange* range);
+    int AddComponents(CComponentList* clips, BOOL newIds);
+    int RemoveInvalidComponents();
+    int CheckOfflineMedia();
+    int MarkOfflineComponents(CComponentList* clips);
+    int RestartComponentSources(CComponentList* clips);
+    int ReloadComponentMedia(CComponentList* clips);
+    int RestartStillSources(CComponentList* clips);
+    int GetEditRange(const CComponent* clip, CComponentRange* out, int64_t from, int64_t to);
 
     // Window count, and the track index a window shows (-1 for none).
     int GetTrackWindowCount();
@@ -128,6 +171,10 @@ protected:
     afx_msg void OnPassToHost(UINT id);
     afx_msg void OnNothing();
     afx_msg void OnSelCam(UINT id);
+    afx_msg void OnUnselectSingle();
+    afx_msg void OnUnselectMultiple();
+    afx_msg void OnUpdateParentSelection();
+    afx_msg void OnSelectAll();
     DECLARE_MESSAGE_MAP()
 
 private:
