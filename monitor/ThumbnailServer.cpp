@@ -4,6 +4,7 @@
 #include "platform/gdiplus/GdiPlus.h"
 #include "platform/ui/Dc.h"
 #include "platform/win32/Path.h"
+#include "res/MonitorIds.h"
 #include "sources/MediaFileInfo.h"
 
 #include <strings.h>
@@ -16,7 +17,10 @@
 
 namespace {
 
-const int kPlaceholderBitmaps[THUMBNAIL_PLACEHOLDER_COUNT] = {246, 147, 240, 241, 242, 243, 244, 301, 245, 306};
+const int kPlaceholderBitmaps[THUMBNAIL_PLACEHOLDER_COUNT] = {
+    IDB_THUMB_NONE,  IDB_THUMB_AUDIO, IDB_THUMB_EFFECT, IDB_THUMB_TITLE,   IDB_THUMB_DMX,
+    IDB_THUMB_IMAGE, IDB_THUMB_VIDEO, IDB_THUMB_FAILED, IDB_THUMB_OFFLINE, IDB_THUMB_NO_LIVE,
+};
 
 std::wstring Wide(const std::string& text)
 {
