@@ -26,11 +26,14 @@ public:
     ServerWorker& operator=(const ServerWorker&) = delete;
 
     // Starts the thread once; round runs on it every 10 ms and is destroyed
-    // with the thread's last round. 0, -1 on failure.
+    // with the thread's last round. 0; -1 on failure, or while a thread left
+    // to end alone still runs (two would share one server's work).
     int Start(std::function<void()> round)
     {
         if (m_Thread)
             return 0;
+        if (!m_LeftBehind.expired())
+            return -1;
         auto state = std::make_shared<State>();
         state->round = std::move(round);
         state->stop = ::CreateEvent(nullptr, TRUE, FALSE, nullptr);
@@ -56,6 +59,8 @@ public:
         const DWORD waited = ::WaitForSingleObject(m_Thread, timeoutMs);
         ::CloseHandle(m_Thread);
         m_Thread = nullptr;
+        if (waited != WAIT_OBJECT_0)
+            m_LeftBehind = m_State;
         m_State.reset();
         return waited == WAIT_OBJECT_0 ? 0 : -1;
     }
@@ -99,6 +104,7 @@ private:
 
     HANDLE m_Thread = nullptr;
     std::shared_ptr<State> m_State;
+    std::weak_ptr<State> m_LeftBehind;
 };
 
 // What a media-cache server and its worker both work on: the cache folder,

@@ -49,10 +49,9 @@ int WaveFormServer::Start()
 
 void WaveFormServer::WorkerRound(WaveFormServerState& state)
 {
-    // The envelope graph runs on this thread.
-    if (!state.m_ComReady)
-        state.m_ComReady = SUCCEEDED(CoInitialize(nullptr));
-    if (!state.m_ComReady)
+    // The envelope graph runs on this thread, which a restarted server does not share.
+    static thread_local const bool comReady = SUCCEEDED(CoInitialize(nullptr));
+    if (!comReady)
         return;
     ProcessNextRequest(state);
     if (state.PurgeDue())

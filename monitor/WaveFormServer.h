@@ -14,10 +14,7 @@
 #include <string>
 
 // What the waveform worker builds with, shared with it (see ServerWorker.h).
-struct WaveFormServerState : CacheServerState<CWaveForm> {
-    // Worker only: COM is up on the worker thread.
-    bool m_ComReady = false;
-};
+using WaveFormServerState = CacheServerState<CWaveForm>;
 
 class WaveFormServer {
     // First, so the members that refer into it below can.

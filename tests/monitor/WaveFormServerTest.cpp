@@ -181,6 +181,7 @@ TEST_F(WaveForms, AServerFreedUnderAWorkerStuckInABuildLeavesItWhatItUses)
     ASSERT_TRUE(WaitFor([&] { return ThumbnailServer::GetThumbnailState(entry) == THUMBNAIL_BUILDING; }));
 
     EXPECT_EQ(server->Stop(), -1) << "the worker overruns its 8000 ms";
+    EXPECT_EQ(server->Start(), -1) << "no second worker while the first runs";
     server.reset();
     EXPECT_EQ(ServerWorker::Running().load(), running) << "the worker outlives its server";
 
