@@ -6,7 +6,9 @@
 #include "model/LightLock.h"
 #include "platform/ui/UiTypes.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <istream>
 #include <vector>
 
 namespace Gdiplus {
@@ -86,3 +88,43 @@ public:
     CLightLock m_Lock;
 };
 using CThumbnailList = CEntryList<CThumbnail>;
+
+// The header of a cache index file ("ThumbNail.tmb", "waveforms.wft").
+struct CCacheIndexHeader {
+    uint32_t m_HeaderSize = 212;
+    uint32_t m_Count = 0;
+    uint32_t m_Version = 1;
+    uint8_t m_Zero[200] = {};
+};
+static_assert(sizeof(CCacheIndexHeader) == 212, "index header layout");
+
+constexpr uint32_t CACHE_INDEX_MAX_RECORDS = 30000;
+
+// Reads a cache index into header and list: at most 30000 records, each its
+// u32 length (at most the record's size) and that many bytes over a default
+// record; a record that cannot be read leaves its entry default. -1 when the
+// header cannot be read or its count is negative.
+template <class Entry, class Record>
+int ReadCacheIndex(std::istream& in, CCacheIndexHeader* header, CEntryList<Entry>* list)
+{
+    CCacheIndexHeader read;
+    if (!in.read(reinterpret_cast<char*>(&read), sizeof read) || int32_t(read.m_Count) < 0)
+        return -1;
+    read.m_Count = std::min(read.m_Count, CACHE_INDEX_MAX_RECORDS);
+    *header = read;
+    CLightLockHolder hold(list->m_Lock);
+    list->RemoveAll();
+    for (uint32_t i = 0; i < read.m_Count; ++i) {
+        auto* entry = new Entry();
+        list->m_Entries.push_back(entry);
+        uint32_t length = 0;
+        if (!in.read(reinterpret_cast<char*>(&length), sizeof length) || length > sizeof(Record))
+            continue;
+        Record record;
+        if (in.read(reinterpret_cast<char*>(&record), length)) {
+            static_cast<Record&>(*entry) = record;
+            entry->m_Path[sizeof entry->m_Path - 1] = 0;
+        }
+    }
+    return 0;
+}

@@ -4,6 +4,7 @@
 #include "platform/gdiplus/GdiPlus.h"
 #include "platform/ui/Dc.h"
 #include "platform/win32/Path.h"
+#include "res/MonitorIds.h"
 #include "sources/MediaFileInfo.h"
 
 #include <strings.h>
@@ -16,8 +17,10 @@
 
 namespace {
 
-const int kPlaceholderBitmaps[THUMBNAIL_PLACEHOLDER_COUNT] = {246, 147, 240, 241, 242, 243, 244, 301, 245, 306};
-constexpr int kMaxIndexRecords = 30000;
+const int kPlaceholderBitmaps[THUMBNAIL_PLACEHOLDER_COUNT] = {
+    IDB_THUMB_NONE,  IDB_THUMB_AUDIO, IDB_THUMB_EFFECT, IDB_THUMB_TITLE,   IDB_THUMB_DMX,
+    IDB_THUMB_IMAGE, IDB_THUMB_VIDEO, IDB_THUMB_FAILED, IDB_THUMB_OFFLINE, IDB_THUMB_NO_LIVE,
+};
 
 std::wstring Wide(const std::string& text)
 {
@@ -132,7 +135,20 @@ Gdiplus::Bitmap* ToBitmap(const MediaPicture& picture)
 
 } // namespace
 
-ThumbnailServer::ThumbnailServer() = default;
+ThumbnailServerState::ThumbnailServerState() = default;
+
+ThumbnailServerState::~ThumbnailServerState()
+{
+    // Before GDI+ goes with the base.
+    ClearCache();
+    m_FailedPicture.reset();
+}
+
+ThumbnailServer::ThumbnailServer()
+    : m_State(std::make_shared<ThumbnailServerState>()), m_ReadyCounter(m_State->m_ReadyCounter),
+      m_LiveList(m_State->m_LiveList)
+{
+}
 
 ThumbnailServer::~ThumbnailServer()
 {
@@ -140,8 +156,6 @@ ThumbnailServer::~ThumbnailServer()
     for (CThumbnail& placeholder : m_Placeholders)
         placeholder.SetPicture(nullptr);
     m_IndexList.RemoveAll();
-    if (m_GdiplusToken)
-        Gdiplus::GdiplusShutdown(m_GdiplusToken);
 }
 
 void ThumbnailServer::LoadPlaceholders()
@@ -174,59 +188,24 @@ bool ThumbnailServer::IsPlaceholder(const CThumbnail* entry) const
 
 int ThumbnailServer::Start(int grabWidth, int grabHeight)
 {
-    if (m_Started)
+    if (m_Worker.IsRunning())
         return 0;
     if (grabWidth > 0 && grabHeight > 0) {
         m_GrabWidth = grabWidth;
         m_GrabHeight = grabHeight;
     }
-    if (!m_GdiplusToken) {
-        Gdiplus::GdiplusStartupInput input;
-        if (Gdiplus::GdiplusStartup(&m_GdiplusToken, &input, nullptr) != Gdiplus::Ok)
-            return -1;
-    }
+    if (m_State->StartGdiplus() != 0)
+        return -1;
     LoadPlaceholders();
-    if (m_Worker.Start([this] { WorkerRound(); }) != 0)
-        return -1;
-    m_Started = true;
-    return 0;
+    m_State->m_FailedPicture.reset(CopyOfPlaceholder(THUMBNAIL_PLACEHOLDER_FAILED));
+    return m_Worker.Start([state = m_State] { WorkerRound(*state); });
 }
 
-int ThumbnailServer::Stop()
+void ThumbnailServer::WorkerRound(ThumbnailServerState& state)
 {
-    if (!m_Started)
-        return 0;
-    const int result = m_Worker.Stop(8000);
-    m_Started = false;
-    if (result == 0)
-        ClearCache();
-    return result;
-}
-
-void ThumbnailServer::WorkerRound()
-{
-    ProcessNextRequest();
-    // The first purge after 22 rounds, then every 21.
-    if (++m_Rounds > 21 && (m_Rounds - 1) % 21 == 0)
-        PurgeUnused();
-}
-
-int ThumbnailServer::SetFolder(const char* folder)
-{
-    if (!folder)
-        return -1;
-    CLightLockHolder hold(m_FolderLock);
-    if (m_Folder != folder) {
-        m_Folder = folder;
-        ++m_FolderGeneration;
-    }
-    return 0;
-}
-
-std::string ThumbnailServer::GetFolder() const
-{
-    CLightLockHolder hold(m_FolderLock);
-    return m_Folder;
+    ProcessNextRequest(state);
+    if (state.PurgeDue())
+        state.PurgeUnused();
 }
 
 std::string ThumbnailServer::GetCachePath(const char* mediaPath, int64_t frame) const
@@ -244,7 +223,7 @@ static void ShowNotStarted()
 
 CThumbnail* ThumbnailServer::GetThumbnail(const char* path, int64_t frame, int kind, int offline)
 {
-    if (!m_Started) {
+    if (!IsRunning()) {
         ShowNotStarted();
         return nullptr;
     }
@@ -286,7 +265,7 @@ CThumbnail* ThumbnailServer::GetThumbnail(const char* path, int64_t frame, int k
         entry->m_RefCount = 1;
         CLightLockHolder hold(m_LiveList.m_Lock);
         m_LiveList.m_Entries.push_back(entry);
-        ++m_RequestCounter;
+        ++m_State->m_RequestCounter;
         return entry;
     }
 
@@ -295,7 +274,7 @@ CThumbnail* ThumbnailServer::GetThumbnail(const char* path, int64_t frame, int k
         if (entry->m_Frame == frameNumber && SamePath(entry->m_Path, path)) {
             CLightLockHolder entryHold(entry->m_Lock);
             ++entry->m_RefCount;
-            ++m_RequestCounter;
+            ++m_State->m_RequestCounter;
             return entry;
         }
     auto* entry = new CThumbnail();
@@ -312,7 +291,7 @@ CThumbnail* ThumbnailServer::GetThumbnail(const char* path, int64_t frame, int k
     entry->m_RefCount = 1;
     m_LiveList.m_Entries.push_back(entry);
     ++m_LiveList.m_Changes;
-    ++m_RequestCounter;
+    ++m_State->m_RequestCounter;
     return entry;
 }
 
@@ -339,7 +318,7 @@ int ThumbnailServer::DrawThumbnail(CThumbnail* entry, CDC* dc, RECT* rect, BOOL 
 
 int ThumbnailServer::DrawThumbnail(CThumbnail* entry, HDC dc, RECT* rect, BOOL grey)
 {
-    if (!m_Started) {
+    if (!IsRunning()) {
         ShowNotStarted();
         return -1;
     }
@@ -377,7 +356,7 @@ int ThumbnailServer::InvalidateFile(const char* path, BOOL removeCache)
                 entry->SetPicture(nullptr);
                 SetEntryState(&entry->m_State, THUMBNAIL_QUEUED);
             }
-            ++m_RequestCounter;
+            ++m_State->m_RequestCounter;
             if (removeCache) {
                 const std::string jpeg = GetCachePath(path, int64_t(entry->m_Frame));
                 if (!jpeg.empty())
@@ -394,7 +373,8 @@ int ThumbnailServer::InvalidateFile(const char* path, BOOL removeCache)
     return takenOut;
 }
 
-Gdiplus::Image* ThumbnailServer::BuildVideoPicture(const std::string& path, int64_t frame, const std::string& folder)
+Gdiplus::Image* ThumbnailServer::BuildVideoPicture(ThumbnailServerState& state, const std::string& path,
+                                                   int64_t frame, const std::string& folder)
 {
     int64_t size = 0, modified = 0;
     if (!GetMediaStamp(path.c_str(), &size, &modified) || size == 0)
@@ -412,13 +392,13 @@ Gdiplus::Image* ThumbnailServer::BuildVideoPicture(const std::string& path, int6
     // The reader takes the picture's time in ms: the frame length comes from a first look.
     double frameMs = 0.0;
     if (frame > 0) {
-        auto known = m_FrameLength.find(path);
-        if (known == m_FrameLength.end()) {
+        auto known = state.m_FrameLength.find(path);
+        if (known == state.m_FrameLength.end()) {
             MediaFileInfo probe;
             if (ReadMediaFileInfo(path.c_str(), &probe, FALSE, FALSE) != 0)
                 return nullptr;
             const double length = probe.frameDuration > 0 ? double(probe.frameDuration) / 10000.0 : 40.0;
-            known = m_FrameLength.emplace(path, length).first;
+            known = state.m_FrameLength.emplace(path, length).first;
         }
         frameMs = known->second;
     }
@@ -435,18 +415,18 @@ Gdiplus::Image* ThumbnailServer::BuildVideoPicture(const std::string& path, int6
     return thumbnail;
 }
 
-void ThumbnailServer::ProcessNextRequest()
+void ThumbnailServer::ProcessNextRequest(ThumbnailServerState& state)
 {
-    const int requests = m_RequestCounter.load();
-    if (requests == m_SeenCounter)
+    const int requests = state.NewRequests();
+    if (requests < 0)
         return;
     CThumbnail* taken = nullptr;
     std::string path;
     int64_t frame = -1;
     int kind = 0;
     {
-        CLightLockHolder hold(m_LiveList.m_Lock);
-        for (CThumbnail* entry : m_LiveList.m_Entries) {
+        CLightLockHolder hold(state.m_LiveList.m_Lock);
+        for (CThumbnail* entry : state.m_LiveList.m_Entries) {
             CLightLockHolder entryHold(entry->m_Lock);
             if (entry->m_State == THUMBNAIL_QUEUED) {
                 SetEntryState(&entry->m_State, THUMBNAIL_BUILDING);
@@ -458,12 +438,13 @@ void ThumbnailServer::ProcessNextRequest()
             }
         }
         if (!taken) {
-            m_SeenCounter = requests;
+            state.NothingQueued(requests);
             return;
         }
+        state.m_InWork = taken;
     }
-    const int generation = m_FolderGeneration.load();
-    const std::string folder = GetFolder();
+    const int generation = state.FolderGeneration();
+    const std::string folder = state.GetFolder();
     Gdiplus::Image* picture = nullptr;
     try {
         if (kind == THUMB_KIND_IMAGE) {
@@ -477,93 +458,40 @@ void ThumbnailServer::ProcessNextRequest()
             }
         }
         if (kind == THUMB_KIND_VIDEO)
-            picture = BuildVideoPicture(path, frame, folder);
+            picture = BuildVideoPicture(state, path, frame, folder);
     } catch (...) {
         delete picture;
         picture = nullptr;
     }
-    CLightLockHolder hold(m_LiveList.m_Lock);
-    if (m_FolderGeneration.load() != generation) {
+    CLightLockHolder hold(state.m_LiveList.m_Lock);
+    state.m_InWork = nullptr;
+    if (state.FolderGeneration() != generation) {
         // The project closed meanwhile: this picture belongs to it, not to the new one.
         delete picture;
-        if (m_LiveList.Contains(taken)) {
+        if (state.m_LiveList.Contains(taken)) {
             CLightLockHolder entryHold(taken->m_Lock);
             SetEntryState(&taken->m_State, THUMBNAIL_QUEUED);
         }
         return;
     }
-    if (!m_LiveList.Contains(taken)) {
+    if (!state.m_LiveList.Contains(taken)) {
         delete picture;
         return;
     }
     {
         CLightLockHolder entryHold(taken->m_Lock);
         // No picture: the failed one, ready, so the entry is not built again and again.
-        taken->SetPicture(picture ? picture : CopyOfPlaceholder(THUMBNAIL_PLACEHOLDER_FAILED));
+        if (!picture && state.m_FailedPicture)
+            picture = state.m_FailedPicture->Clone();
+        taken->SetPicture(picture);
         SetEntryState(&taken->m_State, THUMBNAIL_READY);
     }
-    ++m_ReadyCounter;
-}
-
-void ThumbnailServer::PurgeUnused()
-{
-    CLightLockHolder hold(m_LiveList.m_Lock);
-    auto& entries = m_LiveList.m_Entries;
-    for (size_t i = 0; i < entries.size();) {
-        CThumbnail* entry = entries[i];
-        bool remove = false;
-        {
-            CLightLockHolder entryHold(entry->m_Lock);
-            if (entry->m_RefCount > 0)
-                entry->m_IdleCount = 0;
-            else
-                remove = ++entry->m_IdleCount > 10 && entry->m_State != THUMBNAIL_BUILDING;
-        }
-        if (remove) {
-            entries.erase(entries.begin() + long(i));
-            delete entry;
-            ++m_LiveList.m_Changes;
-        } else {
-            ++i;
-        }
-    }
-}
-
-void ThumbnailServer::ClearCache()
-{
-    CLightLockHolder hold(m_LiveList.m_Lock);
-    m_LiveList.RemoveAll();
+    ++state.m_ReadyCounter;
 }
 
 int ThumbnailServer::LoadIndex()
 {
-    const std::string file = MapToHostPath(JoinCachePath(GetFolder(), "ThumbNail.tmb").c_str());
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return -1;
-    CCacheIndexHeader header;
-    if (!in.read(reinterpret_cast<char*>(&header), sizeof header))
-        return -1;
-    if (int32_t(header.m_Count) < 0)
-        return -1;
-    const uint32_t count = std::min<uint32_t>(header.m_Count, kMaxIndexRecords);
-    m_IndexHeader = header;
-    m_IndexHeader.m_Count = count;
-    CLightLockHolder hold(m_IndexList.m_Lock);
-    m_IndexList.RemoveAll();
-    for (uint32_t i = 0; i < count; ++i) {
-        auto* entry = new CThumbnail();
-        uint32_t length = 0;
-        if (in.read(reinterpret_cast<char*>(&length), sizeof length) && length <= sizeof(CThumbnailData)) {
-            CThumbnailData record;
-            if (in.read(reinterpret_cast<char*>(&record), length)) {
-                static_cast<CThumbnailData&>(*entry) = record;
-                entry->m_Path[sizeof entry->m_Path - 1] = 0;
-            }
-        }
-        m_IndexList.m_Entries.push_back(entry);
-    }
-    return 0;
+    return m_State->LoadIndex<CThumbnailData>("ThumbNail.tmb", &m_IndexHeader, &m_IndexList);
 }
 
 int ThumbnailServer::SaveIndex()
@@ -577,7 +505,7 @@ int ThumbnailServer::SaveIndex()
         CLightLockHolder hold(m_IndexList.m_Lock);
         CCacheIndexHeader header = m_IndexHeader;
         header.m_HeaderSize = sizeof header;
-        header.m_Count = uint32_t(std::min<size_t>(m_IndexList.m_Entries.size(), kMaxIndexRecords));
+        header.m_Count = uint32_t(std::min<size_t>(m_IndexList.m_Entries.size(), CACHE_INDEX_MAX_RECORDS));
         if (!out.write(reinterpret_cast<const char*>(&header), sizeof header))
             return -1;
         uint32_t written = 0;

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 class CDC;
@@ -35,15 +36,20 @@ constexpr int THUMBNAIL_PLACEHOLDER_NO_LIVE = 9;   // a live input that is not o
 // The thumbnails' height; the width keeps the picture's proportions.
 constexpr int THUMBNAIL_HEIGHT = 173;
 
-struct CCacheIndexHeader {
-    uint32_t m_HeaderSize = 212;
-    uint32_t m_Count = 0;
-    uint32_t m_Version = 1;
-    uint8_t m_Zero[200] = {};
+// What the thumbnail worker builds with, shared with it (see ServerWorker.h).
+struct ThumbnailServerState : CacheServerState<CThumbnail> {
+    ThumbnailServerState();
+    ~ThumbnailServerState();
+    // The failed-build picture, copied for each entry that gets it.
+    std::unique_ptr<Gdiplus::Image> m_FailedPicture;
+    // Worker only: the frame length (ms) of each media file grabbed from.
+    std::map<std::string, double> m_FrameLength;
 };
-static_assert(sizeof(CCacheIndexHeader) == 212, "index header layout");
 
 class ThumbnailServer {
+    // First, so the members that refer into it below can.
+    std::shared_ptr<ThumbnailServerState> m_State;
+
 public:
     ThumbnailServer();
     ~ThumbnailServer();
@@ -53,12 +59,12 @@ public:
     // Loads the placeholders and starts the worker with the grab size; once only.
     int Start(int grabWidth, int grabHeight);
     // Stops the worker within 8000 ms; the live entries are cleared.
-    int Stop();
+    int Stop() { return m_State->StopWorker(m_Worker); }
     bool IsRunning() const { return m_Worker.IsRunning(); }
     // The cache folder (the project's "Tmp" folder). A new folder means a new
     // project: builds under way for the old one are dropped.
-    int SetFolder(const char* folder);
-    std::string GetFolder() const;
+    int SetFolder(const char* folder) { return m_State->SetFolder(folder); }
+    std::string GetFolder() const { return m_State->GetFolder(); }
     int LoadIndex();
     int SaveIndex();
 
@@ -83,15 +89,15 @@ public:
     // The cached JPEG of a video frame; "" when the media cannot be looked at.
     std::string GetCachePath(const char* mediaPath, int64_t frame) const;
 
-    // One worker round and one purge round; the worker calls them.
-    void ProcessNextRequest();
-    void PurgeUnused();
-    void ClearCache();
+    // One worker round and one purge round; the worker runs them on the shared state.
+    void ProcessNextRequest() { ProcessNextRequest(*m_State); }
+    void PurgeUnused() { m_State->PurgeUnused(); }
+    void ClearCache() { m_State->ClearCache(); }
 
     int m_GrabWidth = 720;
     int m_GrabHeight = 576;
-    std::atomic<int> m_ReadyCounter{0};
-    CThumbnailList m_LiveList;
+    std::atomic<int>& m_ReadyCounter;
+    CThumbnailList& m_LiveList;
     CThumbnailList m_IndexList;
     CCacheIndexHeader m_IndexHeader;
 
@@ -101,19 +107,11 @@ protected:
 private:
     void LoadPlaceholders();
     Gdiplus::Image* CopyOfPlaceholder(int index) const;
-    Gdiplus::Image* BuildVideoPicture(const std::string& path, int64_t frame, const std::string& folder);
-    void WorkerRound();
+    static void WorkerRound(ThumbnailServerState& state);
+    static void ProcessNextRequest(ThumbnailServerState& state);
+    static Gdiplus::Image* BuildVideoPicture(ThumbnailServerState& state, const std::string& path, int64_t frame,
+                                             const std::string& folder);
 
-    mutable CLightLock m_FolderLock;
-    std::string m_Folder = "C:\\tmp\\";
-    std::atomic<int> m_FolderGeneration{0};
-    std::atomic<int> m_RequestCounter{1};
-    int m_SeenCounter = 0;
-    int m_Rounds = 0;
-    bool m_Started = false;
-    ULONG_PTR m_GdiplusToken = 0;
-    // Worker only: the frame length (ms) of each media file grabbed from.
-    std::map<std::string, double> m_FrameLength;
     ServerWorker m_Worker;
 };
 

@@ -17,7 +17,6 @@ WaveFormServer* g_pWaveFormServer = nullptr;
 
 namespace {
 
-constexpr int kMaxIndexRecords = 30000;
 constexpr DWORD kBuildTimeoutMs = 100000;
 
 void ShowNotStarted()
@@ -28,81 +27,49 @@ void ShowNotStarted()
 
 } // namespace
 
+WaveFormServer::WaveFormServer()
+    : m_State(std::make_shared<WaveFormServerState>()), m_ReadyCounter(m_State->m_ReadyCounter),
+      m_LiveList(m_State->m_LiveList)
+{
+}
+
 WaveFormServer::~WaveFormServer()
 {
     Stop();
-    if (m_GdiplusToken)
-        Gdiplus::GdiplusShutdown(m_GdiplusToken);
 }
 
 int WaveFormServer::Start()
 {
-    if (m_Started)
+    if (m_Worker.IsRunning())
         return 0;
-    if (!m_GdiplusToken) {
-        Gdiplus::GdiplusStartupInput input;
-        if (Gdiplus::GdiplusStartup(&m_GdiplusToken, &input, nullptr) != Gdiplus::Ok)
-            return -1;
-    }
-    if (m_Worker.Start([this] { WorkerRound(); }) != 0)
+    if (m_State->StartGdiplus() != 0)
         return -1;
-    m_Started = true;
-    return 0;
+    return m_Worker.Start([state = m_State] { WorkerRound(*state); });
 }
 
-int WaveFormServer::Stop()
+void WaveFormServer::WorkerRound(WaveFormServerState& state)
 {
-    if (!m_Started)
-        return 0;
-    const int result = m_Worker.Stop(8000);
-    m_Started = false;
-    if (result == 0)
-        ClearCache();
-    return result;
-}
-
-void WaveFormServer::WorkerRound()
-{
-    // The envelope graph runs on this thread.
-    if (!m_ComReady)
-        m_ComReady = SUCCEEDED(CoInitialize(nullptr));
-    if (!m_ComReady)
+    // The envelope graph runs on this thread, which a restarted server does not share.
+    static thread_local const bool comReady = SUCCEEDED(CoInitialize(nullptr));
+    if (!comReady)
         return;
-    ProcessNextRequest();
-    if (++m_Rounds > 21 && (m_Rounds - 1) % 21 == 0)
-        PurgeUnused();
+    ProcessNextRequest(state);
+    if (state.PurgeDue())
+        state.PurgeUnused();
 }
 
-int WaveFormServer::SetFolder(const char* folder)
-{
-    if (!folder)
-        return -1;
-    CLightLockHolder hold(m_FolderLock);
-    if (m_Folder != folder) {
-        m_Folder = folder;
-        ++m_FolderGeneration;
-    }
-    return 0;
-}
-
-std::string WaveFormServer::GetFolder() const
-{
-    CLightLockHolder hold(m_FolderLock);
-    return m_Folder;
-}
-
-std::string WaveFormServer::GetWaveFormPath(const char* mediaPath, int stream) const
+std::string WaveFormServer::WaveFormPath(const std::string& folder, const char* mediaPath, int stream)
 {
     if (!mediaPath)
         return {};
     char tail[32];
     std::snprintf(tail, sizeof tail, "_%04d.wfm", stream);
-    return JoinCachePath(GetFolder(), MakeCacheFileName(mediaPath, tail));
+    return JoinCachePath(folder, MakeCacheFileName(mediaPath, tail));
 }
 
-int WaveFormServer::LoadFile(const char* mediaPath, int stream, WaveFormEnvelope* out) const
+int WaveFormServer::LoadFile(const std::string& folder, const char* mediaPath, int stream, WaveFormEnvelope* out)
 {
-    const std::string wfm = GetWaveFormPath(mediaPath, stream);
+    const std::string wfm = WaveFormPath(folder, mediaPath, stream);
     if (wfm.empty())
         return WFM_MISSING;
     const std::string host = MapToHostPath(wfm.c_str());
@@ -112,9 +79,9 @@ int WaveFormServer::LoadFile(const char* mediaPath, int stream, WaveFormEnvelope
     return result;
 }
 
-long WaveFormServer::BuildFile(const char* mediaPath, int stream) const
+long WaveFormServer::BuildFile(const std::string& folder, const char* mediaPath, int stream)
 {
-    const std::string wfm = GetWaveFormPath(mediaPath, stream);
+    const std::string wfm = WaveFormPath(folder, mediaPath, stream);
     if (wfm.empty())
         return -1;
     try {
@@ -130,7 +97,7 @@ long WaveFormServer::BuildFile(const char* mediaPath, int stream) const
 
 CWaveForm* WaveFormServer::GetWaveForm(const char* path, int64_t key, int kind, int)
 {
-    if (!m_Started) {
+    if (!IsRunning()) {
         ShowNotStarted();
         return nullptr;
     }
@@ -143,7 +110,7 @@ CWaveForm* WaveFormServer::GetWaveForm(const char* path, int64_t key, int kind, 
         if (entry->m_Key == key && ::strcasecmp(entry->m_Path, path) == 0) {
             CLightLockHolder entryHold(entry->m_Lock);
             ++entry->m_RefCount;
-            ++m_RequestCounter;
+            ++m_State->m_RequestCounter;
             return entry;
         }
     auto* entry = new CWaveForm();
@@ -154,13 +121,13 @@ CWaveForm* WaveFormServer::GetWaveForm(const char* path, int64_t key, int kind, 
     entry->m_RefCount = 1;
     m_LiveList.m_Entries.push_back(entry);
     ++m_LiveList.m_Changes;
-    ++m_RequestCounter;
+    ++m_State->m_RequestCounter;
     return entry;
 }
 
 int WaveFormServer::DrawWaveForm(CWaveForm* entry, WaveFormDrawParams* params)
 {
-    if (!m_Started) {
+    if (!IsRunning()) {
         ShowNotStarted();
         return -1;
     }
@@ -187,7 +154,7 @@ int WaveFormServer::InvalidateFile(const char* path, BOOL removeCache)
                 entry->Reset();
                 SetEntryState(&entry->m_State, THUMBNAIL_QUEUED);
             }
-            ++m_RequestCounter;
+            ++m_State->m_RequestCounter;
             if (removeCache) {
                 const std::string wfm = GetWaveFormPath(path, 0);
                 if (!wfm.empty())
@@ -199,17 +166,17 @@ int WaveFormServer::InvalidateFile(const char* path, BOOL removeCache)
     return 0;
 }
 
-void WaveFormServer::ProcessNextRequest()
+void WaveFormServer::ProcessNextRequest(WaveFormServerState& state)
 {
-    const int requests = m_RequestCounter.load();
-    if (requests == m_SeenCounter)
+    const int requests = state.NewRequests();
+    if (requests < 0)
         return;
     CWaveForm* taken = nullptr;
     std::string path;
     int kind = 0;
     {
-        CLightLockHolder hold(m_LiveList.m_Lock);
-        for (CWaveForm* entry : m_LiveList.m_Entries) {
+        CLightLockHolder hold(state.m_LiveList.m_Lock);
+        for (CWaveForm* entry : state.m_LiveList.m_Entries) {
             CLightLockHolder entryHold(entry->m_Lock);
             if (entry->m_State != THUMBNAIL_QUEUED)
                 continue;
@@ -225,32 +192,35 @@ void WaveFormServer::ProcessNextRequest()
             break;
         }
         if (!taken) {
-            m_SeenCounter = requests;
+            state.NothingQueued(requests);
             return;
         }
+        state.m_InWork = taken;
     }
-    const int generation = m_FolderGeneration.load();
+    const int generation = state.FolderGeneration();
+    const std::string folder = state.GetFolder();
     WaveFormEnvelope envelope;
     bool loaded = false;
     if (kind == THUMB_KIND_VIDEO || kind == THUMB_KIND_AUDIO) {
         try {
-            int result = LoadFile(path.c_str(), 0, &envelope);
+            int result = LoadFile(folder, path.c_str(), 0, &envelope);
             if (result != WFM_LOADED) {
                 MediaFileInfo info;
                 if (ReadMediaFileInfo(path.c_str(), &info, FALSE, FALSE) == 0 && info.hasAudio > 0 &&
-                    BuildFile(path.c_str(), 0) == EC_COMPLETE)
-                    result = LoadFile(path.c_str(), 0, &envelope);
+                    BuildFile(folder, path.c_str(), 0) == EC_COMPLETE)
+                    result = LoadFile(folder, path.c_str(), 0, &envelope);
             }
             loaded = result == WFM_LOADED;
         } catch (...) {
             loaded = false;
         }
     }
-    CLightLockHolder hold(m_LiveList.m_Lock);
-    if (!m_LiveList.Contains(taken))
+    CLightLockHolder hold(state.m_LiveList.m_Lock);
+    state.m_InWork = nullptr;
+    if (!state.m_LiveList.Contains(taken))
         return;
     CLightLockHolder entryHold(taken->m_Lock);
-    if (m_FolderGeneration.load() != generation) {
+    if (state.FolderGeneration() != generation) {
         // The project closed meanwhile: built again for the new one when asked.
         SetEntryState(&taken->m_State, THUMBNAIL_QUEUED);
         return;
@@ -263,67 +233,10 @@ void WaveFormServer::ProcessNextRequest()
         SetEntryState(&taken->m_State, THUMBNAIL_READY);
     }
     // Without an envelope the entry stays building: it is not tried again until invalidated.
-    ++m_ReadyCounter;
-}
-
-void WaveFormServer::PurgeUnused()
-{
-    CLightLockHolder hold(m_LiveList.m_Lock);
-    auto& entries = m_LiveList.m_Entries;
-    for (size_t i = 0; i < entries.size();) {
-        CWaveForm* entry = entries[i];
-        bool remove = false;
-        {
-            CLightLockHolder entryHold(entry->m_Lock);
-            if (entry->m_RefCount > 0)
-                entry->m_IdleCount = 0;
-            else
-                remove = ++entry->m_IdleCount > 10;
-        }
-        if (remove) {
-            entries.erase(entries.begin() + long(i));
-            delete entry;
-        } else {
-            ++i;
-        }
-    }
-}
-
-void WaveFormServer::ClearCache()
-{
-    CLightLockHolder hold(m_LiveList.m_Lock);
-    m_LiveList.RemoveAll();
+    ++state.m_ReadyCounter;
 }
 
 int WaveFormServer::LoadIndex()
 {
-    try {
-        const std::string file = MapToHostPath(JoinCachePath(GetFolder(), "waveforms.wft").c_str());
-        std::ifstream in(file, std::ios::binary);
-        if (!in)
-            return -1;
-        CCacheIndexHeader header;
-        if (!in.read(reinterpret_cast<char*>(&header), sizeof header) || int32_t(header.m_Count) < 0)
-            return -1;
-        const uint32_t count = std::min<uint32_t>(header.m_Count, kMaxIndexRecords);
-        m_IndexHeader = header;
-        m_IndexHeader.m_Count = count;
-        CLightLockHolder hold(m_IndexList.m_Lock);
-        m_IndexList.RemoveAll();
-        for (uint32_t i = 0; i < count; ++i) {
-            auto* entry = new CWaveForm();
-            uint32_t length = 0;
-            if (in.read(reinterpret_cast<char*>(&length), sizeof length) && length <= sizeof(CWaveFormData)) {
-                CWaveFormData record;
-                if (in.read(reinterpret_cast<char*>(&record), length)) {
-                    static_cast<CWaveFormData&>(*entry) = record;
-                    entry->m_Path[sizeof entry->m_Path - 1] = 0;
-                }
-            }
-            m_IndexList.m_Entries.push_back(entry);
-        }
-        return 0;
-    } catch (...) {
-        return -1;
-    }
+    return m_State->LoadIndex<CWaveFormData>("waveforms.wft", &m_IndexHeader, &m_IndexList);
 }

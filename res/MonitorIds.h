@@ -54,6 +54,17 @@
 #define IDB_VU_FADER_THUMB_ACTIVE 253
 #define IDB_TOOL_DMX 254
 #define IDB_TOOL_RENDER_MODE 307
+// The thumbnail server's placeholders.
+#define IDB_THUMB_AUDIO 147
+#define IDB_THUMB_EFFECT 240
+#define IDB_THUMB_TITLE 241
+#define IDB_THUMB_DMX 242
+#define IDB_THUMB_IMAGE 243
+#define IDB_THUMB_VIDEO 244
+#define IDB_THUMB_OFFLINE 245
+#define IDB_THUMB_NONE 246
+#define IDB_THUMB_FAILED 301
+#define IDB_THUMB_NO_LIVE 306
 
 // Tooltips and texts.
 #define IDS_TIP_PLAY_LOOP 101

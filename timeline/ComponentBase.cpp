@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 IMPLEMENT_DYNAMIC(CComponentBase, CChildFakeWin)
 
@@ -35,6 +36,10 @@ int CComponentBase::SetComponent(const CComponent* clip)
 {
     if (!clip)
         return -1;
+    // Pictures asked for another file are not this clip's: asked again at the next paint.
+    if (std::strncmp(m_Clip.mediaPath, clip->mediaPath, sizeof m_Clip.mediaPath) != 0 ||
+        m_Clip.type != clip->type || m_Clip.offline != clip->offline)
+        ReleasePictures();
     m_Clip = *clip;
     m_MarkersChanged = 0;
     m_TitleExtent = CSize(-1, -1);

@@ -4,6 +4,7 @@
 
 #include "monitor/ThumbnailServer.h"
 #include "platform/gdiplus/GdiPlus.h"
+#include "res/Resources.h"
 #include "tests/monitor/ServerTestSupport.h"
 
 #include <filesystem>
@@ -170,6 +171,31 @@ TEST_F(Thumbnails, EachClipKindWithoutAPictureGetsItsPlaceholder)
     }
     CLightLockHolder hold(server_.m_LiveList.m_Lock);
     EXPECT_TRUE(server_.m_LiveList.m_Entries.empty());
+}
+
+TEST(ThumbnailPlaceholders, AreThePicturesOfTheProgramsResources)
+{
+    RegisterProgramResources();
+    ThumbnailServer server;
+    ASSERT_EQ(server.Start(720, 576), 0);
+    for (int i = 0; i < THUMBNAIL_PLACEHOLDER_COUNT; ++i) {
+        SCOPED_TRACE(i);
+        auto* picture = static_cast<Gdiplus::Bitmap*>(server.GetThumbnailPlaceholder(i));
+        ASSERT_NE(picture, nullptr);
+        const bool source = i == THUMBNAIL_PLACEHOLDER_OFFLINE || i == THUMBNAIL_PLACEHOLDER_NO_LIVE;
+        EXPECT_EQ(picture->GetWidth(), source ? 720u : 230u);
+        EXPECT_EQ(picture->GetHeight(), source ? 576u : UINT(THUMBNAIL_HEIGHT));
+        // A drawn picture, not the plain stand-in of one colour: its edge and
+        // its middle row differ somewhere.
+        Gdiplus::Color edge, at;
+        picture->GetPixel(0, 0, &edge);
+        bool drawn = false;
+        for (UINT x = 0; x < picture->GetWidth() && !drawn; x += 4) {
+            picture->GetPixel(int(x), int(picture->GetHeight() / 2), &at);
+            drawn = at.GetValue() != edge.GetValue();
+        }
+        EXPECT_TRUE(drawn);
+    }
 }
 
 TEST_F(Thumbnails, MissingEmptyOrDamagedMediaIsBuiltOnceAsTheFailedPicture)

@@ -1,6 +1,7 @@
 // The waveform server on a tone made by ffmpeg: the envelope's minimum and
 // maximum per step against the tone's own, the ".wfm" reused by a new
-// server and a damaged one built again.
+// server and a damaged one built again, and a server freed under a worker
+// that overran its stop.
 
 #include "monitor/WaveFormServer.h"
 #include "monitor/WaveFormFile.h"
@@ -8,8 +9,12 @@
 #include "tests/monitor/ServerTestSupport.h"
 
 #include <cmath>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The colour scheme's colours, which the application defines.
 COLORREF COLOR_WAVEFORM = RGB(0, 200, 0);
@@ -159,4 +164,32 @@ TEST_F(WaveForms, MediaWithoutSoundOrMissingGetsNoEnvelope)
     EXPECT_EQ(ThumbnailServer::GetThumbnailState(absent), THUMBNAIL_READY);
     EXPECT_FALSE(absent->m_HasEnvelope);
     EXPECT_EQ(servertest::CountFiles(folder_, ".wfm"), 0);
+}
+
+TEST_F(WaveForms, AServerFreedUnderAWorkerStuckInABuildLeavesItWhatItUses)
+{
+    const std::string media = Tone("wave-stuck.wav", "-c:a pcm_s16le");
+    auto server = std::make_unique<WaveFormServer>();
+    ASSERT_EQ(server->Start(), 0);
+    server->SetFolder(folder_.c_str());
+    // The envelope is written to "<wfm>.tmp" and renamed: a pipe nobody reads
+    // there holds the build in its open, as a stalled disk would.
+    const std::string pipe = MapToHostPath(server->GetWaveFormPath(media.c_str(), 0).c_str()) + ".tmp";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int running = ServerWorker::Running().load();
+    CWaveForm* entry = server->GetWaveForm(media.c_str(), -1, THUMB_KIND_AUDIO, 0);
+    ASSERT_TRUE(WaitFor([&] { return ThumbnailServer::GetThumbnailState(entry) == THUMBNAIL_BUILDING; }));
+
+    EXPECT_EQ(server->Stop(), -1) << "the worker overruns its 8000 ms";
+    EXPECT_EQ(server->Start(), -1) << "no second worker while the first runs";
+    server.reset();
+    EXPECT_EQ(ServerWorker::Running().load(), running) << "the worker outlives its server";
+
+    // A reader lets the build go on; the worker finishes its round on the
+    // state it shares and ends (AddressSanitizer watches what it touches).
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_TRUE(WaitFor([&] { return ServerWorker::Running().load() == running - 1; }));
+    ::close(reader);
+    std::remove(pipe.c_str());
 }
