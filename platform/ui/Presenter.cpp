@@ -78,6 +78,7 @@ public:
     }
     HWND hwnd_;
     uint64_t shown = 0;
+    bool activationAsked = false;
     QImage picture;
 
 protected:
@@ -137,9 +138,15 @@ protected:
     void resizeEvent(QResizeEvent*) override { Follow(); }
     void changeEvent(QEvent* e) override
     {
-        if (e->type() == QEvent::ActivationChange && isActiveWindow() && IsWindow(hwnd_) && GetActiveWindow() != hwnd_ &&
-            IsWindowEnabled(hwnd_))
-            SetActiveWindow(hwnd_);
+        // The desktop activating a widget is a click of the user's, unless it
+        // answers an activation we asked for: that answer may come after our
+        // active window has moved on, and must not pull it back.
+        if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
+            if (activationAsked)
+                activationAsked = false;
+            else if (IsWindow(hwnd_) && GetActiveWindow() != hwnd_ && IsWindowEnabled(hwnd_))
+                SetActiveWindow(hwnd_);
+        }
         QWidget::changeEvent(e);
     }
     void Follow()
@@ -307,7 +314,10 @@ void UiPresenter::Present()
     if (active != activated) {
         auto it = widgets.find(active);
         if (it != widgets.end() && it->second && it->second->isVisible()) {
-            it->second->activateWindow();
+            if (!it->second->isActiveWindow()) {
+                it->second->activationAsked = true;
+                it->second->activateWindow();
+            }
             activated = active;
         }
     }

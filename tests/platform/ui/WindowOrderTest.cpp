@@ -1,6 +1,7 @@
 // Z order: a template's controls run first to last, and owned windows stay
 // above their owner, active or not.
 
+#include "platform/ui/Compositor.h"
 #include "platform/ui/Mfc.h"
 #include "platform/ui/UiTestApp.h"
 #include "res/Resources.h"
@@ -50,8 +51,8 @@ TEST(WindowOrder, TemplateControlsRunInTemplateOrder)
 
     // The radios show over the group box around them, which comes first in the template.
     dialog.ShowWindow(SW_SHOW);
-    const std::string path = f.ui.SavePng(dialog, "radios-in-group.png");
-    QImage shot(QString::fromStdString(path));
+    f.ui.SavePng(dialog, "radios-in-group.png");
+    const QImage shot = UiComposeWindow(dialog.m_hWnd);
     ASSERT_FALSE(shot.isNull());
     RECT fast;
     dialog.GetDlgItem(IDC_FAST)->GetWindowRect(&fast);
