@@ -108,6 +108,20 @@ Shown LastOutputPicture()
     return {int(std::lround(left / 40)), int(std::lround((right - 16) / 2))};
 }
 
+// Each clip has a binding with an open source.
+bool AnglesOpen(const std::vector<int64_t>& clips)
+{
+    const std::vector<CompPlayerBind> bindings = g_pPlayKernel->CopyBindings();
+    for (int64_t id : clips) {
+        bool open = false;
+        for (const CompPlayerBind& binding : bindings)
+            open |= binding.clipId == id && binding.sourceObject != nullptr;
+        if (!open)
+            return false;
+    }
+    return true;
+}
+
 CTimelineView* EditorView()
 {
     CTimelinesView* tabs = g_pTimelineFrame ? g_pTimelineFrame->GetTimelinesView() : nullptr;
@@ -140,7 +154,19 @@ TEST(LiveCutOutput, KeysSwitchTheOutputAtTheCutFrame)
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(g_pProject->CountVideoTracks(0), 4);
 
-    StepOutput(2);
+    // Paused, the output runs on until every angle's source is open and the
+    // first angle is on show.
+    std::vector<int64_t> angleClips;
+    for (int32_t i = 0; const CTrack* track = view->m_Timeline.m_Tracks.GetAt(i); ++i)
+        if (track->type == TRACK_VIDEO)
+            angleClips.push_back(track->m_Components.GetAt(0)->id);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!(AnglesOpen(angleClips) && LastOutputPicture().angle == 1) && std::chrono::steady_clock::now() < deadline) {
+        StepOutput(1);
+        program.ui.Pump(10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(AnglesOpen(angleClips) && LastOutputPicture().angle == 1) << "the angles' sources did not open";
     view->SetFocus();
     program.ui.KeyPress(view->m_hWnd, VK_SPACE);
     program.ui.Pump();
