@@ -214,10 +214,14 @@ TEST(LiveCutOutput, KeysSwitchTheOutputAtTheCutFrame)
 
     // Before a cut frame the old angle; from it on, after at most the frames
     // mixed ahead, the new one, and never the old one again.
-    int previousFrame = -1;
+    int previousFrame = shown.front().frame;
     for (size_t i = 0; i < shown.size(); ++i) {
         const Shown& s = shown[i];
-        EXPECT_GE(s.frame, previousFrame) << "the pictures run forward";
+        EXPECT_TRUE(s.frame == previousFrame || s.frame == previousFrame + 1)
+            << "picture " << s.frame << " after " << previousFrame << ": a frame was skipped or shown twice";
+        // The new angle takes up the picture count where the old one left it.
+        if (i > 0 && s.angle != shown[i - 1].angle)
+            EXPECT_EQ(s.frame, previousFrame + 1) << "switch to angle " << s.angle;
         previousFrame = s.frame;
         int expected = 1, before = 1;
         int64_t from = 0;
@@ -233,9 +237,6 @@ TEST(LiveCutOutput, KeysSwitchTheOutputAtTheCutFrame)
             EXPECT_TRUE(mixedAhead && s.angle == before && !switched)
                 << "frame " << s.frame << " shows angle " << s.angle << ", expected " << expected;
     }
-    view->RefreshView();
-    view->UpdateWindow();
-    program.ui.SavePng(frame, "live-cut-output.png");
 }
 
 namespace {
