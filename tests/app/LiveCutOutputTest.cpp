@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <dlfcn.h>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -141,14 +142,24 @@ double OnAirPieceStart(const CTimeline& timeline, int track, double ms)
 
 }  // namespace
 
-TEST(LiveCutOutput, KeysSwitchTheOutputAtTheCutFrame)
+// The program on the demo project, played on the null output.
+class LiveCutOutput : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InstallNullOutput();
+        const std::string file = MakeDemoProject();
+        ASSERT_FALSE(file.empty()) << "ffmpeg or the demo tool made no project";
+        session = std::make_unique<ProgramSession>(file);
+        ASSERT_TRUE(session->started);
+        session->ui.Pump(500);
+    }
+    std::unique_ptr<ProgramSession> session;
+};
+
+TEST_F(LiveCutOutput, KeysSwitchTheOutputAtTheCutFrame)
 {
-    InstallNullOutput();
-    const std::string file = MakeDemoProject();
-    ASSERT_FALSE(file.empty()) << "ffmpeg or the demo tool made no project";
-    ProgramSession program(file);
-    ASSERT_TRUE(program.started);
-    program.ui.Pump(500);
+    ProgramSession& program = *session;
     CMainFrame& frame = *static_cast<CMainFrame*>(program.Frame());
     CTimelineView* view = EditorView();
     ASSERT_NE(view, nullptr);
@@ -257,14 +268,9 @@ std::string FileStart(const fs::path& path, size_t bytes)
 // The frame on show, written where the user names it: a name without an
 // extension is a BMP beside the others in the graphics folder; in a folder
 // whose name holds ".JPG" it is a JPEG, in that folder.
-TEST(LiveCutOutput, StillExportWritesTheFrameOnShow)
+TEST_F(LiveCutOutput, StillExportWritesTheFrameOnShow)
 {
-    InstallNullOutput();
-    const std::string file = MakeDemoProject();
-    ASSERT_FALSE(file.empty()) << "ffmpeg or the demo tool made no project";
-    ProgramSession program(file);
-    ASSERT_TRUE(program.started);
-    program.ui.Pump(500);
+    ProgramSession& program = *session;
     StepOutput(3);
     char stored[MAX_PATH] = {};
     g_pProject->GetGraphicsFolder(stored);
