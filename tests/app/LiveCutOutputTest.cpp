@@ -169,15 +169,20 @@ TEST_F(LiveCutOutput, KeysSwitchTheOutputAtTheCutFrame)
     // first angle is on show.
     std::vector<int64_t> angleClips;
     for (int32_t i = 0; const CTrack* track = view->m_Timeline.m_Tracks.GetAt(i); ++i)
-        if (track->type == TRACK_VIDEO)
-            angleClips.push_back(track->m_Components.GetAt(0)->id);
+        if (track->type == TRACK_VIDEO) {
+            const int64_t id = track->m_Components.GetAt(0)->id;   // a packed field, copied out
+            angleClips.push_back(id);
+        }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!(AnglesOpen(angleClips) && LastOutputPicture().angle == 1) && std::chrono::steady_clock::now() < deadline) {
+    bool ready = false;
+    while (!ready && std::chrono::steady_clock::now() < deadline) {
         StepOutput(1);
         program.ui.Pump(10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ready = AnglesOpen(angleClips) && LastOutputPicture().angle == 1;
+        if (!ready)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ASSERT_TRUE(AnglesOpen(angleClips) && LastOutputPicture().angle == 1) << "the angles' sources did not open";
+    ASSERT_TRUE(ready) << "the angles' sources did not open";
     view->SetFocus();
     program.ui.KeyPress(view->m_hWnd, VK_SPACE);
     program.ui.Pump();
