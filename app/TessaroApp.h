@@ -39,8 +39,8 @@ std::string ProjectPathFromCommandLine(const char* text);
 // kernel or keeper.
 int SwitchOverlayKeeper(IOverlayKeeper* keeper, PlayKernel* kernel, bool enable);
 // The still export's choices for a path the user confirmed: the path to
-// write (".Bmp" added when the file name has no extension) and the format
-// (1 JPEG, 2 GIF, 3 TIFF, else 0 BMP) from the whole path in capitals.
+// write, in capitals (".Bmp" added when the file's name has no extension),
+// and the format (1 JPEG, 2 GIF, 3 TIFF, else 0 BMP) from the whole path.
 std::string StillExportPath(const std::string& chosen);
 int StillExportFormat(const std::string& path);
 

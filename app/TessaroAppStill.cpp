@@ -11,21 +11,34 @@
 #include <ctime>
 #include <vector>
 
+namespace {
+
+std::string Capitals(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+}  // namespace
+
+// Folders are found whatever their case (the system layer looks names up
+// without regard to case), so the path may go in capitals.
 std::string StillExportPath(const std::string& chosen)
 {
-    const size_t slash = chosen.find_last_of("\\/");
-    const std::string name = slash == std::string::npos ? chosen : chosen.substr(slash + 1);
-    // Only the file's own name counts: a dot in a folder name is no extension.
+    const std::string path = Capitals(chosen);
+    const size_t slash = path.find_last_of("\\/");
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // Only the file's own name counts: a dot in a folder's name is no
+    // extension, or the file would be written beside that folder.
     if (name.size() < 2 || name.find('.', 1) == std::string::npos)
-        return chosen + ".Bmp";
-    return chosen;
+        return path + ".Bmp";
+    return path;
 }
 
 int StillExportFormat(const std::string& path)
 {
-    std::string upper = path;
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string upper = Capitals(path);
     if (upper.find(".JPG") != std::string::npos)
         return 1;
     if (upper.find(".GIF") != std::string::npos)
@@ -80,7 +93,6 @@ int CTessaroApp::ExportStillFrame(const char* extension)
     dialog.m_ofn.lpstrFile = file;
     dialog.m_ofn.nMaxFile = sizeof file;
     if (dialog.DoModal() == IDOK) {
-        // The folders keep their case: this system's file names are case-sensitive.
         const std::string path = StillExportPath(dialog.GetPathName().GetString());
         int written = -1;
         try {

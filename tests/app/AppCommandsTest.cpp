@@ -293,16 +293,14 @@ TEST(AppCommands, StillExportPathAndFormat)
 {
     struct Case { const char* chosen; const char* written; int format; };
     const Case cases[] = {
-        {"C:\\Show\\Graphics\\shot", "C:\\Show\\Graphics\\shot.Bmp", 0},
-        {"C:\\Show\\Graphics\\shot.jpg", "C:\\Show\\Graphics\\shot.jpg", 1},
-        {"C:\\Show\\Graphics\\shot.Gif", "C:\\Show\\Graphics\\shot.Gif", 2},
-        {"C:\\Show\\Graphics\\shot.tiff", "C:\\Show\\Graphics\\shot.tiff", 3},
-        {"C:\\Show\\Graphics\\shot.png", "C:\\Show\\Graphics\\shot.png", 0},
+        {"C:\\Show\\Graphics\\shot", "C:\\SHOW\\GRAPHICS\\SHOT.Bmp", 0},
+        {"C:\\Show\\Graphics\\shot.jpg", "C:\\SHOW\\GRAPHICS\\SHOT.JPG", 1},
+        {"C:\\Show\\Graphics\\shot.Gif", "C:\\SHOW\\GRAPHICS\\SHOT.GIF", 2},
+        {"C:\\Show\\Graphics\\shot.tiff", "C:\\SHOW\\GRAPHICS\\SHOT.TIFF", 3},
+        {"C:\\Show\\Graphics\\shot.png", "C:\\SHOW\\GRAPHICS\\SHOT.PNG", 0},
         // A folder's name counts for the format, never as the file's extension.
-        {"C:\\Show\\Stills.JPG\\shot", "C:\\Show\\Stills.JPG\\shot.Bmp", 1},
-        {"C:\\Show\\my.photos\\shot", "C:\\Show\\my.photos\\shot.Bmp", 0},
-        // The folders keep their case.
-        {"C:\\Show\\Mixed\\Shot.bmp", "C:\\Show\\Mixed\\Shot.bmp", 0},
+        {"C:\\Show\\Stills.jpg\\shot", "C:\\SHOW\\STILLS.JPG\\SHOT.Bmp", 1},
+        {"C:\\Show\\my.photos\\shot", "C:\\SHOW\\MY.PHOTOS\\SHOT.Bmp", 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(StillExportPath(c.chosen), c.written) << c.chosen;

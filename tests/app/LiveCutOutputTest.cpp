@@ -286,9 +286,11 @@ TEST_F(LiveCutOutput, StillExportWritesTheFrameOnShow)
 
     struct Case { std::string typed; fs::path written; std::string magic; };
     const Case cases[] = {
-        {"shot", graphics / "shot.bmp", "BM"},
-        {HostToStoredPath((graphics / "Stills.JPG").string()) + "\\shot", graphics / "Stills.JPG" / "shot.jpg",
+        {"shot", graphics / "SHOT.bmp", "BM"},
+        {HostToStoredPath((graphics / "Stills.JPG").string()) + "\\shot", graphics / "Stills.JPG" / "SHOT.jpg",
          "\xFF\xD8"},
+        // A folder that is not there: the user is told, nothing is written.
+        {HostToStoredPath((graphics / "Missing").string()) + "\\shot", graphics / "Missing", ""},
     };
     for (const Case& c : cases) {
         std::string caption, proposed;
@@ -321,8 +323,15 @@ TEST_F(LiveCutOutput, StillExportWritesTheFrameOnShow)
         EXPECT_EQ(caption, "Export to Image File");
         EXPECT_EQ(proposed.rfind("IMG_", 0), 0u) << proposed;
         EXPECT_EQ(proposed.size(), std::string("IMG_20261226_193000.jpg").size()) << proposed;
-        EXPECT_EQ(FileStart(c.written, c.magic.size()), c.magic) << c.written;
-        EXPECT_TRUE(UiTestHooks::MessageBoxesShown().empty());
+        const auto shown = UiTestHooks::MessageBoxesShown();
+        if (c.magic.empty()) {
+            EXPECT_FALSE(fs::exists(c.written));
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].text.rfind("The image could not be written:\n", 0), 0u) << shown[0].text;
+        } else {
+            EXPECT_EQ(FileStart(c.written, c.magic.size()), c.magic) << c.written;
+            EXPECT_TRUE(shown.empty());
+        }
     }
     char after[MAX_PATH] = {};
     ::GetCurrentDirectoryA(sizeof after, after);
