@@ -5,6 +5,7 @@
 #include "app/ColorScheme.h"
 #include "app/CursorSet.h"
 #include "app/MainFrm.h"
+#include "app/OverlayKeeper.h"
 #include "app/TCImageList.h"
 #include "app/WarningDialog.h"
 #include "kernel/AppPlayKernel.h"
@@ -67,12 +68,7 @@ void ReleaseSingleInstance()
     g_SingleInstanceMutex = nullptr;
 }
 
-BEGIN_MESSAGE_MAP(CTessaroApp, CWinApp)
-    ON_COMMAND(ID_SAVE_AND_EXIT, OnSaveAndExit)
-    ON_COMMAND(ID_APP_EXIT, OnAppExit)
-    ON_COMMAND(ID_FILE_NEW, OnFileNew)
-    ON_COMMAND_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, OnOpenRecentFile)
-END_MESSAGE_MAP()
+// The command map is in TessaroAppCommands.cpp.
 
 CTessaroApp::CTessaroApp() : CWinApp(nullptr), m_pProject(std::make_unique<CProject>()) {}
 
@@ -120,6 +116,8 @@ BOOL CTessaroApp::InitInstance()
         return FALSE;
     }
     LoadCursorSet();
+    // The overlay keeper is the program's own class, installed with it.
+    RegisterOverlayKeeperClass();
 
     m_pKernel = new AppPlayKernel;
     g_pPlayKernel = m_pKernel;
@@ -172,6 +170,11 @@ void CTessaroApp::ShutDown()
     if (m_ShutDown)
         return;
     m_ShutDown = true;
+    // The overlay keeper's window goes before the windows it keeps.
+    if (m_pOverlayKeeper) {
+        m_pOverlayKeeper->Release();
+        m_pOverlayKeeper = nullptr;
+    }
     StopMonitorThreads(g_pVUMeterFrame);
     g_pPlayKernel = nullptr;
     delete m_pKernel;

@@ -15,6 +15,8 @@
 #include <vector>
 
 class AppPlayKernel;
+class PlayKernel;
+struct IOverlayKeeper;
 
 extern int g_ExitCode;
 extern HACCEL g_hMainAccel;
@@ -31,6 +33,16 @@ void ReleaseSingleInstance();
 // The project path on the command line: the parts joined, one pair of
 // surrounding quotes removed, outer blanks trimmed.
 std::string ProjectPathFromCommandLine(const char* text);
+// Switches the keeper with the preview outputs closed around the call (the
+// kernel's RestartPreview 9999, then 9998); on success the setting's
+// overlay-keeper flag follows. Answers the keeper's result, -1 without
+// kernel or keeper.
+int SwitchOverlayKeeper(IOverlayKeeper* keeper, PlayKernel* kernel, bool enable);
+// The still export's choices for a path the user confirmed: the path to
+// write, in capitals (".Bmp" added when the file's name has no extension),
+// and the format (1 JPEG, 2 GIF, 3 TIFF, else 0 BMP) from the whole path.
+std::string StillExportPath(const std::string& chosen);
+int StillExportFormat(const std::string& path);
 
 class CTessaroApp : public CWinApp {
 public:
@@ -54,6 +66,30 @@ public:
     int SaveProjectChecked();
     void OnSaveAndExit();
     void OnAppExit();
+
+    // The commands no window of the route took (TessaroAppCommands.cpp).
+    void OnAppAbout();
+    void OnCloseProject();
+    void OnImportTimeline();
+    void OnExportTimeline();
+    void OnTimelineCommand(UINT id);
+    void OnZoomTool();
+    void OnShowVUMeterWindow();
+    void OnShowPreviewWindow();
+    void OnShowTimelineWindow();
+    void OnShowMulticamWindow();
+    void OnShowLogWindow();
+    void OnRestartPreview();
+    void OnEnableOverlayKeeper();
+    void OnDisableOverlayKeeper();
+    void OnExportStill(UINT id);
+    void OnIgnoredCommand(UINT id);
+    void OnUnavailableCommand(UINT id);
+    void OnUpdateUnavailable(CCmdUI* ui);
+    // Writes the frame on show as an image file the user names; -1 without
+    // thumbnail server or extension, else 0.
+    int ExportStillFrame(const char* extension);
+    IOverlayKeeper* GetOverlayKeeper() const { return m_pOverlayKeeper; }
 
     CProject* GetProject() const { return m_pProject.get(); }
     AppPlayKernel* GetKernel() const { return m_pKernel; }
@@ -83,7 +119,14 @@ private:
     AppPlayKernel* m_pKernel = nullptr;
     ThumbnailServer m_ThumbnailServer;
     WaveFormServer m_WaveFormServer;
+    // Sends a command to the timeline frame; one already on its way there is
+    // not sent again, since the frame's route ends here.
+    void SendToTimelineFrame(UINT id);
+    void SwitchOverlayKeeper(bool enable);
+
     bool m_ShutDown = false;
+    IOverlayKeeper* m_pOverlayKeeper = nullptr;
+    std::vector<UINT> m_CommandsToTimeline;
     bool m_ConverterStarted = false;
     bool m_ScreenSaverSet = false;
 };

@@ -64,6 +64,30 @@
 #define ID_PREV_SEGMENT                              1062
 #define ID_NEXT_SEGMENT                              1070
 
+// Application commands: projects, timeline files, settings, presets, stills.
+#define ID_OPEN_PROJECT                              32806
+#define ID_CLOSE_PROJECT                             32807
+#define ID_SAVE_PROJECT                              32808
+#define ID_TIMELINE_FILE_OPEN                        32788
+#define ID_TIMELINE_IMPORT                           32834
+#define ID_TIMELINE_EXPORT                           32835
+#define ID_TIMELINE_INFO                             32836
+#define ID_STILL_EXPORT_BMP                          32916
+#define ID_MOVIE_OUTPUT                              32917
+#define ID_LOG_WINDOW                                32923
+#define ID_RESTORE_CURRENT_PRESET                    33115
+#define ID_RESTORE_PRESET_FIRST                      33125
+#define ID_RESTORE_PRESET_LAST                       33144
+#define ID_DELETE_PRESET_FIRST                       33145
+#define ID_DELETE_PRESET_LAST                        33164
+#define ID_SET_DEFAULT_PRESET                        33167
+#define ID_SAVE_PRESET_AS                            33169
+#define ID_STILL_EXPORT_GIF                          33329
+#define ID_STILL_EXPORT_JPG                          33330
+#define ID_STILL_EXPORT_TIF                          33331
+#define ID_CUSTOMIZED_FOLDERS                        33477
+#define ID_LIVE_SETTINGS                             33497
+
 // The internal vocabulary, group by group.
 
 // TIMELINE

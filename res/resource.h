@@ -27,6 +27,7 @@
 #define IDS_TITLE_PREVIEW 165
 #define IDS_TITLE_MULTICAM 166
 #define IDS_TITLE_VUMETER 167
+#define IDS_STILL_NOT_WRITTEN 168
 
 // Status bar panes; their strings set the panes' widths.
 #define ID_INDICATOR_BACKUP 401
@@ -40,6 +41,7 @@
 #define IDB_TOOLBAR_NORMAL 248
 #define IDB_TOOLBAR_HOT 249
 #define IDB_TOOLBAR_DISABLED 250
+#define IDB_ABOUT 152
 
 // Cursors of the editor windows.
 #define IDC_CUR_MOVE 104
@@ -63,3 +65,6 @@
 // Dialogs and their controls.
 #define IDD_WARNING_DIALOG 11166
 #define IDC_WARNING_TEXT 1409
+#define IDD_ABOUTBOX 501
+#define IDC_ABOUT_VERSION 193
+#define IDC_ABOUT_PICTURE 1410
