@@ -454,10 +454,12 @@ void CTimelineView::OnStartMultiSel()
 
 void CTimelineView::OnEndMultiSel()
 {
+    SelectInRubberBand();
     g_DragContext.Clear();
     g_EditState = EDIT_STATE_IDLE;
     if (m_hWnd && ::GetCapture() == m_hWnd)
         ::ReleaseCapture();
+    OnUpdateParentSelection();
     RefreshView();
 }
 

@@ -472,6 +472,9 @@ TEST(EditInput, RubberBandIsDrawnOnceAndEndsWithEndMultiSel)
     EXPECT_EQ(f.view->m_RubberBandShown, 0);
     EXPECT_EQ(g_DragContext.bandCurrentX, 0) << "the drag context is cleared";
     EXPECT_EQ(changedOnTopEdge(clean), 0);
+    CComponentList selected;
+    f.view->GetSelectedComponents(&selected, FALSE);
+    EXPECT_GT(selected.GetCount(), 0) << "the clips the band crossed are selected";
 }
 
 // A drag over a clip item of this view neither moves nor trims it; the group
