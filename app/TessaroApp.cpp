@@ -172,7 +172,7 @@ void CTessaroApp::ShutDown()
     if (m_ShutDown)
         return;
     m_ShutDown = true;
-    StopMonitorThreads(g_pVUMeterFrame);
+    StopMonitorThreads();
     g_pPlayKernel = nullptr;
     delete m_pKernel;
     m_pKernel = nullptr;
