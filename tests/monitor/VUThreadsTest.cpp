@@ -144,6 +144,30 @@ TEST_F(VUThreads, LevelsFlowWhileTheWindowRebuildsAndTheThreadsStopByTheirEvents
     EXPECT_EQ(g_pVUMeterView, nullptr);
 }
 
+// As in a camera recording, the sound clip follows its picture and plays
+// through the picture's source: its track's strip still shows its level.
+TEST_F(VUThreads, SoundThatPlaysThroughItsPicturesSourceReachesItsStrip)
+{
+    CComponent* picture = timeline->m_Tracks.GetAt(0)->m_Components.GetAt(0);
+    for (int t = 1; t < 3; ++t)
+        timeline->m_Tracks.GetAt(t)->m_Components.GetAt(0)->linkedId = picture->id;
+    kernel->SetTimeline(timeline);
+    auto* view = new CVUMeterView;
+    view->m_bAutoDelete = TRUE;
+    ASSERT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 380, 280}, &host, AFX_IDW_PANE_FIRST));
+    view->SendMessage(WM_INITIALUPDATE, 0, 0);
+    ASSERT_EQ(view->StripCount(), 2);
+
+    kernel->Play(0, 20000, PLAYEND_NONE, 1.0f);
+    bool lit = false;
+    for (int round = 0; round < 300 && !lit; ++round) {
+        StepNullOutput(folder.LinkOf(NULL_PLUGIN), 1);
+        ui.Pump(5);
+        lit = view->StripAt(0)->m_Level.load() == 64 && view->StripAt(1)->m_Level.load() == 64;
+    }
+    EXPECT_TRUE(lit) << "the sound's level reaches the strips of its tracks";
+}
+
 // The preview poll and the VU threads read the kernel and the program's frame
 // rate: they rest while the kernel goes down and comes up again, and a window
 // made meanwhile starts its threads once the kernel is up.
