@@ -32,6 +32,7 @@ BOOL CreateMonitorFrameView(CFrameWnd* frame)
 namespace {
 
 bool g_MonitorThreadsMayRun = true;
+int g_MonitorThreadsHolds = 0;
 
 }  // namespace
 
@@ -53,4 +54,19 @@ void StartMonitorThreads()
         g_pPreviewTool->StartPoll();
     if (g_pVUMeterView && g_pVUMeterView->m_hWnd)
         g_pVUMeterView->StartThreads();
+}
+
+MonitorThreadsHold::MonitorThreadsHold()
+{
+    ++g_MonitorThreadsHolds;
+    StopMonitorThreads();
+}
+
+void MonitorThreadsHold::Release()
+{
+    if (!m_Held)
+        return;
+    m_Held = false;
+    if (--g_MonitorThreadsHolds == 0)
+        StartMonitorThreads();
 }

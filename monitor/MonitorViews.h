@@ -18,17 +18,14 @@ void StopMonitorThreads();
 void StartMonitorThreads();
 bool MonitorThreadsMayRun();
 
-// Stops the threads for as long as it lives, or until Release.
+// Stops the threads for as long as it lives, or until Release. Holds nest
+// (a message box inside an opening may open again): the threads start when
+// the outermost one lets go.
 class MonitorThreadsHold {
 public:
-    MonitorThreadsHold() { StopMonitorThreads(); }
+    MonitorThreadsHold();
     ~MonitorThreadsHold() { Release(); }
-    void Release()
-    {
-        if (m_Held)
-            StartMonitorThreads();
-        m_Held = false;
-    }
+    void Release();
     MonitorThreadsHold(const MonitorThreadsHold&) = delete;
     MonitorThreadsHold& operator=(const MonitorThreadsHold&) = delete;
 

@@ -185,6 +185,10 @@ TEST_F(VUThreads, ThreadsRestWhileTheKernelGoesDownAndComesUp)
     {
         MonitorThreadsHold hold;
         EXPECT_EQ(tool->m_PollThread, nullptr);
+        {
+            MonitorThreadsHold inner;   // an opening inside the opening
+        }
+        EXPECT_EQ(tool->m_PollThread, nullptr) << "the outer hold still holds";
         kernel->Shutdown();
         view = new CVUMeterView;
         view->m_bAutoDelete = TRUE;
