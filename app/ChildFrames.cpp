@@ -3,7 +3,10 @@
 #include "app/ColorScheme.h"
 #include "model/Project.h"
 #include "monitor/MonitorViews.h"
+#include "res/MonitorIds.h"
 #include "res/resource.h"
+
+#include <algorithm>
 
 CPreviewTrimFrame* g_pPreviewTrimFrame = nullptr;
 CPreviewMulticamFrame* g_pPreviewMulticamFrame = nullptr;
@@ -21,8 +24,22 @@ SIZE AreaSize(CWnd* frame)
     return SIZE{r.right - r.left, r.bottom - r.top};
 }
 
+// A saved place (from a larger screen, say) is moved, and cut where it must
+// be, to lie inside the area.
+RECT FitInArea(RECT place, SIZE area)
+{
+    if (area.cx <= 0 || area.cy <= 0)
+        return place;
+    const LONG width = std::min<LONG>(place.right - place.left, area.cx);
+    const LONG height = std::min<LONG>(place.bottom - place.top, area.cy);
+    const LONG left = std::clamp<LONG>(place.left, 0, area.cx - width);
+    const LONG top = std::clamp<LONG>(place.top, 0, area.cy - height);
+    return RECT{left, top, left + width, top + height};
+}
+
 // Places the frame from its slot, or at (0, 0) with the default size.
-void PlaceFrame(CMDIChildWnd* frame, UINT titleId, int slot, double widthFactor, bool fullHeight, double heightFactor)
+void PlaceFrame(CMDIChildWnd* frame, UINT titleId, int slot, double widthFactor, bool fullHeight, double heightFactor,
+                UINT flags = SWP_NOOWNERZORDER | SWP_SHOWWINDOW)
 {
     CString title;
     title.LoadString(titleId);
@@ -32,16 +49,63 @@ void PlaceFrame(CMDIChildWnd* frame, UINT titleId, int slot, double widthFactor,
     CWinPlacementEntry entry{};
     if (g_pProject)
         memcpy(&entry, &g_pProject->m_Header.placements[slot], sizeof entry);
+    const SIZE area = AreaSize(frame);
     if (entry.right - entry.left > 0 && entry.bottom - entry.top > 0) {
-        place = RECT{entry.left, entry.top, entry.right, entry.bottom};
+        place = FitInArea(RECT{entry.left, entry.top, entry.right, entry.bottom}, area);
     } else {
-        const SIZE area = AreaSize(frame);
         const int width = int(float(area.cx) * widthFactor);
         const int height = fullHeight ? int(float(area.cy) - 0.65) : int(float(area.cy) * heightFactor);
         place = RECT{0, 0, width, height};
     }
-    frame->SetWindowPos(nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
-                        SWP_NOOWNERZORDER | SWP_SHOWWINDOW);
+    frame->SetWindowPos(nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top, flags);
+}
+
+// The view covers the frame's new client area and keeps no scroll bars.
+void FitViewToClient(CFrameWnd* frame)
+{
+    auto* view = dynamic_cast<CScrollView*>(frame->GetActiveView());
+    if (!view || !view->m_hWnd)
+        return;
+    RECT client;
+    frame->GetClientRect(&client);
+    view->SetScrollSizes(MM_TEXT, SIZE{client.right - client.left, client.bottom - client.top});
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    placement.showCmd = SW_RESTORE;
+    placement.rcNormalPosition = client;
+    view->SetWindowPlacement(&placement);
+    view->SetScrollSizes(MM_TEXT, SIZE{0, 0});
+}
+
+// The monitor frames' window class: no class style, cursor, background or
+// icon, and no sunken client edge.
+BOOL PlainFrameClass(CREATESTRUCT& cs)
+{
+    cs.dwExStyle &= ~WS_EX_CLIENTEDGE;
+    cs.lpszClass = AfxRegisterWndClass(0);
+    return TRUE;
+}
+
+// The frame's icon, big and small; then its view (monitor/), made with the
+// window: the previews hand the kernel their picture area before its Init.
+int CreateMonitorFrame(CMDIChildWnd* frame, UINT iconId)
+{
+    if (HICON icon = ::LoadIcon(AfxGetInstanceHandle(), MAKEINTRESOURCE(iconId))) {
+        frame->SetIcon(icon, TRUE);
+        frame->SetIcon(icon, FALSE);
+    }
+    return CreateMonitorFrameView(frame) ? 0 : -1;
+}
+
+// Closing never destroys a monitor frame: it goes out of the way until a
+// window button or a layout brings it back. Our window layer does not
+// minimise child windows, so the frame is hidden, as a minimised one is.
+void PutAside(CFrameWnd* frame) { frame->ShowWindow(SW_HIDE); }
+
+void FocusView(CFrameWnd* frame)
+{
+    if (CView* view = frame->GetActiveView(); view && view->m_hWnd)
+        view->SetFocus();
 }
 
 BOOL EraseInScheme(CWnd* frame, CDC* dc)
@@ -60,6 +124,10 @@ IMPLEMENT_DYNCREATE(CPreviewTrimFrame, CMDIChildWnd)
 BEGIN_MESSAGE_MAP(CPreviewTrimFrame, CMDIChildWnd)
     ON_WM_CREATE()
     ON_WM_ERASEBKGND()
+    ON_WM_SETFOCUS()
+    ON_WM_CLOSE()
+    ON_WM_DESTROY()
+    ON_COMMAND(57602, OnCloseCommand)
 END_MESSAGE_MAP()
 
 CPreviewTrimFrame::CPreviewTrimFrame() { g_pPreviewTrimFrame = this; }
@@ -74,17 +142,38 @@ void CPreviewTrimFrame::RestoreLayout(int)
     if (!g_pProject)
         return;
     PlaceFrame(this, IDS_TITLE_PREVIEW, LAYOUT_SLOT_TRIM, 0.6499999761581421, true, 0);
+    FitViewToClient(this);
+}
+
+BOOL CPreviewTrimFrame::PreCreateWindow(CREATESTRUCT& cs)
+{
+    return CMDIChildWnd::PreCreateWindow(cs) && PlainFrameClass(cs);
 }
 
 BOOL CPreviewTrimFrame::OnEraseBkgnd(CDC* dc) { return EraseInScheme(this, dc); }
 
-// The frame's view (monitor/) is made with the window: the previews hand the
-// kernel their picture area before its Init.
 int CPreviewTrimFrame::OnCreate(LPCREATESTRUCT cs)
 {
     if (CMDIChildWnd::OnCreate(cs) == -1)
         return -1;
-    return CreateMonitorFrameView(this) ? 0 : -1;
+    return CreateMonitorFrame(this, IDI_PREVIEW_FRAME);
+}
+
+void CPreviewTrimFrame::OnSetFocus(CWnd* oldWnd)
+{
+    CMDIChildWnd::OnSetFocus(oldWnd);
+    FocusView(this);
+}
+
+void CPreviewTrimFrame::OnClose() { PutAside(this); }
+
+void CPreviewTrimFrame::OnCloseCommand() { SendMessage(WM_CLOSE); }
+
+void CPreviewTrimFrame::OnDestroy()
+{
+    CMDIChildWnd::OnDestroy();
+    if (g_pPreviewTrimFrame == this)
+        g_pPreviewTrimFrame = nullptr;
 }
 
 // --- Multicam preview ---
@@ -93,6 +182,10 @@ IMPLEMENT_DYNCREATE(CPreviewMulticamFrame, CMDIChildWnd)
 BEGIN_MESSAGE_MAP(CPreviewMulticamFrame, CMDIChildWnd)
     ON_WM_CREATE()
     ON_WM_ERASEBKGND()
+    ON_WM_SETFOCUS()
+    ON_WM_CLOSE()
+    ON_WM_DESTROY()
+    ON_COMMAND(57602, OnCloseCommand)
 END_MESSAGE_MAP()
 
 CPreviewMulticamFrame::CPreviewMulticamFrame() { g_pPreviewMulticamFrame = this; }
@@ -107,17 +200,38 @@ void CPreviewMulticamFrame::RestoreLayout(int)
     if (!g_pProject)
         return;
     PlaceFrame(this, IDS_TITLE_MULTICAM, LAYOUT_SLOT_MULTICAM, 0.6499999761581421, true, 0);
+    FitViewToClient(this);
+}
+
+BOOL CPreviewMulticamFrame::PreCreateWindow(CREATESTRUCT& cs)
+{
+    return CMDIChildWnd::PreCreateWindow(cs) && PlainFrameClass(cs);
 }
 
 BOOL CPreviewMulticamFrame::OnEraseBkgnd(CDC* dc) { return EraseInScheme(this, dc); }
 
-// The frame's view (monitor/) is made with the window: the previews hand the
-// kernel their picture area before its Init.
 int CPreviewMulticamFrame::OnCreate(LPCREATESTRUCT cs)
 {
     if (CMDIChildWnd::OnCreate(cs) == -1)
         return -1;
-    return CreateMonitorFrameView(this) ? 0 : -1;
+    return CreateMonitorFrame(this, IDI_MULTICAM_FRAME);
+}
+
+void CPreviewMulticamFrame::OnSetFocus(CWnd* oldWnd)
+{
+    CMDIChildWnd::OnSetFocus(oldWnd);
+    FocusView(this);
+}
+
+void CPreviewMulticamFrame::OnClose() { PutAside(this); }
+
+void CPreviewMulticamFrame::OnCloseCommand() { SendMessage(WM_CLOSE); }
+
+void CPreviewMulticamFrame::OnDestroy()
+{
+    CMDIChildWnd::OnDestroy();
+    if (g_pPreviewMulticamFrame == this)
+        g_pPreviewMulticamFrame = nullptr;
 }
 
 // --- VU meters ---
@@ -126,6 +240,10 @@ IMPLEMENT_DYNCREATE(CVUMeterFrame, CMDIChildWnd)
 BEGIN_MESSAGE_MAP(CVUMeterFrame, CMDIChildWnd)
     ON_WM_CREATE()
     ON_WM_ERASEBKGND()
+    ON_WM_SETFOCUS()
+    ON_WM_CLOSE()
+    ON_WM_DESTROY()
+    ON_COMMAND(57602, OnCloseCommand)
 END_MESSAGE_MAP()
 
 CVUMeterFrame::CVUMeterFrame() { g_pVUMeterFrame = this; }
@@ -139,18 +257,40 @@ void CVUMeterFrame::RestoreLayout(int)
 {
     if (!g_pProject)
         return;
-    PlaceFrame(this, IDS_TITLE_VUMETER, LAYOUT_SLOT_VUMETER, 0.20000000298023224, true, 0);
+    ShowWindow(SW_RESTORE);
+    PlaceFrame(this, IDS_TITLE_VUMETER, LAYOUT_SLOT_VUMETER, 0.20000000298023224, true, 0, SWP_NOOWNERZORDER);
+    FitViewToClient(this);
+}
+
+BOOL CVUMeterFrame::PreCreateWindow(CREATESTRUCT& cs)
+{
+    return CMDIChildWnd::PreCreateWindow(cs) && PlainFrameClass(cs);
 }
 
 BOOL CVUMeterFrame::OnEraseBkgnd(CDC* dc) { return EraseInScheme(this, dc); }
 
-// The frame's view (monitor/) is made with the window: the previews hand the
-// kernel their picture area before its Init.
 int CVUMeterFrame::OnCreate(LPCREATESTRUCT cs)
 {
     if (CMDIChildWnd::OnCreate(cs) == -1)
         return -1;
-    return CreateMonitorFrameView(this) ? 0 : -1;
+    return CreateMonitorFrame(this, IDI_VUMETER_FRAME);
+}
+
+void CVUMeterFrame::OnSetFocus(CWnd* oldWnd)
+{
+    CMDIChildWnd::OnSetFocus(oldWnd);
+    FocusView(this);
+}
+
+void CVUMeterFrame::OnClose() { PutAside(this); }
+
+void CVUMeterFrame::OnCloseCommand() { SendMessage(WM_CLOSE); }
+
+void CVUMeterFrame::OnDestroy()
+{
+    CMDIChildWnd::OnDestroy();
+    if (g_pVUMeterFrame == this)
+        g_pVUMeterFrame = nullptr;
 }
 
 // --- Timeline ---

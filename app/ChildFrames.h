@@ -2,7 +2,8 @@
 // The four child frames of the main window: trim preview, multicam preview,
 // VU meters and timeline. Each sets its global while it exists and places
 // itself from its layout slot of the project, or at its default place when
-// the slot is empty. What they show comes with their own windows.
+// the slot is empty, inside the main window's client area. Closing one only
+// minimises it. What they show comes with their own windows.
 
 #include "platform/ui/Mfc.h"
 
@@ -14,10 +15,15 @@ public:
     CPreviewTrimFrame();
     ~CPreviewTrimFrame() override;
     void RestoreLayout(int flags);
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT cs);
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
+    afx_msg void OnSetFocus(CWnd* oldWnd);
+    afx_msg void OnClose();
+    afx_msg void OnCloseCommand();
+    afx_msg void OnDestroy();
     DECLARE_MESSAGE_MAP()
 };
 
@@ -27,10 +33,15 @@ public:
     CPreviewMulticamFrame();
     ~CPreviewMulticamFrame() override;
     void RestoreLayout(int flags);
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT cs);
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
+    afx_msg void OnSetFocus(CWnd* oldWnd);
+    afx_msg void OnClose();
+    afx_msg void OnCloseCommand();
+    afx_msg void OnDestroy();
     DECLARE_MESSAGE_MAP()
 };
 
@@ -40,10 +51,15 @@ public:
     CVUMeterFrame();
     ~CVUMeterFrame() override;
     void RestoreLayout(int flags);
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT cs);
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
+    afx_msg void OnSetFocus(CWnd* oldWnd);
+    afx_msg void OnClose();
+    afx_msg void OnCloseCommand();
+    afx_msg void OnDestroy();
     DECLARE_MESSAGE_MAP()
 };
 

@@ -175,7 +175,7 @@ void CTessaroApp::ShutDown()
         m_pOverlayKeeper->Release();
         m_pOverlayKeeper = nullptr;
     }
-    StopMonitorThreads(g_pVUMeterFrame);
+    StopMonitorThreads();
     g_pPlayKernel = nullptr;
     delete m_pKernel;
     m_pKernel = nullptr;

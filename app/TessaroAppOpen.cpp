@@ -8,6 +8,7 @@
 #include "kernel/AppPlayKernel.h"
 #include "model/AppConfig.h"
 #include "model/FileUtils.h"
+#include "monitor/MonitorViews.h"
 #include "platform/ui/RecentFileList.h"
 #include "platform/win32/Path.h"
 #include "res/resource.h"
@@ -138,6 +139,9 @@ void CTessaroApp::InitKernelForProject()
 int CTessaroApp::OpenProject(const char* path, OpenWay way)
 {
     WaitCursor wait;
+    // The monitor windows' threads read the kernel and the project: they
+    // rest while the kernel goes down and comes up again.
+    MonitorThreadsHold monitorThreads;
     if (m_pKernel)
         m_pKernel->Stop();
     char savedDir[MAX_PATH] = {};
@@ -178,6 +182,7 @@ int CTessaroApp::OpenProject(const char* path, OpenWay way)
     if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd))
         frame->OnUpdateFrameTitle(TRUE);
     InitKernelForProject();
+    monitorThreads.Release();
 
     if (way == OpenWay::CommandLine && g_StatusBar.m_hWnd) {
         g_StatusBar.SetPaneText(1, " ");

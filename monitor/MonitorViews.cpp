@@ -2,6 +2,7 @@
 
 #include "app/ChildFrames.h"
 #include "monitor/PreviewMulticamView.h"
+#include "monitor/PreviewTool.h"
 #include "monitor/PreviewTrimView.h"
 #include "monitor/VUMeterView.h"
 
@@ -28,10 +29,44 @@ BOOL CreateMonitorFrameView(CFrameWnd* frame)
     return TRUE;
 }
 
-void StopMonitorThreads(CFrameWnd* frame)
+namespace {
+
+bool g_MonitorThreadsMayRun = true;
+int g_MonitorThreadsHolds = 0;
+
+}  // namespace
+
+bool MonitorThreadsMayRun() { return g_MonitorThreadsMayRun; }
+
+void StopMonitorThreads()
 {
-    if (!frame || !frame->m_hWnd)
+    g_MonitorThreadsMayRun = false;
+    if (g_pPreviewTool)
+        g_pPreviewTool->StopPoll();
+    if (g_pVUMeterView)
+        g_pVUMeterView->StopThreads();
+}
+
+void StartMonitorThreads()
+{
+    g_MonitorThreadsMayRun = true;
+    if (g_pPreviewTool && g_pPreviewTool->m_hWnd)
+        g_pPreviewTool->StartPoll();
+    if (g_pVUMeterView && g_pVUMeterView->m_hWnd)
+        g_pVUMeterView->StartThreads();
+}
+
+MonitorThreadsHold::MonitorThreadsHold()
+{
+    ++g_MonitorThreadsHolds;
+    StopMonitorThreads();
+}
+
+void MonitorThreadsHold::Release()
+{
+    if (!m_Held)
         return;
-    if (auto* view = dynamic_cast<CVUMeterView*>(frame->GetActiveView()))
-        view->StopThreads();
+    m_Held = false;
+    if (--g_MonitorThreadsHolds == 0)
+        StartMonitorThreads();
 }

@@ -9,6 +9,26 @@
 // pane; FALSE when the frame has none or the view could not be made.
 BOOL CreateMonitorFrameView(CFrameWnd* frame);
 
-// Stops the worker threads of the VU meter view of this frame, if it has one:
-// they read the kernel, so they end before the kernel goes.
-void StopMonitorThreads(CFrameWnd* frame);
+// The preview panel's poll thread and the VU meter threads read the kernel
+// and the program's frame rate, which change while the kernel starts and
+// stops. The application stops them before it takes the kernel down or
+// starts it, and starts them again once the kernel is up; windows made while
+// they are stopped start theirs then. UI thread only.
+void StopMonitorThreads();
+void StartMonitorThreads();
+bool MonitorThreadsMayRun();
+
+// Stops the threads for as long as it lives, or until Release. Holds nest
+// (a message box inside an opening may open again): the threads start when
+// the outermost one lets go.
+class MonitorThreadsHold {
+public:
+    MonitorThreadsHold();
+    ~MonitorThreadsHold() { Release(); }
+    void Release();
+    MonitorThreadsHold(const MonitorThreadsHold&) = delete;
+    MonitorThreadsHold& operator=(const MonitorThreadsHold&) = delete;
+
+private:
+    bool m_Held = true;
+};

@@ -38,8 +38,12 @@ void CPreviewMulticamView::OnUpdate(CView*, LPARAM, CObject*) { ReloadTimelineCo
 
 void CPreviewMulticamView::OnSize(UINT type, int cx, int cy)
 {
+    // Scroll bars coming or going in the base handler size the view again
+    // from inside it: that inner pass laid out for the size that holds.
+    const int pass = ++m_SizePasses;
     CFormView::OnSize(type, cx, cy);
-    LayoutVideo(cx, cy);
+    if (pass == m_SizePasses)
+        LayoutVideo(cx, cy);
 }
 
 void CPreviewMulticamView::LayoutVideo(int cx, int cy)

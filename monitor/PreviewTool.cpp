@@ -4,6 +4,7 @@
 #include "kernel/AppPlayKernel.h"
 #include "model/Project.h"
 #include "model/Timecode.h"
+#include "monitor/MonitorViews.h"
 #include "res/MonitorIds.h"
 
 #include <cmath>
@@ -242,6 +243,8 @@ void CPreviewTool::OnPaint()
 
 void CPreviewTool::StartPoll()
 {
+    if (!MonitorThreadsMayRun())
+        return;
     if (!m_StopEvent)
         m_StopEvent = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     if (!m_PollThread)

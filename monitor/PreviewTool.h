@@ -30,6 +30,10 @@ public:
     BOOL PreTranslateMessage(MSG* pMsg) override;
     void OnHideChild() override;
 
+    // The poll runs while the kernel is up (see MonitorThreadsMayRun).
+    void StartPoll();
+    void StopPoll();
+
     CTimeline m_Timeline;          // the active timeline, handed over by the timeline window
     char m_LastText[40] = {};
     GradientButton m_LoopButton, m_PrevSegmentButton, m_BackFrameButton, m_PlayButton, m_PauseButton,
@@ -44,8 +48,6 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
-    void StartPoll();
-    void StopPoll();
     void ShowPlayFace();
     void ShowPauseFace();
     void UpdateRenderModeButton();

@@ -82,8 +82,12 @@ void CPreviewTrimView::DestroyTool()
 
 void CPreviewTrimView::OnSize(UINT type, int cx, int cy)
 {
+    // Scroll bars coming or going in the base handler size the view again
+    // from inside it: that inner pass laid out for the size that holds.
+    const int pass = ++m_SizePasses;
     CFormView::OnSize(type, cx, cy);
-    LayoutVideoAndTool(cx, cy);
+    if (pass == m_SizePasses)
+        LayoutVideoAndTool(cx, cy);
 }
 
 void CPreviewTrimView::LayoutVideoAndTool(int cx, int cy)

@@ -33,6 +33,7 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     afx_msg void OnSize(UINT type, int cx, int cy);
+    int m_SizePasses = 0;   // counts WM_SIZE passes, so a nested one is seen
     afx_msg void OnDestroy();
     DECLARE_MESSAGE_MAP()
 };

@@ -3,6 +3,7 @@
 #include "kernel/AppPlayKernel.h"
 #include "model/ComponentTypes.h"
 #include "model/Project.h"
+#include "monitor/MonitorViews.h"
 #include "monitor/VUMeterDialog1C.h"
 #include "monitor/VUMeterDialog2C.h"
 #include "monitor/PreviewTrimView.h"
@@ -561,6 +562,8 @@ DWORD WINAPI CVUMeterView::DisplayThread(LPVOID param)
 
 void CVUMeterView::StartThreads()
 {
+    if (!MonitorThreadsMayRun())
+        return;
     if (!m_SamplerStop)
         m_SamplerStop = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     if (!m_SamplerThread)

@@ -76,3 +76,8 @@
 #define IDS_TIP_DMX 126
 #define IDS_NO_PREVIEW_OUTPUT 20189
 #define IDS_NO_MULTICAM_OUTPUT 20190
+
+// Icons of the trim preview, multicam preview and VU meter frames.
+#define IDI_PREVIEW_FRAME 122
+#define IDI_MULTICAM_FRAME 105
+#define IDI_VUMETER_FRAME 123

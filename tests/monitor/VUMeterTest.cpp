@@ -17,6 +17,7 @@
 #include <QImage>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 #include <gtest/gtest.h>
 
 namespace {
@@ -137,6 +138,49 @@ TEST_F(VUMeters, LevelsReachTheStripsOfAllTracks)
     view->SampleLevels();
     view->DisplayLevels(false);
     EXPECT_EQ(view->StripAt(tracks - 1)->m_Level.load(), 57);
+}
+
+// The sound of a camera angle plays through its picture's source: the kernel
+// reports its level on the sound clip's own binding, which shares the
+// picture's source, and the strip of the sound's track lights.
+TEST_F(VUMeters, SoundThroughItsPicturesSourceLightsItsTracksStrip)
+{
+    AddTimelineOfTracks(project, {TRACK_VIDEO, TRACK_VIDEO, TRACK_AUDIO, TRACK_AUDIO});
+    Open();
+    view->StopThreads();   // passes run by hand below
+    ASSERT_EQ(view->StripCount(), 2);
+    CompPlayerBind* picture = Playing(11, 0, 0, 100);
+    {
+        CLightLockHolder hold(kernel.bindingsLock);
+        picture->clipType = COMPONENT_VIDEO;
+        picture->ownsSource = 1;
+    }
+    for (auto [id, track, peak] : {std::tuple{12, 2, 70}, std::tuple{13, 3, 0}}) {
+        CompPlayerBind* sound = Playing(id, track, peak, 100);
+        CLightLockHolder hold(kernel.bindingsLock);
+        sound->sharedSourceId = sound->linkedClipId = picture->clipId;
+        sound->sourceObject = picture->sourceObject;
+        sound->ownsSource = 0;
+    }
+    view->SampleLevels();
+    view->DisplayLevels(true);
+    EXPECT_EQ(view->StripAt(0)->m_Level.load(), 70) << "A1: the angle's sound";
+    EXPECT_EQ(view->StripAt(1)->m_Level.load(), 0) << "A2: silent";
+
+    ui.Pump();
+    const QImage a1(QString::fromStdString(ui.SavePng(*view->StripAt(0), "vu-strip-a1-through-picture.png")));
+    const QImage a2(QString::fromStdString(ui.SavePng(*view->StripAt(1), "vu-strip-a2-silent.png")));
+    ASSERT_FALSE(a1.isNull());
+    ASSERT_FALSE(a2.isNull());
+    const RECT m = view->StripAt(0)->m_MeterRect;
+    auto lit = [&](const QImage& image, int y) {
+        for (int k = 0; k < 3; ++k)
+            if (qGreen(image.pixel((m.left + m.right) / 2 - 4, y + k)) > 150)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(lit(a1, m.bottom - 12)) << "A1 lit from the bottom";
+    EXPECT_FALSE(lit(a2, m.bottom - 12)) << "A2 dark";
 }
 
 TEST_F(VUMeters, StripsDrawAKnownLevel)

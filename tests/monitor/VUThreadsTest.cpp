@@ -10,6 +10,8 @@
 #include "model/AppConfig.h"
 #include "model/Component.h"
 #include "model/Track.h"
+#include "monitor/MonitorViews.h"
+#include "monitor/PreviewTool.h"
 #include "monitor/VUMeterDialog1C.h"
 #include "monitor/VUMeterDialog2C.h"
 #include "monitor/VUMeterView.h"
@@ -140,6 +142,77 @@ TEST_F(VUThreads, LevelsFlowWhileTheWindowRebuildsAndTheThreadsStopByTheirEvents
     host.DestroyWindow();
     ui.Pump();
     EXPECT_EQ(g_pVUMeterView, nullptr);
+}
+
+// As in a camera recording, the sound clip follows its picture and plays
+// through the picture's source: its track's strip still shows its level.
+TEST_F(VUThreads, SoundThatPlaysThroughItsPicturesSourceReachesItsStrip)
+{
+    CComponent* picture = timeline->m_Tracks.GetAt(0)->m_Components.GetAt(0);
+    for (int t = 1; t < 3; ++t)
+        timeline->m_Tracks.GetAt(t)->m_Components.GetAt(0)->linkedId = picture->id;
+    kernel->SetTimeline(timeline);
+    auto* view = new CVUMeterView;
+    view->m_bAutoDelete = TRUE;
+    ASSERT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 380, 280}, &host, AFX_IDW_PANE_FIRST));
+    view->SendMessage(WM_INITIALUPDATE, 0, 0);
+    ASSERT_EQ(view->StripCount(), 2);
+
+    kernel->Play(0, 20000, PLAYEND_NONE, 1.0f);
+    bool lit = false;
+    for (int round = 0; round < 300 && !lit; ++round) {
+        StepNullOutput(folder.LinkOf(NULL_PLUGIN), 1);
+        ui.Pump(5);
+        lit = view->StripAt(0)->m_Level.load() == 64 && view->StripAt(1)->m_Level.load() == 64;
+    }
+    EXPECT_TRUE(lit) << "the sound's level reaches the strips of its tracks";
+}
+
+// The preview poll and the VU threads read the kernel and the program's frame
+// rate: they rest while the kernel goes down and comes up again, and a window
+// made meanwhile starts its threads once the kernel is up.
+TEST_F(VUThreads, ThreadsRestWhileTheKernelGoesDownAndComesUp)
+{
+    auto* tool = new CPreviewTool(&host);
+    tool->ShowChild(&host);
+    g_pPreviewTool = tool;
+    EXPECT_NE(tool->m_PollThread, nullptr);
+    kernel->Play(0, 20000, PLAYEND_NONE, 1.0f);
+    StepNullOutput(folder.LinkOf(NULL_PLUGIN), 3);
+    ui.Pump(5);
+
+    CVUMeterView* view = nullptr;
+    {
+        MonitorThreadsHold hold;
+        EXPECT_EQ(tool->m_PollThread, nullptr);
+        {
+            MonitorThreadsHold inner;   // an opening inside the opening
+        }
+        EXPECT_EQ(tool->m_PollThread, nullptr) << "the outer hold still holds";
+        kernel->Shutdown();
+        view = new CVUMeterView;
+        view->m_bAutoDelete = TRUE;
+        ASSERT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 380, 280}, &host, AFX_IDW_PANE_FIRST));
+        view->SendMessage(WM_INITIALUPDATE, 0, 0);
+        EXPECT_EQ(view->m_SamplerThread, nullptr);
+        EXPECT_EQ(view->m_DisplayThread, nullptr);
+        ASSERT_EQ(kernel->Init(&mode, nullptr, nullptr, nullptr, nullptr), 0);
+        kernel->SetTimeline(timeline);
+    }
+    EXPECT_NE(tool->m_PollThread, nullptr);
+    ASSERT_NE(view->m_SamplerThread, nullptr);
+    ASSERT_NE(view->m_DisplayThread, nullptr);
+
+    kernel->Play(0, 20000, PLAYEND_NONE, 1.0f);
+    bool trackLevel = false;
+    for (int round = 0; round < 300 && !trackLevel; ++round) {
+        StepNullOutput(folder.LinkOf(NULL_PLUGIN), 1);
+        ui.Pump(5);
+        trackLevel = view->StripAt(0)->m_Level.load() == 64;
+    }
+    EXPECT_TRUE(trackLevel) << "levels flow again once the kernel is up";
+    EXPECT_TRUE(ui.PumpUntil([&] { return !tool->PolledText().IsEmpty(); })) << "the poll reads the kernel again";
+    delete tool;
 }
 
 }  // namespace

@@ -98,6 +98,41 @@ def separator(folder):
     write_png(os.path.join(folder, "tool_separator.png"), 2, 16, img)
 
 
+def frame_icons(folder):
+    # 32x32 icons of the three monitor frames: a screen with a play mark, a
+    # screen of four angles with the first marked, and three level bars.
+    clear, bezel, screen = (0, 0, 0, 0), (70, 70, 70, 255), (20, 24, 30, 255)
+
+    def monitor():
+        img = canvas(32, 32, clear)
+        fill(img, 1, 4, 31, 26, bezel)
+        fill(img, 3, 6, 29, 24, screen)
+        fill(img, 13, 26, 19, 28, bezel)
+        fill(img, 8, 28, 24, 30, bezel)
+        return img
+
+    trim = monitor()
+    triangle(trim, 11, 8, 14, True, (235, 235, 235, 255))
+    write_png(os.path.join(folder, "icon_preview.png"), 32, 32, trim)
+
+    multicam = monitor()
+    colours = [(160, 50, 50, 255), (50, 120, 66, 255), (50, 72, 160, 255), (140, 122, 40, 255)]
+    for i, (x, y) in enumerate(((4, 7), (16, 7), (4, 16), (16, 16))):
+        fill(multicam, x, y, x + 12, y + 8, colours[i])
+    for x0, y0, x1, y1 in ((3, 6, 17, 7), (3, 15, 17, 16), (3, 6, 4, 16), (16, 6, 17, 16)):
+        fill(multicam, x0, y0, x1, y1, (255, 30, 30, 255))
+    write_png(os.path.join(folder, "icon_multicam.png"), 32, 32, multicam)
+
+    vu = canvas(32, 32, clear)
+    fill(vu, 2, 2, 30, 30, screen)
+    for x, top in ((5, 8), (13, 4), (21, 14)):
+        for y in range(top, 28):
+            colour = (240, 40, 30, 255) if y < 8 else (240, 210, 40, 255) if y < 14 else (40, 220, 60, 255)
+            if y % 3 != 2:
+                fill(vu, x, y, x + 6, y + 1, colour)
+    write_png(os.path.join(folder, "icon_vumeter.png"), 32, 32, vu)
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else "res"
     for name, kind in (("tool_loop.png", "loop"), ("tool_prev_segment.png", "prevseg"),
@@ -110,6 +145,7 @@ def main():
     level_meter(folder)
     fader_parts(folder)
     separator(folder)
+    frame_icons(folder)
 
 
 if __name__ == "__main__":
