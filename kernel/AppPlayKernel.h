@@ -135,8 +135,10 @@ private:
     void ResetPlayCounters();
     void FreeBindings();
     void SizeLayers(int videoLayers, int audioLayers);
+    // A bound piece beside `piece` on its track that the piece continues
+    // (or that continues the piece) without a jump in the media.
     CompPlayerBind* FindContinuedPiece(std::vector<std::unique_ptr<CompPlayerBind>>& working,
-                                       const CompPlayerBind& piece, const CComponent* clip);
+                                       const CompPlayerBind& piece, CComponentList& active);
     int AttachClip(const char* path, CComponent* clip, CompPlayerBind* binding, double t);
     int AttachEffectClip(const char* path, CComponent* clip, CompPlayerBind* binding, double t);
     int AttachMediaClip(const char* path, CComponent* clip, CompPlayerBind* binding, double t);
