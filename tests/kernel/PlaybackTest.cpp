@@ -24,6 +24,7 @@
 #include "kernel/DeviceManager.h"
 #include "kernel/MultiGraphAudioMixer.h"
 #include "kernel/SingleOutPlayer.h"
+#include "model/EffectDissolve.h"
 #include "model/AppConfig.h"
 #include "model/Project.h"
 #include "model/Timeline.h"
@@ -468,6 +469,104 @@ TEST_F(Playback, TheTimecodeBurnInSitsWhereTheSettingsPutIt)
     EXPECT_NEAR((left + right) / 2.0, 360, 20) << "centred on 50 % of the width";
     EXPECT_NEAR((top + bottom) / 2.0, 576 * 0.8, 12) << "centred on 80 % of the height";
     EXPECT_LT(bottom - top, 40) << "one line of 24-pixel text";
+}
+
+namespace {
+
+// Transitions, titles and live inputs get their real sources; the media clips keep the test source.
+void RealSourcesForEffectsTitlesAndLive()
+{
+    MultiGraphManager::SetSourceFactory([](int type) -> MixSubGraph* {
+        if (type == COMPONENT_EFFECT || type == COMPONENT_TITLE || type == COMPONENT_LIVE) return nullptr;
+        return new NumberedSource;
+    });
+}
+
+int Channel(uint32_t value, int shift) { return int(value >> shift & 0xFF); }
+
+}  // namespace
+
+TEST_F(Playback, ATransitionBetweenTwoClipsMixesBothOfThem)
+{
+    RealSourcesForEffectsTitlesAndLive();
+    // A on the lowest track, the dissolve on the effect track above it, B on top.
+    auto* timeline = new CTimeline;
+    for (int type : {TRACK_VIDEO, TRACK_EFFECT, TRACK_VIDEO}) {
+        auto* track = new CTrack;
+        track->type = type;
+        timeline->m_Tracks.Add(track);
+    }
+    timeline->m_Tracks.GetAt(0)->m_Components.Add(MakeClip({0x110, 0, 0, 4000, 0}));
+    auto* dissolve = new CComponent;
+    dissolve->id = 0x120;
+    dissolve->type = COMPONENT_EFFECT;
+    dissolve->start = 1000;
+    dissolve->stop = 3000;
+    dissolve->duration = 2000;
+    dissolve->speed = 1.0f;
+    auto* effect = new CEffectDissolve;
+    effect->SetDuration(2000);
+    dissolve->m_Effects.Add(effect);
+    timeline->m_Tracks.GetAt(1)->m_Components.Add(dissolve);
+    timeline->m_Tracks.GetAt(2)->m_Components.Add(MakeClip({0x1F0, 2, 1000, 4000, 0}));
+    timeline->length = 8000;
+    project_.AddTimeline(timeline);
+    kernel_->SetTimeline(timeline);
+    ASSERT_TRUE(Bound({0x110}));
+    kernel_->Play(0, 8000, PLAYEND_NONE, 1.0f);
+    uint32_t middle = 0;
+    for (int frame = 0; frame < 85; ++frame) {
+        Step();
+        if (frame == 10) EXPECT_EQ(Shown(), NumberedSource::PixelOf(0x110, 10)) << "before the transition: A alone";
+        if (frame == 50) middle = Shown();
+        if (frame == 80) EXPECT_EQ(Shown(), NumberedSource::PixelOf(0x1F0, 80 - 25)) << "after the transition: B alone";
+    }
+    const uint32_t a = NumberedSource::PixelOf(0x110, 50), b = NumberedSource::PixelOf(0x1F0, 25);
+    EXPECT_NE(middle, a) << "the middle of the dissolve shows A alone";
+    EXPECT_NE(middle, b) << "the middle of the dissolve shows B alone";
+    // Half way, every channel in which they differ lies between A's and B's.
+    for (int shift : {16, 8, 0}) {
+        if (Channel(a, shift) == Channel(b, shift)) continue;
+        EXPECT_GT(Channel(middle, shift), std::min(Channel(a, shift), Channel(b, shift))) << shift;
+        EXPECT_LT(Channel(middle, shift), std::max(Channel(a, shift), Channel(b, shift))) << shift;
+    }
+}
+
+TEST_F(Playback, TitleAndLiveClipsAttachWhilePlayingWithoutStoppingIt)
+{
+    RealSourcesForEffectsTitlesAndLive();
+    auto* timeline = new CTimeline;
+    for (int k = 0; k < 3; ++k) {
+        auto* track = new CTrack;
+        track->type = TRACK_VIDEO;
+        timeline->m_Tracks.Add(track);
+    }
+    timeline->m_Tracks.GetAt(0)->m_Components.Add(MakeClip({0x130, 0, 0, 6000, 0}));
+    // Both enter two seconds in, after play has begun: a title whose file is
+    // missing (it plays offline) and a live input the null output does not have.
+    CComponent* title = MakeClip({0x131, 1, 2000, 4000, 0, "missing.title", COMPONENT_TITLE});
+    CComponent* live = MakeClip({0x132, 2, 2400, 4000, 0, "", COMPONENT_LIVE});
+    live->mediaPath[0] = 0;
+    live->live = 1;
+    timeline->m_Tracks.GetAt(1)->m_Components.Add(title);
+    timeline->m_Tracks.GetAt(2)->m_Components.Add(live);
+    timeline->length = 8000;
+    project_.AddTimeline(timeline);
+    kernel_->SetTimeline(timeline);
+    ASSERT_TRUE(Bound({0x130}));
+    kernel_->Play(0, 8000, PLAYEND_NONE, 1.0f);
+    for (int frame = 0; frame < 90; ++frame) {
+        Step();
+        ASSERT_EQ(Shown(), NumberedSource::PixelOf(0x130, frame)) << "output frame " << frame;
+    }
+    EXPECT_EQ(Clock(), 90 * 40.0);
+    bool titleBound = false, liveBound = false;
+    for (const auto& b : kernel_->CopyBindings()) {
+        titleBound = titleBound || (b.clipId == 0x131 && b.sourceObject);
+        liveBound = liveBound || (b.clipId == 0x132 && b.sourceObject);
+    }
+    EXPECT_TRUE(titleBound) << "the title clip has no source";
+    EXPECT_TRUE(liveBound) << "the live clip has no source";
 }
 
 namespace {
