@@ -191,6 +191,7 @@ int MultiGraphManager::AddMixer(MultiGraphMixer* mixer)
     if (!mixer) return -1;
     CLightLockHolder hold(mixerLock_);
     if (std::find(mixers_.begin(), mixers_.end(), mixer) == mixers_.end()) mixers_.push_back(mixer);
+    mixer->sourceLookup = [this](SourceId id) { return FindSource(id); };
     return 0;
 }
 

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <thread>
 
 #include "KernelTestSupport.h"
@@ -23,6 +24,7 @@
 #include "kernel/AppPlayKernel.h"
 #include "kernel/DeviceManager.h"
 #include "kernel/MultiGraphAudioMixer.h"
+#include "kernel/MultiGraphVideoMixer.h"
 #include "kernel/SingleOutPlayer.h"
 #include "model/EffectDissolve.h"
 #include "model/AppConfig.h"
@@ -64,7 +66,7 @@ protected:
         config.iUse32BitsMode = 0;
         config.iUseMultiThreadMixer = 0;
         media_ = folder_.MixDevices() + "/..";
-        for (const char* name : {"cam.media", "other.media", "MONO.media"}) std::ofstream(media_ + "/" + name) << "media";
+        for (const char* name : {"cam.media", "other.media", "MONO.media", "SLOW.media"}) std::ofstream(media_ + "/" + name) << "media";
         MultiGraphManager::SetSourceFactory([](int) { return new NumberedSource; });
         g_pDeviceManager = new DeviceManager;
         g_pDeviceManager->Initialize();
@@ -469,6 +471,45 @@ TEST_F(Playback, TheTimecodeBurnInSitsWhereTheSettingsPutIt)
     EXPECT_NEAR((left + right) / 2.0, 360, 20) << "centred on 50 % of the width";
     EXPECT_NEAR((top + bottom) / 2.0, 576 * 0.8, 12) << "centred on 80 % of the height";
     EXPECT_LT(bottom - top, 40) << "one line of 24-pixel text";
+}
+
+TEST_F(Playback, AttachingAndDetachingNeverWaitForASlowSourcesPicture)
+{
+    Use(2, {{601, 0, 0, 6000, 0}});
+    ASSERT_TRUE(Bound({601}));
+    kernel_->Play(0, 8000, PLAYEND_NONE, 1.0f);
+    Step(2);
+    const auto bindings = kernel_->CopyBindings();
+    ASSERT_EQ(bindings.size(), 1u);
+    const SourceId bound{static_cast<MixSubGraph*>(bindings[0].sourceObject), bindings[0].sourceSerial};
+    // A source on the empty second layer that holds its picture back.
+    CComponent clip;
+    clip.type = COMPONENT_VIDEO;
+    const std::string path = media_ + "/SLOW.media";
+    SourceId slow;
+    ASSERT_EQ(kernel_->player->CreateSource(path.c_str(), &slow, &clip, 0, 0, 0), 0);
+    kernel_->player->FindSource(slow)->SetSuspended(0);
+    NumberedSource::CloseGate();
+    kernel_->player->AttachSourceToMixer(slow, kernel_->player->videoMixer, 1);
+    std::thread stepper([&] { StepNullOutput(folder_.LinkOf(NULL_PLUGIN), 1, 5000); });
+    ASSERT_TRUE(WaitFor([] { return NumberedSource::WaitingAtGate() > 0; })) << "the mixer never asked the slow source";
+
+    // While the mixer waits for that picture, sources come and go.
+    const int live = NumberedSource::live;
+    auto edits = std::async(std::launch::async, [&] {
+        kernel_->player->DetachSourceFromMixers(bound);
+        kernel_->player->AttachSourceToMixer(bound, kernel_->player->videoMixer, 0);
+        kernel_->player->RemoveSource(slow);
+    });
+    EXPECT_EQ(edits.wait_for(std::chrono::seconds(5)), std::future_status::ready)
+        << "attaching or detaching waited for a picture";
+    EXPECT_EQ(NumberedSource::live, live) << "the slow source went while the mixer was using it";
+    NumberedSource::OpenGate();
+    stepper.join();
+    edits.wait();
+    EXPECT_TRUE(WaitFor([&] { return NumberedSource::live == live - 1; })) << "the removed source stays after the frame";
+    Step(2);
+    EXPECT_EQ(Shown() >> 16, NumberedSource::PixelOf(601, 0) >> 16) << "the source attached again plays";
 }
 
 namespace {
