@@ -176,7 +176,10 @@ private:
     HANDLE tickThread_ = nullptr, tickStop_ = nullptr, tick_ = nullptr, frameEventEnd_ = nullptr;
     HANDLE prepareThread_ = nullptr, prepareStop_ = nullptr, updateRequest_ = nullptr, updateDone_ = nullptr;
     std::atomic<bool> tickRunning_{false};
-    std::atomic<bool> frameTick_{false};  // the tick asked for is an output frame's
+    // Output frames that asked for a tick, and those whose tick has run: a
+    // tick the output queue asks for in between is told apart from a frame's.
+    std::atomic<int> frameTicksAsked_{0};
+    std::atomic<int> frameTicksDone_{0};
     HANDLE shuttingDown_ = nullptr;     // set while Shutdown runs: ends the transport's waits
 
     std::atomic<int> loopCount{0};
