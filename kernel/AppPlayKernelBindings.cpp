@@ -83,6 +83,20 @@ void SetBindingSource(CompPlayerBind& binding, SourceId id)
     binding.sourceSerial = id.serial;
 }
 
+// A sound clip that plays through another clip's source is one channel of it
+// when a sound clip of the other channel shares that source too; alone, it is
+// the whole sound of the source (both channels follow it).
+bool PlaysWholeSource(const std::vector<CompPlayerBind*>& bindings, const CompPlayerBind& sound)
+{
+    if (sound.clipType != COMPONENT_AUDIO || sound.sharedSourceId == 0) return false;
+    const SourceId id = BindingSource(sound);
+    for (const CompPlayerBind* other : bindings)
+        if (other != &sound && other->clipType == COMPONENT_AUDIO && other->sharedSourceId != 0 &&
+            BindingSource(*other) == id && (other->channelMode == 0) != (sound.channelMode == 0))
+            return false;
+    return true;
+}
+
 void FillBinding(CompPlayerBind& binding, const CComponent* clip, int keepTimes)
 {
     binding.speed = clip->speed;
@@ -742,7 +756,8 @@ void AppPlayKernel::ReadAudioPeaks()
             (binding->sourceState == SOURCE_RUNNING || scrubbing)) {
             int left = 0, right = 0;
             player->GetSourceAudioMeters(BindingSource(*binding), &left, &right, nullptr, nullptr);
-            binding->audioPeak = binding->channelMode == 0 ? left : right;
+            if (PlaysWholeSource(bindings, *binding)) binding->audioPeak = std::max(left, right);
+            else binding->audioPeak = binding->channelMode == 0 ? left : right;
         } else {
             binding->audioPeak = 0;
         }

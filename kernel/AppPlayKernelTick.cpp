@@ -18,6 +18,7 @@
 #include "sources/MixSource.h"
 
 SourceId BindingSource(const CompPlayerBind& binding);
+bool PlaysWholeSource(const std::vector<CompPlayerBind*>& bindings, const CompPlayerBind& sound);
 void FillBinding(CompPlayerBind& binding, const CComponent* clip, int keepTimes);
 
 namespace {
@@ -31,7 +32,7 @@ double FrameNumber(double ms)
     return double(timecode.GetFrames());
 }
 
-void ApplySourceLevels(MixSubGraph* source, const CompPlayerBind& binding)
+void ApplySourceLevels(MixSubGraph* source, const CompPlayerBind& binding, bool wholeSource)
 {
     if (binding.clipType != COMPONENT_VIDEO && binding.clipType != COMPONENT_AUDIO) return;
     if (binding.audioOff) {
@@ -40,6 +41,16 @@ void ApplySourceLevels(MixSubGraph* source, const CompPlayerBind& binding)
         return;
     }
     if (binding.clipType != COMPONENT_AUDIO) return;
+    if (wholeSource) {
+        // The only sound clip of a picture's source: its mute, pan and level
+        // hold for both channels, so a cut-away angle is not heard on the right.
+        const int level = (binding.channelMode == 0 ? binding.levelLeft : binding.levelRight) - binding.clipLevel + 20;
+        for (unsigned channel : {0u, 1u}) {
+            source->SetChannelParams(channel, binding.audioDisabled, binding.panFlag, binding.pan);
+            source->SetLevel(int(channel), level);
+        }
+        return;
+    }
     source->SetChannelParams(unsigned(binding.channelMode), binding.audioDisabled, binding.panFlag, binding.pan);
     if (binding.sharedSourceId == 0) {
         // A source of its own plays both channels: both levels follow the
@@ -124,7 +135,7 @@ void AppPlayKernel::TickPlay()
                     }
                     if (c >= binding->startFrame && s != SOURCE_RUNNING) source->m_CuePending = 1;
                     binding->inside = 1;
-                    ApplySourceLevels(source.get(), *binding);
+                    ApplySourceLevels(source.get(), *binding, PlaysWholeSource(bindings, *binding));
                     const bool starts = c >= binding->startFrame + lead || binding->clipType == COMPONENT_EFFECT ||
                                         binding->clipType == COMPONENT_LIVE;
                     // Running is what the kernel started: a graph that runs to
@@ -210,7 +221,7 @@ void AppPlayKernel::TickPaused()
                 binding->sourceState = s;
                 continue;
             }
-            ApplySourceLevels(source.get(), *binding);
+            ApplySourceLevels(source.get(), *binding, PlaysWholeSource(bindings, *binding));
             const bool owner = binding->sharedSourceId == 0 || binding->ownsSource;
             if (inside) {
                 PushEnableBytes(source.get(), *binding);

@@ -219,8 +219,16 @@ protected:
         clip->videoStreams = type == COMPONENT_VIDEO ? 1 : 0;
         clip->width = 64;
         clip->height = 48;
-        clip->volume = 100.0f;
         clip->pan = 50.0f;
+        if (type == COMPONENT_AUDIO) {
+            for (uint8_t kind : {LEVEL_POINT_START_ANCHOR, LEVEL_POINT_END_ANCHOR}) {
+                auto* point = new CLevelPoint;
+                point->kind = kind;
+                point->value = 80;  // unity
+                point->time = kind == LEVEL_POINT_START_ANCHOR ? 0 : int64_t(kLengthMs);
+                clip->m_LevelPoints.Add(point);
+            }
+        }
         return clip;
     }
 

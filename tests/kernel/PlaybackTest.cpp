@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <future>
 #include <thread>
 
@@ -388,6 +389,54 @@ TEST_F(Playback, AnAudioClipIsHeardWithItsTrackLevelPanAndMute)
     }
 }
 
+TEST_F(Playback, ASoundClipPlayingThroughItsPicturesSourceIsHeardAndMeteredOnItsTrack)
+{
+    // Two angles as the demo has them: the pictures on video tracks, each
+    // sound on an audio track of its own linked to its picture; only the first on air.
+    auto* timeline = new CTimeline;
+    for (int type : {TRACK_VIDEO, TRACK_VIDEO, TRACK_AUDIO, TRACK_AUDIO}) {
+        auto* track = new CTrack;
+        track->type = type;
+        timeline->m_Tracks.Add(track);
+    }
+    for (int angle = 0; angle < 2; ++angle) {
+        CComponent* picture = MakeClip({0x21 + angle, angle, 0, 4000, 0});
+        CComponent* sound = MakeClip({0x31 + angle, 2 + angle, 0, 4000, 0, "cam.media", COMPONENT_AUDIO});
+        sound->videoStreams = 0;
+        sound->linkedId = picture->id;
+        for (uint8_t kind : {LEVEL_POINT_START_ANCHOR, LEVEL_POINT_END_ANCHOR}) {
+            auto* point = new CLevelPoint;
+            point->kind = kind;
+            point->value = 80;  // unity
+            point->time = kind == LEVEL_POINT_START_ANCHOR ? 0 : 60000;
+            sound->m_LevelPoints.Add(point);
+        }
+        if (angle == 1)
+            for (CComponent* clip : {picture, sound}) clip->videoDisabled = clip->audioDisabled = 1;
+        timeline->m_Tracks.GetAt(angle)->m_Components.Add(picture);
+        timeline->m_Tracks.GetAt(2 + angle)->m_Components.Add(sound);
+    }
+    timeline->length = 8000;
+    project_.AddTimeline(timeline);
+    kernel_->SetTimeline(timeline);
+    ASSERT_TRUE(Bound({0x21, 0x22, 0x31, 0x32}));
+    kernel_->Play(0, 8000, PLAYEND_NONE, 1.0f);
+    Step(4);
+    const int16_t s = NumberedSource::SampleOf(0x21);
+    EXPECT_EQ(Heard(), std::make_pair(s, s)) << "the angle on air on both sides, the other on neither";
+    // The meters' view of the bindings: each audio track's peak is its own sound's.
+    std::map<int, int> peaks;
+    ASSERT_TRUE(WaitFor([&] {
+        Step();
+        kernel_->RequestUpdateAndWait(50);
+        peaks.clear();
+        for (const auto& b : kernel_->CopyBindings())
+            if (b.clipType == COMPONENT_AUDIO && b.activeIndex != -1 && b.inside) peaks[b.track] = b.audioPeak;
+        return peaks[2] > 0;
+    })) << "the sound on air does not reach its track's meter";
+    EXPECT_EQ(peaks[3], 0) << "the angle off air is metered";
+}
+
 TEST_F(Playback, AMonoCameraIsHeardOnBothSides)
 {
     Use(1, {{91, 0, 0, 4000, 0, "MONO.media"}});
@@ -508,7 +557,8 @@ TEST_F(Playback, AttachingAndDetachingNeverWaitForASlowSourcesPicture)
     stepper.join();
     edits.wait();
     EXPECT_TRUE(WaitFor([&] { return NumberedSource::live == live - 1; })) << "the removed source stays after the frame";
-    Step(2);
+    // Past the frames mixed ahead (the one held up still had the slow source on top).
+    Step(4);
     EXPECT_EQ(Shown() >> 16, NumberedSource::PixelOf(601, 0) >> 16) << "the source attached again plays";
 }
 
