@@ -289,11 +289,30 @@ protected:
         return ReadPicture(bytes.data(), 64, 720 * 4, 10);
     }
 
+    // Pauses on the first frame: a paused source shows its picture once its
+    // seek is done, and then the output shows angle 1 and the multicam output every angle.
+    void ExpectPausedPictures(const char* what)
+    {
+        kernel_->Pause();
+        std::vector<Seen> layers(kAngles);
+        const bool shown = WaitFor([&] {
+            recorder_->Take();
+            Step();
+            const auto frames = recorder_->Take();
+            if (frames.empty()) return false;
+            layers = frames.back();
+            bool all = Shown().angle == 1;
+            for (int layer = 0; layer < kAngles; ++layer) all = all && layers[size_t(layer)].angle == layer + 1;
+            return all;
+        });
+        EXPECT_TRUE(shown) << what << ": the output shows angle " << Shown().angle << ", the multicam layers "
+                           << layers[0].angle << layers[1].angle << layers[2].angle << layers[3].angle;
+    }
+
     // Plays from 0 for `frames` output frames and makes the cuts at their
     // frames. Every output frame must show the angle the schedule (the cuts
     // made so far) puts on air at it, the one before a cut also within the
-    // frames mixed ahead of a cut made now, at its own frame number (one late
-    // at most, as a file source may be at the start of its run); the
+    // frames mixed ahead of a cut made now, and the media frames in order; the
     // multicam output must show every angle's picture in every frame.
     void PlayAndCheck(int frames, const std::vector<Cut>& cuts, const char* what)
     {
@@ -301,6 +320,7 @@ protected:
         recorder_->Take();
         size_t next = 0;
         int lastCut = -100;
+        int lastFrame = 0;
         int failures = 0;
         for (int frame = 0; frame < frames && failures < 4; ++frame) {
             Step();
@@ -319,13 +339,18 @@ protected:
             const bool settling = entry > 0 && schedule_[entry].frame == lastCut && frame < lastCut + kMixedAhead;
             const Seen seen = Shown();
             const bool rightAngle = seen.angle == expected || (settling && seen.angle == schedule_[entry - 1].camera + 1);
-            const bool rightFrame = seen.frame == frame || seen.frame == frame - 1;
+            // A decoder that has just started may repeat pictures (for long
+            // under the sanitizers): the media never runs ahead, never back,
+            // and is caught up by the end of the run.
+            const bool rightFrame = seen.frame <= frame && seen.frame >= lastFrame;
+            lastFrame = std::max(lastFrame, seen.frame);
             if (!rightAngle || !rightFrame) {
                 ++failures;
                 ADD_FAILURE() << what << ": output frame " << frame << " shows angle " << seen.angle << " frame "
                               << seen.frame << ", expected angle " << expected;
             }
         }
+        EXPECT_GE(lastFrame, frames - 2) << what << ": the media fell behind";
         kernel_->Pause();
         const auto multicam = recorder_->Take();
         EXPECT_GE(multicam.size(), size_t(frames / 2)) << what << ": the multicam output was not fed";
@@ -359,9 +384,8 @@ TEST_F(LiveCut, AProjectCutSavedAndReopenedPlaysItsCutsAndCutsAgain)
     CProject made;
     MakeDemo(made);
     StartKernel(made);
-    kernel_->Pause();
-    Step(2);
-    // Angle 2 from frame 12 and angle 3 from frame 24, cut while playing.
+    ExpectPausedPictures("paused on the new project");
+    // Angle 2 from frame 12, angle 3 from frame 24 and angle 1 again from 32, cut while playing.
     PlayAndCheck(44, {{12, 1}, {24, 2}, {32, 0}}, "first run");
     char path[MAX_PATH] = {};
     ASSERT_EQ(made.GetProjectFilePath(path), 0);
@@ -371,24 +395,7 @@ TEST_F(LiveCut, AProjectCutSavedAndReopenedPlaysItsCutsAndCutsAgain)
     CProject reopened;
     ASSERT_EQ(reopened.LoadProject(path, 1), 0);
     StartKernel(reopened);
-    // Paused on the first frame, as a project opens: angle 1 on air, and every
-    // angle in the multicam output.
-    kernel_->Pause();
-    // A paused source shows its picture once its seek is done.
-    std::vector<Seen> layers(kAngles);
-    const bool shown = WaitFor([&] {
-        recorder_->Take();
-        Step();
-        const auto frames = recorder_->Take();
-        if (frames.empty()) return false;
-        layers = frames.back();
-        bool all = Shown().angle == 1;
-        for (int layer = 0; layer < kAngles; ++layer) all = all && layers[size_t(layer)].angle == layer + 1;
-        return all;
-    });
-    EXPECT_TRUE(shown) << "paused on the reopened project: the output shows angle " << Shown().angle
-                       << ", the multicam layers " << layers[0].angle << layers[1].angle << layers[2].angle
-                       << layers[3].angle;
+    ExpectPausedPictures("paused on the reopened project");
 
     // The saved cuts play, and a cut to angle 2 at frame 40 follows them.
     PlayAndCheck(60, {{40, 1}}, "reopened");

@@ -66,6 +66,7 @@ protected:
         config.iTCOverlay = 0;
         config.iUse32BitsMode = 0;
         config.iUseMultiThreadMixer = 0;
+        Configure(config);
         media_ = folder_.MixDevices() + "/..";
         for (const char* name : {"cam.media", "other.media", "MONO.media", "SLOW.media"}) std::ofstream(media_ + "/" + name) << "media";
         MultiGraphManager::SetSourceFactory([](int) { return new NumberedSource; });
@@ -89,6 +90,8 @@ protected:
         EXPECT_TRUE(WaitFor([] { return NumberedSource::live == 0; })) << "sources left behind";
     }
 
+    // Settings a test needs before the kernel starts reading them.
+    virtual void Configure(CMainConfig&) {}
     // A timeline of video tracks holding the clips, given to the project and the kernel.
     void Use(int tracks, const std::vector<ClipSpec>& clips, double length = 8000)
     {
@@ -481,18 +484,28 @@ TEST_F(Playback, MutingAVideoTrackHidesItsOwnAngleWhateverTracksComeBefore)
     EXPECT_EQ(Shown(), NumberedSource::PixelOf(201, 2)) << "the muted top angle still shows, or the wrong one is hidden";
 }
 
-TEST_F(Playback, TheTimecodeBurnInSitsWhereTheSettingsPutIt)
+namespace {
+
+class PlaybackWithBurnIn : public Playback {
+protected:
+    void Configure(CMainConfig& config) override
+    {
+        config.iTCOverlay = 1;
+        config.iEnableFrameInOverlay = 0;
+        config.iOverlayPosX = 50;
+        config.iOverlayPosY = 80;
+    }
+};
+
+}  // namespace
+
+TEST_F(PlaybackWithBurnIn, TheTimecodeBurnInSitsWhereTheSettingsPutIt)
 {
     static int argc = 1;
     static char name[] = "kernel-test";
     static char* argv[] = {name, nullptr};
     static QGuiApplication* app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
     (void)app;
-    auto& config = g_AppConfig.m_MainConfig;
-    config.iTCOverlay = 1;
-    config.iEnableFrameInOverlay = 0;
-    config.iOverlayPosX = 50;
-    config.iOverlayPosY = 80;
     Use(1, {{211, 0, 0, 4000, 0}});
     ASSERT_TRUE(Bound({211}));
     kernel_->Play(0, 8000, PLAYEND_NONE, 1.0f);
