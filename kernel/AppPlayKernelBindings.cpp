@@ -504,14 +504,18 @@ CompPlayerBind* AppPlayKernel::FindContinuedPiece(std::vector<std::unique_ptr<Co
             binding->clipType != piece.clipType || binding->speed != piece.speed ||
             std::strncmp(binding->fileName, piece.fileName, sizeof(piece.fileName)) != 0)
             continue;
-        // The other piece's times as the timeline has them now: its binding
-        // may still hold the times from before the split.
-        double start = binding->start, stop = binding->end, trimIn = binding->sourceIn;
-        if (const CComponent* clip = active.FindById(binding->clipId)) {
-            start = clip->start;
-            stop = clip->stop;
-            trimIn = clip->trimIn;
+        // The other piece's times as the timeline has them now. A piece no
+        // longer around the clock (the cut reached it) still holds its times
+        // from before the split in its binding: the new piece need only start
+        // inside them, at the media time it shows there.
+        const CComponent* clip = active.FindById(binding->clipId);
+        if (!clip) {
+            const bool inside = binding->start < piece.start && piece.start <= binding->end + halfFrame;
+            const double mediaAtCut = binding->sourceIn + (piece.start - binding->start) * speed;
+            if (inside && std::fabs(mediaAtCut - piece.sourceIn) < halfFrame) return binding.get();
+            continue;
         }
+        const double start = clip->start, stop = clip->stop, trimIn = clip->trimIn;
         const bool before = start < piece.start;
         const double firstStart = before ? start : piece.start, firstStop = before ? stop : piece.end;
         const double firstIn = before ? trimIn : piece.sourceIn;

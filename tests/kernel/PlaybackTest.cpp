@@ -242,6 +242,36 @@ TEST_F(Playback, ASplitWhilePlayingHandsTheRunningSourceOnWithoutAGap)
     }
 }
 
+TEST_F(Playback, ASplitAtThePlayTimeHandsTheSourceOnThoughTheFirstPieceHasEnded)
+{
+    Use(1, {{35, 0, 0, 6000, 0}});
+    ASSERT_TRUE(Bound({35}));
+    kernel_->Play(0, 8000, PLAYEND_NONE, 1.0f);
+    Step(10);
+    const auto before = kernel_->CopyBindings();
+    ASSERT_EQ(before.size(), 1u);
+    // Split at the clock itself: by the time the bindings see it, the first
+    // piece no longer lies under the play time.
+    const double at = Clock();
+    CTimeline edited;
+    edited.id = timelineId_;
+    project_.GetTimeline(&edited);
+    CTrack* track = edited.m_Tracks.GetAt(0);
+    CComponent* first = track->m_Components.GetAt(0);
+    first->stop = at;
+    first->duration = at;
+    track->m_Components.Add(MakeClip({36, 0, at, 6000, at}));
+    project_.SetTimeline(&edited);
+    kernel_->TimelineChanged();
+    ASSERT_TRUE(Bound({36}));
+    for (const auto& b : kernel_->CopyBindings())
+        if (b.clipId == 36) EXPECT_EQ(b.sourceObject, before[0].sourceObject) << "the second piece opened a new source";
+    for (int frame = 10; frame < 20; ++frame) {
+        Step();
+        EXPECT_EQ(Shown() & 0xFFFFu, uint32_t(frame)) << "output frame " << frame;
+    }
+}
+
 TEST_F(Playback, ASourceThatFailsToOpenDoesNotStopPlay)
 {
     Use(2, {{41, 0, 0, 4000, 0, "FAIL.media"}, {42, 1, 0, 4000, 0}});
