@@ -135,8 +135,10 @@ private:
     void ResetPlayCounters();
     void FreeBindings();
     void SizeLayers(int videoLayers, int audioLayers);
+    // A bound piece beside `piece` on its track that the piece continues
+    // (or that continues the piece) without a jump in the media.
     CompPlayerBind* FindContinuedPiece(std::vector<std::unique_ptr<CompPlayerBind>>& working,
-                                       const CompPlayerBind& piece, const CComponent* clip);
+                                       const CompPlayerBind& piece, CComponentList& active);
     int AttachClip(const char* path, CComponent* clip, CompPlayerBind* binding, double t);
     int AttachEffectClip(const char* path, CComponent* clip, CompPlayerBind* binding, double t);
     int AttachMediaClip(const char* path, CComponent* clip, CompPlayerBind* binding, double t);
@@ -174,7 +176,10 @@ private:
     HANDLE tickThread_ = nullptr, tickStop_ = nullptr, tick_ = nullptr, frameEventEnd_ = nullptr;
     HANDLE prepareThread_ = nullptr, prepareStop_ = nullptr, updateRequest_ = nullptr, updateDone_ = nullptr;
     std::atomic<bool> tickRunning_{false};
-    std::atomic<bool> frameTick_{false};  // the tick asked for is an output frame's
+    // Output frames that asked for a tick, and those whose tick has run: a
+    // tick the output queue asks for in between is told apart from a frame's.
+    std::atomic<int> frameTicksAsked_{0};
+    std::atomic<int> frameTicksDone_{0};
     HANDLE shuttingDown_ = nullptr;     // set while Shutdown runs: ends the transport's waits
 
     std::atomic<int> loopCount{0};

@@ -83,6 +83,20 @@ void SetBindingSource(CompPlayerBind& binding, SourceId id)
     binding.sourceSerial = id.serial;
 }
 
+// A sound clip that plays through another clip's source is one channel of it
+// when a sound clip of the other channel shares that source too; alone, it is
+// the whole sound of the source (both channels follow it).
+bool PlaysWholeSource(const std::vector<CompPlayerBind*>& bindings, const CompPlayerBind& sound)
+{
+    if (sound.clipType != COMPONENT_AUDIO || sound.sharedSourceId == 0) return false;
+    const SourceId id = BindingSource(sound);
+    for (const CompPlayerBind* other : bindings)
+        if (other != &sound && other->clipType == COMPONENT_AUDIO && other->sharedSourceId != 0 &&
+            BindingSource(*other) == id && (other->channelMode == 0) != (sound.channelMode == 0))
+            return false;
+    return true;
+}
+
 void FillBinding(CompPlayerBind& binding, const CComponent* clip, int keepTimes)
 {
     binding.speed = clip->speed;
@@ -239,11 +253,8 @@ int AppPlayKernel::RebuildBindings()
         binding.activeIndex = i;
         binding.track = clip->m_TrackIndex;
         if (clip->type == COMPONENT_EFFECT) UpdateBindingEffects(clip, &binding);
-        // The enable bytes reach the source too, or an undone cut shows the wrong angle.
-        if (SourceRef source = player->FindSource(BindingSource(binding))) {
-            source->m_ClipByte = clip->videoDisabled;
-            source->m_AudioChannelMode = clip->audioChannelMode;
-        }
+        // The enable bytes reach the source from the tick, by the binding in
+        // charge of it: pieces of one media share their source.
         if (oldTrack != binding.track) attachTo(binding, clip, !audioOnly, true);
         refreshed.push_back(&binding);
     };
@@ -255,8 +266,16 @@ int AppPlayKernel::RebuildBindings()
         if (CompPlayerBind* own = findWorking(clip->id, [](const CompPlayerBind&) { return true; })) {
             own->audioOff = clip->type == COMPONENT_VIDEO && clip->unsynced ? 1 : 0;
             own->videoOff = clip->type == COMPONENT_AUDIO && clip->unsynced ? 1 : 0;
-            refresh(*own, clip, i, false);
-            continue;
+            if (!BindingSource(*own).IsNull() && player->FindSource(BindingSource(*own))) {
+                refresh(*own, clip, i, false);
+                continue;
+            }
+            // Its source went (released): the clip is bound again below.
+            for (auto at = working.begin(); at != working.end(); ++at)
+                if (at->get() == own) {
+                    working.erase(at);
+                    break;
+                }
         }
         auto binding = std::make_unique<CompPlayerBind>();
         FillBinding(*binding, clip, 0);
@@ -271,16 +290,13 @@ int AppPlayKernel::RebuildBindings()
         binding->audioOff = clip->type == COMPONENT_VIDEO && clip->unsynced ? 1 : 0;
         binding->videoOff = clip->type == COMPONENT_AUDIO && clip->unsynced ? 1 : 0;
 
-        // A piece that continues the media of the piece before it on the same
-        // track (a split) takes over that piece's running source: the cut
-        // shows no gap and nothing is opened or sought.
-        if (CompPlayerBind* before = FindContinuedPiece(working, *binding, clip)) {
-            SetBindingSource(*binding, BindingSource(*before));
-            if (SourceRef source = player->FindSource(BindingSource(*before))) source->m_ClipByte = clip->videoDisabled;
-            binding->sourceState = before->sourceState;
-            binding->inside = before->inside;
-            SetBindingSource(*before, SourceId());
-            before->ownsSource = 0;
+        // A piece that continues the media of a bound piece beside it on the
+        // same track (a split) shares that piece's source: the cut shows no
+        // gap and nothing is opened or sought. The tick hands the source from
+        // one piece to the next at the cut.
+        if (CompPlayerBind* beside = FindContinuedPiece(working, *binding, active)) {
+            SetBindingSource(*binding, BindingSource(*beside));
+            binding->sourceState = beside->sourceState;
             binding->activeIndex = i;
             working.push_back(std::move(binding));
             continue;
@@ -383,10 +399,18 @@ int AppPlayKernel::RebuildBindings()
     }
 
     // Re-cue while preparing: the sources stand where the clock is.
+    auto heldAt = [&](const CompPlayerBind& binding, double at) {
+        const SourceId id = BindingSource(binding);
+        for (auto& other : working)
+            if (other.get() != &binding && other->sharedSourceId == 0 && BindingSource(*other) == id &&
+                other->activeIndex != -1 && other->start <= at && at < other->end)
+                return true;
+        return false;
+    };
     if (preparingNow) {
         for (CompPlayerBind* binding : refreshed) {
             SourceRef source = player->FindSource(BindingSource(*binding));
-            if (!source || binding->start - 1 < t) continue;
+            if (!source || binding->start - 1 < t || heldAt(*binding, t)) continue;
             const double speed = binding->speed > 0 ? binding->speed : 1.0;
             const int64_t want = std::max<int64_t>(0, int64_t((binding->sourceIn / speed + (t - binding->start)) * 10000));
             int64_t current = 0, stop = 0;
@@ -402,6 +426,16 @@ int AppPlayKernel::RebuildBindings()
     const int records = int(working.size());
     int ageLimit = kAgeLimit;
     if (records > MAX_ELEM_TOINSERT) ageLimit = int(3.0 / std::max(1.0, double(records - MAX_ELEM_TOINSERT)));
+    // A source shared by pieces stays while one of them is wanted.
+    auto wantedElsewhere = [&](const CompPlayerBind& binding) {
+        const SourceId id = BindingSource(binding);
+        for (auto& other : working)
+            if (other.get() != &binding && other->sharedSourceId == 0 && other->activeIndex != -1 &&
+                BindingSource(*other) == id)
+                return true;
+        return false;
+    };
+    std::vector<SourceId> dropped;
     for (auto at = working.begin(); at != working.end();) {
         CompPlayerBind& binding = **at;
         if (binding.activeIndex != -1) {
@@ -416,14 +450,19 @@ int AppPlayKernel::RebuildBindings()
         const bool owner = binding.ownsSource || binding.sharedSourceId == 0;
         const SourceId id = BindingSource(binding);
         if (binding.idleCount >= limit) {
-            if (owner && !id.IsNull()) player->RemoveSource(id);
+            if (owner && !id.IsNull()) dropped.push_back(id);
             at = working.erase(at);
             continue;
         }
         ++deferred;
-        if (owner)
+        if (owner && !wantedElsewhere(binding))
             if (SourceRef source = player->FindSource(id)) source->SetSuspended(1);
         ++at;
+    }
+    for (SourceId id : dropped) {
+        bool kept = false;
+        for (auto& other : working) kept = kept || (other->sharedSourceId == 0 && BindingSource(*other) == id);
+        if (!kept) player->RemoveSource(id);
     }
 
     // Write-back by clip id: what the tick wrote meanwhile into a binding that
@@ -455,22 +494,36 @@ int AppPlayKernel::RebuildBindings()
 }
 
 CompPlayerBind* AppPlayKernel::FindContinuedPiece(std::vector<std::unique_ptr<CompPlayerBind>>& working,
-                                                  const CompPlayerBind& piece, const CComponent* clip)
+                                                  const CompPlayerBind& piece, CComponentList& active)
 {
-    if (clip->type != COMPONENT_VIDEO && clip->type != COMPONENT_AUDIO) return nullptr;
-    const double frameMs = FrameMs();
+    if (piece.clipType != COMPONENT_VIDEO && piece.clipType != COMPONENT_AUDIO) return nullptr;
+    const double halfFrame = FrameMs() / 2;
+    const double speed = piece.speed > 0 ? piece.speed : 1.0;
     for (auto& binding : working) {
-        if (!binding->ownsSource || BindingSource(*binding).IsNull() || binding->track != piece.track ||
+        if (binding->sharedSourceId != 0 || BindingSource(*binding).IsNull() || binding->track != piece.track ||
             binding->clipType != piece.clipType || binding->speed != piece.speed ||
             std::strncmp(binding->fileName, piece.fileName, sizeof(piece.fileName)) != 0)
             continue;
-        // The binding may still hold the times from before the split, so the
-        // piece need only start inside it, at the media time it would show there.
-        const double speed = piece.speed > 0 ? piece.speed : 1.0;
-        const bool adjoins = binding->start < piece.start && piece.start <= binding->end + frameMs / 2;
-        const double mediaAtCut = binding->sourceIn + (piece.start - binding->start) * speed;
-        const bool continues = std::fabs(mediaAtCut - piece.sourceIn) < frameMs / 2;
-        if (adjoins && continues) return binding.get();
+        // The other piece's times as the timeline has them now. A piece no
+        // longer around the clock (the cut reached it) still holds its times
+        // from before the split in its binding: the new piece need only start
+        // inside them, at the media time it shows there.
+        const CComponent* clip = active.FindById(binding->clipId);
+        if (!clip) {
+            const bool inside = binding->start < piece.start && piece.start <= binding->end + halfFrame;
+            const double mediaAtCut = binding->sourceIn + (piece.start - binding->start) * speed;
+            if (inside && std::fabs(mediaAtCut - piece.sourceIn) < halfFrame) return binding.get();
+            continue;
+        }
+        const double start = clip->start, stop = clip->stop, trimIn = clip->trimIn;
+        const bool before = start < piece.start;
+        const double firstStart = before ? start : piece.start, firstStop = before ? stop : piece.end;
+        const double firstIn = before ? trimIn : piece.sourceIn;
+        const double laterStart = before ? piece.start : start, laterIn = before ? piece.sourceIn : trimIn;
+        const bool adjoins = firstStart < laterStart && laterStart <= firstStop + halfFrame &&
+                             laterStart >= firstStop - halfFrame;
+        const double mediaAtCut = firstIn + (laterStart - firstStart) * speed;
+        if (adjoins && std::fabs(mediaAtCut - laterIn) < halfFrame) return binding.get();
     }
     return nullptr;
 }
@@ -590,6 +643,7 @@ int AppPlayKernel::FinishAttach(SourceId id, CComponent* clip, CompPlayerBind* b
     if (!source) return -1;
     SetBindingSource(*binding, id);
     source->m_ClipByte = clip->videoDisabled;
+    source->m_VideoDisabled = binding->videoOff || binding->trackMute ? 1 : 0;
     source->Cue(clip, binding, t);
     int videoLayer = -1, audioLayer = -1;
     {
@@ -706,7 +760,8 @@ void AppPlayKernel::ReadAudioPeaks()
             (binding->sourceState == SOURCE_RUNNING || scrubbing)) {
             int left = 0, right = 0;
             player->GetSourceAudioMeters(BindingSource(*binding), &left, &right, nullptr, nullptr);
-            binding->audioPeak = binding->channelMode == 0 ? left : right;
+            if (PlaysWholeSource(bindings, *binding)) binding->audioPeak = std::max(left, right);
+            else binding->audioPeak = binding->channelMode == 0 ? left : right;
         } else {
             binding->audioPeak = 0;
         }

@@ -165,7 +165,8 @@ void AppPlayKernel::TickLoop()
         if (woke == WAIT_OBJECT_0 + 1) {
             ResetEvent(tick_);
             const int generation = clockGeneration;
-            const bool frame = frameTick_.exchange(false);
+            const int framesAsked = frameTicksAsked_;
+            const bool frame = framesAsked != frameTicksDone_;
             // While clips are dragged only every 9th frame's tick works, so the
             // editor stays responsive; a tick the queue asks for between frames
             // then does nothing and counts for nothing.
@@ -184,6 +185,7 @@ void AppPlayKernel::TickLoop()
             }
             lastTickTime = timeGetTime();
             tickedGeneration = generation;
+            frameTicksDone_ = framesAsked;
             SetEvent(frameEventEnd_);
         }
         Sleep(1);

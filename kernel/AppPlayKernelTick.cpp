@@ -18,6 +18,7 @@
 #include "sources/MixSource.h"
 
 SourceId BindingSource(const CompPlayerBind& binding);
+bool PlaysWholeSource(const std::vector<CompPlayerBind*>& bindings, const CompPlayerBind& sound);
 void FillBinding(CompPlayerBind& binding, const CComponent* clip, int keepTimes);
 
 namespace {
@@ -31,7 +32,7 @@ double FrameNumber(double ms)
     return double(timecode.GetFrames());
 }
 
-void ApplySourceLevels(MixSubGraph* source, const CompPlayerBind& binding)
+void ApplySourceLevels(MixSubGraph* source, const CompPlayerBind& binding, bool wholeSource)
 {
     if (binding.clipType != COMPONENT_VIDEO && binding.clipType != COMPONENT_AUDIO) return;
     if (binding.audioOff) {
@@ -40,6 +41,16 @@ void ApplySourceLevels(MixSubGraph* source, const CompPlayerBind& binding)
         return;
     }
     if (binding.clipType != COMPONENT_AUDIO) return;
+    if (wholeSource) {
+        // The only sound clip of a picture's source: its mute, pan and level
+        // hold for both channels, so a cut-away angle is not heard on the right.
+        const int level = (binding.channelMode == 0 ? binding.levelLeft : binding.levelRight) - binding.clipLevel + 20;
+        for (unsigned channel : {0u, 1u}) {
+            source->SetChannelParams(channel, binding.audioDisabled, binding.panFlag, binding.pan);
+            source->SetLevel(int(channel), level);
+        }
+        return;
+    }
     source->SetChannelParams(unsigned(binding.channelMode), binding.audioDisabled, binding.panFlag, binding.pan);
     if (binding.sharedSourceId == 0) {
         // A source of its own plays both channels: both levels follow the
@@ -51,6 +62,21 @@ void ApplySourceLevels(MixSubGraph* source, const CompPlayerBind& binding)
     } else {
         source->SetLevel(binding.channelMode, binding.levelRight - binding.clipLevel + 20);
     }
+}
+
+// The enable bytes of the binding in charge of a source reach the source;
+// the sound that plays through a picture's source leaves them to the picture.
+void PushEnableBytes(MixSubGraph* source, const CompPlayerBind& binding)
+{
+    if (binding.sharedSourceId != 0) return;
+    source->m_VideoDisabled = binding.trackMute || binding.videoOff ? 1 : 0;
+    source->m_ClipByte = binding.videoDisabled;
+    source->m_AudioChannelMode = binding.sourceChannelMode;
+}
+
+bool HeldByAnother(const std::vector<SourceId>& held, SourceId id)
+{
+    return std::find(held.begin(), held.end(), id) != held.end();
 }
 
 }  // namespace
@@ -75,6 +101,14 @@ void AppPlayKernel::TickPlay()
     const double c = next >= 0 ? FrameNumber(std::max(next, clock)) - 1 : FrameNumber(clock);
     {
         CLightLockHolder hold(bindingsLock);
+        // Pieces of one media share a source: the one whose frames come next
+        // is in charge of it, and a piece that ends leaves it running.
+        auto inWindow = [&](const CompPlayerBind& binding) {
+            return c >= binding.startFrame - 1 && c < binding.endFrame - 1 && binding.idleCount == 0;
+        };
+        std::vector<SourceId> held;
+        for (const CompPlayerBind* binding : bindings)
+            if (inWindow(*binding)) held.push_back(BindingSource(*binding));
         for (CompPlayerBind* binding : bindings) {
             SourceRef source = player->FindSource(BindingSource(*binding));
             int s = SOURCE_STOPPED;
@@ -92,7 +126,8 @@ void AppPlayKernel::TickPlay()
                                 int(binding->startFrame), int(binding->endFrame));
                 }
                 const bool owner = binding->sharedSourceId == 0 || binding->ownsSource;
-                if (c >= binding->startFrame - 1 && c < binding->endFrame - 1 && binding->idleCount == 0) {
+                if (inWindow(*binding)) {
+                    PushEnableBytes(source.get(), *binding);
                     double lead = 0;
                     if (binding->speed != 1.0f && binding->speed > 0) {
                         lead = 1.0 / binding->speed - 1;
@@ -100,7 +135,7 @@ void AppPlayKernel::TickPlay()
                     }
                     if (c >= binding->startFrame && s != SOURCE_RUNNING) source->m_CuePending = 1;
                     binding->inside = 1;
-                    ApplySourceLevels(source.get(), *binding);
+                    ApplySourceLevels(source.get(), *binding, PlaysWholeSource(bindings, *binding));
                     const bool starts = c >= binding->startFrame + lead || binding->clipType == COMPONENT_EFFECT ||
                                         binding->clipType == COMPONENT_LIVE;
                     // Running is what the kernel started: a graph that runs to
@@ -122,6 +157,10 @@ void AppPlayKernel::TickPlay()
                 } else if (c >= binding->endFrame - 1 || binding->idleCount != 0) {
                     binding->inside = 0;
                     binding->restartCounter = 0;
+                    if (HeldByAnother(held, BindingSource(*binding))) {
+                        binding->sourceState = s;
+                        continue;
+                    }
                     source->SetSuspended(1);
                     if (s == SOURCE_RUNNING) {
                         ++mixStamp;
@@ -160,19 +199,32 @@ void AppPlayKernel::TickPaused()
     }
     {
         CLightLockHolder hold(bindingsLock);
+        auto isInside = [&](const CompPlayerBind& binding) {
+            const bool isPreview = BindingSource(binding) == previewId && !previewId.IsNull();
+            if (previewMode == 2) return isPreview && binding.startFrame <= c && c < binding.endFrame;
+            if (previewMode == 1) return isPreview;
+            return binding.startFrame <= c && c < binding.endFrame && binding.idleCount == 0;
+        };
+        std::vector<SourceId> held;
+        for (const CompPlayerBind* binding : bindings)
+            if (isInside(*binding)) held.push_back(BindingSource(*binding));
         for (CompPlayerBind* binding : bindings) {
             SourceRef source = player->FindSource(BindingSource(*binding));
             if (!source) continue;
             source->SetScrubbing(scrubbing);
             int s = source->GetState();
-            ApplySourceLevels(source.get(), *binding);
-            const bool isPreview = BindingSource(*binding) == previewId && !previewId.IsNull();
-            bool inside;
-            if (previewMode == 2) inside = isPreview && binding->startFrame <= c && c < binding->endFrame;
-            else if (previewMode == 1) inside = isPreview;
-            else inside = binding->startFrame <= c && c < binding->endFrame && binding->idleCount == 0;
+            const bool inside = isInside(*binding);
+            // A source another piece holds at the clock is that piece's to set.
+            if (!inside && HeldByAnother(held, BindingSource(*binding))) {
+                binding->inside = 0;
+                binding->restartCounter = 0;
+                binding->sourceState = s;
+                continue;
+            }
+            ApplySourceLevels(source.get(), *binding, PlaysWholeSource(bindings, *binding));
             const bool owner = binding->sharedSourceId == 0 || binding->ownsSource;
             if (inside) {
+                PushEnableBytes(source.get(), *binding);
                 binding->inside = 1;
                 binding->restartCounter = 0;
                 const double v = binding->speed > 0 ? binding->speed : 1.0;
@@ -338,10 +390,14 @@ int AppPlayKernel::UpdateComponentFlags(CComponent* clip)
         binding->audioDisabled = clip->audioDisabled;
         binding->videoDisabled = clip->videoDisabled;
         if (!player) break;
+        // A source shared with the piece that plays now is that piece's to set.
+        bool otherInCharge = false;
+        for (const CompPlayerBind* other : bindings)
+            otherInCharge = otherInCharge || (other != binding && other->inside && other->sharedSourceId == 0 &&
+                                              BindingSource(*other) == BindingSource(*binding));
+        if (otherInCharge) break;
         if (SourceRef source = player->FindSource(BindingSource(*binding))) {
-            source->m_VideoDisabled = binding->trackMute;
-            source->m_ClipByte = binding->videoDisabled;
-            source->m_AudioChannelMode = binding->sourceChannelMode;
+            PushEnableBytes(source.get(), *binding);
             source->m_AudioDisabled = (binding->audioDisabled || binding->trackMute) ? 1 : 0;
         }
         break;

@@ -137,15 +137,21 @@ int AppPlayKernel::UpdatePlayerTime(int argument)
     lastSaturationCount = saturation;
 
     if (tickRunning_) {
-        // A tick asked for by the output queue may have just set the end event.
-        ResetEvent(frameEventEnd_);
-        frameTick_ = true;
+        // The end event is set by every tick, also by those the output queue
+        // asks for: this frame goes on once the tick counted for it is done.
+        const int mine = ++frameTicksAsked_;
         SetEvent(tick_);
-        if (WaitForSingleObject(frameEventEnd_, kTickWait) == WAIT_OBJECT_0)
+        const DWORD began = timeGetTime();
+        while (frameTicksDone_ - mine < 0) {
+            const DWORD spent = timeGetTime() - began;
+            if (spent >= kTickWait ||
+                WaitForSingleObject(frameEventEnd_, kTickWait - spent) != WAIT_OBJECT_0) {
+                KernelTrace(TRACE_WARNING,
+                            "#### WARNING --------UpdatePlayerTime WaitForSingleObject FrameEventEnd  TIMEOUT----------\r\n ");
+                break;
+            }
             ResetEvent(frameEventEnd_);
-        else
-            KernelTrace(TRACE_WARNING,
-                        "#### WARNING --------UpdatePlayerTime WaitForSingleObject FrameEventEnd  TIMEOUT----------\r\n ");
+        }
     }
     AdvanceClock();
     return 0;

@@ -33,6 +33,13 @@ std::vector<MixSubGraph*> MixerLayer::GetSources() const {
     return sources;
 }
 
+std::vector<SourceId> MixerLayer::GetSourceIds() const {
+    CLightLockHolder hold(lock);
+    std::vector<SourceId> ids;
+    for (size_t i = 0; i < sources.size(); ++i) ids.push_back(SourceId{sources[i], serials[i]});
+    return ids;
+}
+
 int32_t MixerLayer::GetSourceCount() const {
     CLightLockHolder hold(lock);
     return int32_t(sources.size());

@@ -22,6 +22,8 @@ public:
     void Clear();
     // A copy of the list, taken under the lock.
     std::vector<MixSubGraph*> GetSources() const;
+    // The sources' ids, taken under the lock; no source is touched.
+    std::vector<SourceId> GetSourceIds() const;
     int32_t GetSourceCount() const;
 
     int32_t owner = 0;

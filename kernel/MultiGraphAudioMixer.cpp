@@ -221,13 +221,14 @@ int MultiGraphAudioMixer::FreeBuffers()
 void MultiGraphAudioMixer::MixLayers(MediaBuffer* mix, int value)
 {
     {
-        CLightLockHolder hold(layerLock);
+        std::unique_ptr<CLightLockHolder> keep;
+        const std::vector<HeldLayer> held = HoldLayers(activeLayerCount, keep);
         std::memset(mix->data, 0, size_t(mix->byteSize));
         mix->audioBytes = 0;
-        const int n = std::min(int(activeLayerCount), int(layers.GetSize()));
+        const int n = int(held.size());
         for (int i = 0; i < n; ++i) {
             bool mixed = false;
-            for (MixSubGraph* source : layers[i]->GetSources()) {
+            for (MixSubGraph* source : held[size_t(i)].Raw()) {
                 if (!source || source->m_Suspended || source->m_Rate != 1.0f) continue;
                 MediaBuffer* buffer = nullptr;
                 if (source->GetAudioBuffer(&buffer) != 0 || !buffer) continue;

@@ -10,7 +10,10 @@
 #include "model/Component.h"
 #include "platform/win32/Win32.h"
 #include "sources/DecSubgraph.h"
+#include "sources/EffectSubgraph.h"
+#include "sources/LiveSubgraph.h"
 #include "sources/MixSource.h"
+#include "sources/TitleSubgraph.h"
 
 namespace {
 
@@ -48,12 +51,16 @@ SourceRef Adopt(MixSubGraph* source)
     });
 }
 
-// Live inputs, titles and transitions have no source class in this build;
-// every other clip plays a media file.
+// The source class of a clip type: live inputs, titles and transitions have
+// their own; every other clip plays a media file.
 MixSubGraph* NewSource(int type)
 {
-    if (type == COMPONENT_LIVE || type == COMPONENT_TITLE || type == COMPONENT_EFFECT) return nullptr;
-    return new DecSubgraph;
+    switch (type) {
+    case COMPONENT_LIVE: return new LiveSubgraph;
+    case COMPONENT_TITLE: return new TitleSubgraph;
+    case COMPONENT_EFFECT: return new EffectSubgraph;
+    default: return new DecSubgraph;
+    }
 }
 
 bool FileExists(const char* path)
@@ -91,8 +98,9 @@ int MultiGraphManager::CreateSource(const char* path, SourceId* out, CComponent*
     MixSubGraph* source = nullptr;
     int result = -1;
     try {
+        // A factory that makes no source for a type leaves it to the real class.
         if (Factory()) source = Factory()(type);
-        else source = NewSource(type);
+        if (!source) source = NewSource(type);
         if (!source) return -1;
         const bool missing = type != COMPONENT_EFFECT && type != COMPONENT_LIVE && type != COMPONENT_TITLE &&
                              !FileExists(path);
@@ -183,6 +191,7 @@ int MultiGraphManager::AddMixer(MultiGraphMixer* mixer)
     if (!mixer) return -1;
     CLightLockHolder hold(mixerLock_);
     if (std::find(mixers_.begin(), mixers_.end(), mixer) == mixers_.end()) mixers_.push_back(mixer);
+    mixer->sourceLookup = [this](SourceId id) { return FindSource(id); };
     return 0;
 }
 

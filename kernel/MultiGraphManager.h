@@ -52,7 +52,8 @@ public:
     int GetSourceCount();
 
     // Makes the source object for a clip type (9 live, 5 title, 3 transition,
-    // else a media file); tests put in a source of their own.
+    // else a media file); tests put in a source of their own, and a factory
+    // that answers null for a type leaves that type to the real class.
     using SourceFactory = std::function<MixSubGraph*(int clipType)>;
     static void SetSourceFactory(SourceFactory factory);
 

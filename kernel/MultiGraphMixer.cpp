@@ -1,5 +1,7 @@
 #include "kernel/MultiGraphMixer.h"
 
+#include <algorithm>
+
 #include "kernel/DeviceManager.h"
 #include "kernel/MixDevice.h"
 #include "model/AppConfig.h"
@@ -58,6 +60,45 @@ int MultiGraphMixer::GetLayerCount() const {
 MixerLayer* MultiGraphMixer::GetLayer(int index) const {
     if (index < 0 || index >= int(layers.GetSize())) return nullptr;
     return layers[index];
+}
+
+std::vector<MixSubGraph*> MultiGraphMixer::HeldLayer::Raw() const {
+    std::vector<MixSubGraph*> raw;
+    for (const auto& source : sources) raw.push_back(source.get());
+    return raw;
+}
+
+std::vector<MultiGraphMixer::HeldLayer> MultiGraphMixer::HoldLayers(int count, std::unique_ptr<CLightLockHolder>& keep) {
+    std::vector<HeldLayer> held;
+    if (!sourceLookup) {
+        keep = std::make_unique<CLightLockHolder>(layerLock);
+        const int n = std::min(count, int(layers.GetSize()));
+        for (int i = 0; i < n; ++i) {
+            HeldLayer layer;
+            layer.hidden = layers[i]->hidden != 0;
+            // Not counted: the lock kept keeps them attached, and attached sources registered.
+            for (MixSubGraph* source : layers[i]->GetSources())
+                layer.sources.push_back(std::shared_ptr<MixSubGraph>(std::shared_ptr<MixSubGraph>(), source));
+            held.push_back(std::move(layer));
+        }
+        return held;
+    }
+    std::vector<std::vector<SourceId>> ids;
+    {
+        CLightLockHolder hold(layerLock);
+        const int n = std::min(count, int(layers.GetSize()));
+        for (int i = 0; i < n; ++i) {
+            HeldLayer layer;
+            layer.hidden = layers[i]->hidden != 0;
+            held.push_back(std::move(layer));
+            ids.push_back(layers[i]->GetSourceIds());
+        }
+    }
+    // Looked up after the layer lock is let go: the registry's lock is never taken inside it.
+    for (size_t i = 0; i < ids.size(); ++i)
+        for (SourceId id : ids[i])
+            if (auto source = sourceLookup(id)) held[i].sources.push_back(std::move(source));
+    return held;
 }
 
 int MultiGraphMixer::Release() {

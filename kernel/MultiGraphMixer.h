@@ -5,6 +5,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "kernel/ChannelParams.h"
 #include "kernel/MediaBuffer.h"
@@ -44,6 +47,22 @@ public:
     int GetLayerCount() const;
     // The layer, valid while the caller holds layerLock or no one removes layers.
     MixerLayer* GetLayer(int index) const;
+
+    // The registry that owns the mixer answers a counted reference to a
+    // source, or null once the source is removed.
+    using SourceLookup = std::function<std::shared_ptr<MixSubGraph>(SourceId)>;
+    SourceLookup sourceLookup;
+    // One layer's sources for one mixing pass, each kept alive for the pass.
+    struct HeldLayer {
+        bool hidden = false;
+        std::vector<std::shared_ptr<MixSubGraph>> sources;
+        std::vector<MixSubGraph*> Raw() const;
+    };
+    // The first `count` layers' sources, held for a pass that runs without
+    // layerLock, so attaching and detaching never wait on a source's picture
+    // or sound. A mixer without a registry holds layerLock in `keep` for the
+    // pass instead (its sources are not counted).
+    std::vector<HeldLayer> HoldLayers(int count, std::unique_ptr<CLightLockHolder>& keep);
 
     // The virtual operations, in their fixed order.
     virtual int Init() { return 0; }

@@ -358,9 +358,10 @@ void MultiGraphVideoMixer::RunWorkers(int count)
 
 void MultiGraphVideoMixer::ComposeLayers(int64_t start, int64_t stop)
 {
-    CLightLockHolder hold(layerLock);
+    std::unique_ptr<CLightLockHolder> keep;
+    const std::vector<HeldLayer> held = HoldLayers(activeLayerCount, keep);
     FillBackground();
-    const int n = std::min({int(activeLayerCount), int(layers.GetSize()), layerBuffers_});
+    const int n = std::min(int(held.size()), layerBuffers_);
     MixDevice* multicam = g_pDeviceManager ? g_pDeviceManager->multicamVideo : nullptr;
     if (multicam) {
         multicam->SetMulticamLayerCount(n);
@@ -369,8 +370,8 @@ void MultiGraphVideoMixer::ComposeLayers(int64_t start, int64_t stop)
     work_.assign(size_t(std::max(n, 0)), LayerWork());
     for (int i = 0; i < n; ++i) {
         work_[size_t(i)].index = i;
-        work_[size_t(i)].hidden = layers[i]->hidden != 0;
-        work_[size_t(i)].sources = layers[i]->GetSources();
+        work_[size_t(i)].hidden = held[size_t(i)].hidden;
+        work_[size_t(i)].sources = held[size_t(i)].Raw();
     }
     workStart_ = start;
     workStop_ = stop;

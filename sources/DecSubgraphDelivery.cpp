@@ -476,6 +476,8 @@ int DecSubgraph::ReleaseVideoFrame() {
 int DecSubgraph::NextAudioFrameSamples() {
     double frame = m_OutputFrameDuration;
     double perFrame = frame > 0 ? 48000.0 * frame / 10000000.0 : 1920.0;
+    // A seek on the control thread resets the fraction under the same lock.
+    CLightLockHolder hold(m_AudioAccum.lock);
     m_AudioFraction += perFrame;
     int samples = int(std::floor(m_AudioFraction + 1e-9));
     m_AudioFraction -= samples;

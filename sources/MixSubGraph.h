@@ -134,7 +134,7 @@ public:
     // 7. Copied in by the player.
     std::atomic<int32_t> m_VideoDisabled{0};
     std::atomic<int32_t> m_AudioDisabled{0};
-    uint8_t m_ClipByte = 0;
+    std::atomic<uint8_t> m_ClipByte{0};   // the clip's disabled byte, set by the tick while the mixer reads it
     std::atomic<int32_t> m_LongWait{0};   // hand-off waits of 4000 ms
     std::atomic<int32_t> m_Offline{0};
     std::atomic<int32_t> m_OfflineWithVideo{0};

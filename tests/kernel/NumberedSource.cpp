@@ -8,6 +8,36 @@
 std::atomic<int> NumberedSource::live{0};
 std::atomic<int> NumberedSource::opened{0};
 
+namespace {
+
+std::mutex g_gateMutex;
+std::condition_variable g_gateChanged;
+bool g_gateOpen = true;
+int g_waiting = 0;
+
+}  // namespace
+
+void NumberedSource::CloseGate()
+{
+    std::lock_guard<std::mutex> hold(g_gateMutex);
+    g_gateOpen = false;
+}
+
+void NumberedSource::OpenGate()
+{
+    {
+        std::lock_guard<std::mutex> hold(g_gateMutex);
+        g_gateOpen = true;
+    }
+    g_gateChanged.notify_all();
+}
+
+int NumberedSource::WaitingAtGate()
+{
+    std::lock_guard<std::mutex> hold(g_gateMutex);
+    return g_waiting;
+}
+
 NumberedSource::NumberedSource() : MixSource(SOURCE_KIND_FILE)
 {
     ++live;
@@ -70,6 +100,13 @@ int NumberedSource::GetPositions(int64_t* current, int64_t* stop)
 int NumberedSource::GetVideoFrame(MediaBuffer** out, int a, int b, int, int, uint8_t)
 {
     if (!out) return -1;
+    if (std::strstr(m_MediaPath, "SLOW")) {
+        std::unique_lock<std::mutex> hold(g_gateMutex);
+        ++g_waiting;
+        g_gateChanged.notify_all();
+        g_gateChanged.wait(hold, [] { return g_gateOpen; });
+        --g_waiting;
+    }
     const int64_t start = int64_t(uint64_t(uint32_t(a)) | uint64_t(uint32_t(b)) << 32);
     const double mediaMs = trimIn + (double(start) / 10000 - clipStart) * speed;
     const int64_t frame = int64_t(std::floor(mediaMs / 40 + 0.5));

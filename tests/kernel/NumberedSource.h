@@ -2,9 +2,12 @@
 // A source for the kernel tests: its pictures carry the clip's id and the
 // media frame under the requested time in every pixel (0xFF000000 | id << 16 |
 // frame), and its sound is a constant per clip, mono for paths containing
-// "MONO". Paths containing "FAIL" do not open.
+// "MONO". Paths containing "FAIL" do not open; for paths containing "SLOW"
+// a picture is held back while the gate is closed.
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 #include "sources/MixSource.h"
@@ -35,6 +38,11 @@ public:
 
     static std::atomic<int> live;    // sources not yet deleted
     static std::atomic<int> opened;
+
+    // The gate of the slow sources, and how many wait at it.
+    static void CloseGate();
+    static void OpenGate();
+    static int WaitingAtGate();
 
     std::atomic<int> state{SOURCE_STOPPED};
     std::atomic<int> runs{0};

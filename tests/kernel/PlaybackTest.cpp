@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <future>
 #include <thread>
 
 #include "KernelTestSupport.h"
@@ -23,7 +25,9 @@
 #include "kernel/AppPlayKernel.h"
 #include "kernel/DeviceManager.h"
 #include "kernel/MultiGraphAudioMixer.h"
+#include "kernel/MultiGraphVideoMixer.h"
 #include "kernel/SingleOutPlayer.h"
+#include "model/EffectDissolve.h"
 #include "model/AppConfig.h"
 #include "model/Project.h"
 #include "model/Timeline.h"
@@ -62,8 +66,9 @@ protected:
         config.iTCOverlay = 0;
         config.iUse32BitsMode = 0;
         config.iUseMultiThreadMixer = 0;
+        Configure(config);
         media_ = folder_.MixDevices() + "/..";
-        for (const char* name : {"cam.media", "other.media", "MONO.media"}) std::ofstream(media_ + "/" + name) << "media";
+        for (const char* name : {"cam.media", "other.media", "MONO.media", "SLOW.media"}) std::ofstream(media_ + "/" + name) << "media";
         MultiGraphManager::SetSourceFactory([](int) { return new NumberedSource; });
         g_pDeviceManager = new DeviceManager;
         g_pDeviceManager->Initialize();
@@ -85,6 +90,8 @@ protected:
         EXPECT_TRUE(WaitFor([] { return NumberedSource::live == 0; })) << "sources left behind";
     }
 
+    // Settings a test needs before the kernel starts reading them.
+    virtual void Configure(CMainConfig&) {}
     // A timeline of video tracks holding the clips, given to the project and the kernel.
     void Use(int tracks, const std::vector<ClipSpec>& clips, double length = 8000)
     {
@@ -232,6 +239,36 @@ TEST_F(Playback, ASplitWhilePlayingHandsTheRunningSourceOnWithoutAGap)
         const uint32_t value = Shown();
         EXPECT_EQ(value & 0xFFFFu, uint32_t(frame)) << "output frame " << frame << ": a gap or a frozen frame at the cut";
         EXPECT_NE(value, kBlack);
+    }
+}
+
+TEST_F(Playback, ASplitAtThePlayTimeHandsTheSourceOnThoughTheFirstPieceHasEnded)
+{
+    Use(1, {{35, 0, 0, 6000, 0}});
+    ASSERT_TRUE(Bound({35}));
+    kernel_->Play(0, 8000, PLAYEND_NONE, 1.0f);
+    Step(10);
+    const auto before = kernel_->CopyBindings();
+    ASSERT_EQ(before.size(), 1u);
+    // Split at the clock itself: by the time the bindings see it, the first
+    // piece no longer lies under the play time.
+    const double at = Clock();
+    CTimeline edited;
+    edited.id = timelineId_;
+    project_.GetTimeline(&edited);
+    CTrack* track = edited.m_Tracks.GetAt(0);
+    CComponent* first = track->m_Components.GetAt(0);
+    first->stop = at;
+    first->duration = at;
+    track->m_Components.Add(MakeClip({36, 0, at, 6000, at}));
+    project_.SetTimeline(&edited);
+    kernel_->TimelineChanged();
+    ASSERT_TRUE(Bound({36}));
+    for (const auto& b : kernel_->CopyBindings())
+        if (b.clipId == 36) EXPECT_EQ(b.sourceObject, before[0].sourceObject) << "the second piece opened a new source";
+    for (int frame = 10; frame < 20; ++frame) {
+        Step();
+        EXPECT_EQ(Shown() & 0xFFFFu, uint32_t(frame)) << "output frame " << frame;
     }
 }
 
@@ -385,6 +422,54 @@ TEST_F(Playback, AnAudioClipIsHeardWithItsTrackLevelPanAndMute)
     }
 }
 
+TEST_F(Playback, ASoundClipPlayingThroughItsPicturesSourceIsHeardAndMeteredOnItsTrack)
+{
+    // Two angles as the demo has them: the pictures on video tracks, each
+    // sound on an audio track of its own linked to its picture; only the first on air.
+    auto* timeline = new CTimeline;
+    for (int type : {TRACK_VIDEO, TRACK_VIDEO, TRACK_AUDIO, TRACK_AUDIO}) {
+        auto* track = new CTrack;
+        track->type = type;
+        timeline->m_Tracks.Add(track);
+    }
+    for (int angle = 0; angle < 2; ++angle) {
+        CComponent* picture = MakeClip({0x21 + angle, angle, 0, 4000, 0});
+        CComponent* sound = MakeClip({0x31 + angle, 2 + angle, 0, 4000, 0, "cam.media", COMPONENT_AUDIO});
+        sound->videoStreams = 0;
+        sound->linkedId = picture->id;
+        for (uint8_t kind : {LEVEL_POINT_START_ANCHOR, LEVEL_POINT_END_ANCHOR}) {
+            auto* point = new CLevelPoint;
+            point->kind = kind;
+            point->value = 80;  // unity
+            point->time = kind == LEVEL_POINT_START_ANCHOR ? 0 : 60000;
+            sound->m_LevelPoints.Add(point);
+        }
+        if (angle == 1)
+            for (CComponent* clip : {picture, sound}) clip->videoDisabled = clip->audioDisabled = 1;
+        timeline->m_Tracks.GetAt(angle)->m_Components.Add(picture);
+        timeline->m_Tracks.GetAt(2 + angle)->m_Components.Add(sound);
+    }
+    timeline->length = 8000;
+    project_.AddTimeline(timeline);
+    kernel_->SetTimeline(timeline);
+    ASSERT_TRUE(Bound({0x21, 0x22, 0x31, 0x32}));
+    kernel_->Play(0, 8000, PLAYEND_NONE, 1.0f);
+    Step(4);
+    const int16_t s = NumberedSource::SampleOf(0x21);
+    EXPECT_EQ(Heard(), std::make_pair(s, s)) << "the angle on air on both sides, the other on neither";
+    // The meters' view of the bindings: each audio track's peak is its own sound's.
+    std::map<int, int> peaks;
+    ASSERT_TRUE(WaitFor([&] {
+        Step();
+        kernel_->RequestUpdateAndWait(50);
+        peaks.clear();
+        for (const auto& b : kernel_->CopyBindings())
+            if (b.clipType == COMPONENT_AUDIO && b.activeIndex != -1 && b.inside) peaks[b.track] = b.audioPeak;
+        return peaks[2] > 0;
+    })) << "the sound on air does not reach its track's meter";
+    EXPECT_EQ(peaks[3], 0) << "the angle off air is metered";
+}
+
 TEST_F(Playback, AMonoCameraIsHeardOnBothSides)
 {
     Use(1, {{91, 0, 0, 4000, 0, "MONO.media"}});
@@ -429,18 +514,28 @@ TEST_F(Playback, MutingAVideoTrackHidesItsOwnAngleWhateverTracksComeBefore)
     EXPECT_EQ(Shown(), NumberedSource::PixelOf(201, 2)) << "the muted top angle still shows, or the wrong one is hidden";
 }
 
-TEST_F(Playback, TheTimecodeBurnInSitsWhereTheSettingsPutIt)
+namespace {
+
+class PlaybackWithBurnIn : public Playback {
+protected:
+    void Configure(CMainConfig& config) override
+    {
+        config.iTCOverlay = 1;
+        config.iEnableFrameInOverlay = 0;
+        config.iOverlayPosX = 50;
+        config.iOverlayPosY = 80;
+    }
+};
+
+}  // namespace
+
+TEST_F(PlaybackWithBurnIn, TheTimecodeBurnInSitsWhereTheSettingsPutIt)
 {
     static int argc = 1;
     static char name[] = "kernel-test";
     static char* argv[] = {name, nullptr};
     static QGuiApplication* app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
     (void)app;
-    auto& config = g_AppConfig.m_MainConfig;
-    config.iTCOverlay = 1;
-    config.iEnableFrameInOverlay = 0;
-    config.iOverlayPosX = 50;
-    config.iOverlayPosY = 80;
     Use(1, {{211, 0, 0, 4000, 0}});
     ASSERT_TRUE(Bound({211}));
     kernel_->Play(0, 8000, PLAYEND_NONE, 1.0f);
@@ -468,6 +563,144 @@ TEST_F(Playback, TheTimecodeBurnInSitsWhereTheSettingsPutIt)
     EXPECT_NEAR((left + right) / 2.0, 360, 20) << "centred on 50 % of the width";
     EXPECT_NEAR((top + bottom) / 2.0, 576 * 0.8, 12) << "centred on 80 % of the height";
     EXPECT_LT(bottom - top, 40) << "one line of 24-pixel text";
+}
+
+TEST_F(Playback, AttachingAndDetachingNeverWaitForASlowSourcesPicture)
+{
+    Use(2, {{601, 0, 0, 6000, 0}});
+    ASSERT_TRUE(Bound({601}));
+    kernel_->Play(0, 8000, PLAYEND_NONE, 1.0f);
+    Step(2);
+    const auto bindings = kernel_->CopyBindings();
+    ASSERT_EQ(bindings.size(), 1u);
+    const SourceId bound{static_cast<MixSubGraph*>(bindings[0].sourceObject), bindings[0].sourceSerial};
+    // A source on the empty second layer that holds its picture back.
+    CComponent clip;
+    clip.type = COMPONENT_VIDEO;
+    const std::string path = media_ + "/SLOW.media";
+    SourceId slow;
+    ASSERT_EQ(kernel_->player->CreateSource(path.c_str(), &slow, &clip, 0, 0, 0), 0);
+    kernel_->player->FindSource(slow)->SetSuspended(0);
+    NumberedSource::CloseGate();
+    kernel_->player->AttachSourceToMixer(slow, kernel_->player->videoMixer, 1);
+    std::thread stepper([&] { StepNullOutput(folder_.LinkOf(NULL_PLUGIN), 1, 5000); });
+    ASSERT_TRUE(WaitFor([] { return NumberedSource::WaitingAtGate() > 0; })) << "the mixer never asked the slow source";
+
+    // While the mixer waits for that picture, sources come and go.
+    const int live = NumberedSource::live;
+    auto edits = std::async(std::launch::async, [&] {
+        kernel_->player->DetachSourceFromMixers(bound);
+        kernel_->player->AttachSourceToMixer(bound, kernel_->player->videoMixer, 0);
+        kernel_->player->RemoveSource(slow);
+    });
+    EXPECT_EQ(edits.wait_for(std::chrono::seconds(5)), std::future_status::ready)
+        << "attaching or detaching waited for a picture";
+    EXPECT_EQ(NumberedSource::live, live) << "the slow source went while the mixer was using it";
+    NumberedSource::OpenGate();
+    stepper.join();
+    edits.wait();
+    EXPECT_TRUE(WaitFor([&] { return NumberedSource::live == live - 1; })) << "the removed source stays after the frame";
+    // Past the frames mixed ahead (the one held up still had the slow source on top).
+    Step(4);
+    EXPECT_EQ(Shown() >> 16, NumberedSource::PixelOf(601, 0) >> 16) << "the source attached again plays";
+}
+
+namespace {
+
+// Transitions, titles and live inputs get their real sources; the media clips keep the test source.
+void RealSourcesForEffectsTitlesAndLive()
+{
+    MultiGraphManager::SetSourceFactory([](int type) -> MixSubGraph* {
+        if (type == COMPONENT_EFFECT || type == COMPONENT_TITLE || type == COMPONENT_LIVE) return nullptr;
+        return new NumberedSource;
+    });
+}
+
+int Channel(uint32_t value, int shift) { return int(value >> shift & 0xFF); }
+
+}  // namespace
+
+TEST_F(Playback, ATransitionBetweenTwoClipsMixesBothOfThem)
+{
+    RealSourcesForEffectsTitlesAndLive();
+    // A on the lowest track, the dissolve on the effect track above it, B on top.
+    auto* timeline = new CTimeline;
+    for (int type : {TRACK_VIDEO, TRACK_EFFECT, TRACK_VIDEO}) {
+        auto* track = new CTrack;
+        track->type = type;
+        timeline->m_Tracks.Add(track);
+    }
+    timeline->m_Tracks.GetAt(0)->m_Components.Add(MakeClip({0x110, 0, 0, 4000, 0}));
+    auto* dissolve = new CComponent;
+    dissolve->id = 0x120;
+    dissolve->type = COMPONENT_EFFECT;
+    dissolve->start = 1000;
+    dissolve->stop = 3000;
+    dissolve->duration = 2000;
+    dissolve->speed = 1.0f;
+    auto* effect = new CEffectDissolve;
+    effect->SetDuration(2000);
+    dissolve->m_Effects.Add(effect);
+    timeline->m_Tracks.GetAt(1)->m_Components.Add(dissolve);
+    timeline->m_Tracks.GetAt(2)->m_Components.Add(MakeClip({0x1F0, 2, 1000, 4000, 0}));
+    timeline->length = 8000;
+    project_.AddTimeline(timeline);
+    kernel_->SetTimeline(timeline);
+    ASSERT_TRUE(Bound({0x110}));
+    kernel_->Play(0, 8000, PLAYEND_NONE, 1.0f);
+    uint32_t middle = 0;
+    for (int frame = 0; frame < 85; ++frame) {
+        Step();
+        if (frame == 10) EXPECT_EQ(Shown(), NumberedSource::PixelOf(0x110, 10)) << "before the transition: A alone";
+        if (frame == 50) middle = Shown();
+        if (frame == 80) EXPECT_EQ(Shown(), NumberedSource::PixelOf(0x1F0, 80 - 25)) << "after the transition: B alone";
+    }
+    const uint32_t a = NumberedSource::PixelOf(0x110, 50), b = NumberedSource::PixelOf(0x1F0, 25);
+    EXPECT_NE(middle, a) << "the middle of the dissolve shows A alone";
+    EXPECT_NE(middle, b) << "the middle of the dissolve shows B alone";
+    // Half way, every channel in which they differ lies between A's and B's.
+    for (int shift : {16, 8, 0}) {
+        if (Channel(a, shift) == Channel(b, shift)) continue;
+        EXPECT_GT(Channel(middle, shift), std::min(Channel(a, shift), Channel(b, shift))) << shift;
+        EXPECT_LT(Channel(middle, shift), std::max(Channel(a, shift), Channel(b, shift))) << shift;
+    }
+}
+
+TEST_F(Playback, TitleAndLiveClipsAttachWhilePlayingWithoutStoppingIt)
+{
+    RealSourcesForEffectsTitlesAndLive();
+    auto* timeline = new CTimeline;
+    for (int k = 0; k < 3; ++k) {
+        auto* track = new CTrack;
+        track->type = TRACK_VIDEO;
+        timeline->m_Tracks.Add(track);
+    }
+    timeline->m_Tracks.GetAt(0)->m_Components.Add(MakeClip({0x130, 0, 0, 6000, 0}));
+    // Both enter two seconds in, after play has begun: a title whose file is
+    // missing (it plays offline) and a live input the null output does not have.
+    CComponent* title = MakeClip({0x131, 1, 2000, 4000, 0, "missing.title", COMPONENT_TITLE});
+    CComponent* live = MakeClip({0x132, 2, 2400, 4000, 0, "", COMPONENT_LIVE});
+    live->mediaPath[0] = 0;
+    live->live = 1;
+    timeline->m_Tracks.GetAt(1)->m_Components.Add(title);
+    timeline->m_Tracks.GetAt(2)->m_Components.Add(live);
+    timeline->length = 8000;
+    project_.AddTimeline(timeline);
+    kernel_->SetTimeline(timeline);
+    ASSERT_TRUE(Bound({0x130}));
+    kernel_->Play(0, 8000, PLAYEND_NONE, 1.0f);
+    for (int frame = 0; frame < 90; ++frame) {
+        Step();
+        ASSERT_EQ(Shown(), NumberedSource::PixelOf(0x130, frame)) << "output frame " << frame;
+    }
+    EXPECT_EQ(Clock(), 90 * 40.0);
+    bool titleBound = false, liveBound = false;
+    for (const auto& b : kernel_->CopyBindings()) {
+        titleBound = titleBound || (b.clipId == 0x131 && b.sourceObject);
+        liveBound = liveBound || (b.clipId == 0x132 && b.sourceObject);
+    }
+    EXPECT_TRUE(titleBound) << "the title clip has no source";
+    EXPECT_TRUE(liveBound) << "the live clip has no source";
 }
 
 namespace {

@@ -45,8 +45,17 @@ void FillClip(CComponent& clip, int32_t type, const std::string& media, const ch
         clip.aspectY = 9;
         clip.scaleMode = 2;   // the 720p angles fill the 1080p output
     }
-    clip.volume = 100.0f;
     clip.pan = 50.0f;
+    // The default volume, and a flat envelope at unity: a clip without one is silent.
+    if (type == COMPONENT_AUDIO) {
+        for (uint8_t kind : {LEVEL_POINT_START_ANCHOR, LEVEL_POINT_END_ANCHOR}) {
+            auto* point = new CLevelPoint;
+            point->kind = kind;
+            point->value = 80.0f;
+            point->time = kind == LEVEL_POINT_START_ANCHOR ? 0 : int64_t(lengthMs);
+            clip.m_LevelPoints.Add(point);
+        }
+    }
 }
 
 CTrack* MakeTrack(int32_t type, const char* name)
