@@ -73,6 +73,8 @@ public:
     void OnImportTimeline();
     void OnExportTimeline();
     void OnTimelineCommand(UINT id);
+    // Asks the timeline frame for the state of its command, whichever child is active.
+    void OnUpdateTimelineCommand(CCmdUI* ui);
     void OnZoomTool();
     void OnShowVUMeterWindow();
     void OnShowPreviewWindow();

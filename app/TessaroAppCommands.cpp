@@ -57,6 +57,9 @@ BEGIN_MESSAGE_MAP(CTessaroApp, CWinApp)
     ON_COMMAND_RANGE(33414, 33418, OnTimelineCommand)
     ON_COMMAND_RANGE(ID_TIMELINE2_CLIP_VOLUME_CHANGED, ID_TIMELINE2_CLIP_VOLUME_CHANGED, OnTimelineCommand)
     ON_COMMAND_RANGE(ID_MULTICAM_SEL_CAM1, ID_MULTICAM_SEL_CAM9, OnTimelineCommand)
+    // Undo and redo belong to the timeline window even while another child is active.
+    ON_COMMAND_RANGE(ID_EDIT_UNDO, ID_EDIT_REDO, OnTimelineCommand)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_EDIT_UNDO, ID_EDIT_REDO, OnUpdateTimelineCommand)
     ON_COMMAND(ID_SAVE_AND_EXIT, OnSaveAndExit)
     // Window presets, the settings dialog and the device dialogs are not in
     // this program yet: their commands are shown disabled.
@@ -117,6 +120,15 @@ void CTessaroApp::SendToTimelineFrame(UINT id)
 }
 
 void CTessaroApp::OnTimelineCommand(UINT id) { SendToTimelineFrame(id); }
+
+// The child frame's route ends at its own window, so this does not come back here.
+void CTessaroApp::OnUpdateTimelineCommand(CCmdUI* ui)
+{
+    const bool answered = g_pTimelineFrame && g_pTimelineFrame->m_hWnd &&
+                          g_pTimelineFrame->OnCmdMsg(ui->m_nID, (int)CN_UPDATE_COMMAND_UI, ui, nullptr);
+    if (!answered)
+        ui->Enable(FALSE);
+}
 
 void CTessaroApp::OnImportTimeline()
 {

@@ -25,3 +25,7 @@
 #define IDS_INVALID_POINT 149
 #define IDS_INVALID_IN_OUT 150
 #define IDS_TIMELINE_WARNING_CAPTION 151
+
+// Base texts of the Undo and Redo menu items.
+#define IDS_TIMELINE_UNDO 57646
+#define IDS_TIMELINE_REDO 57647

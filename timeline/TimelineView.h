@@ -20,6 +20,9 @@ public:
     void OnInitialUpdate() override;
     void Reinitialize();
     int ReloadTimeline(BOOL redraw);
+    // After an undo or redo restored the project's timeline: the copy, the
+    // kernel and every clip's media follow it.
+    void ReloadAfterUndo();
     int CreateTrackWindows();
     int UpdateTrackWindows();
     void DeleteTrackWindows();

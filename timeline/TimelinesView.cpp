@@ -52,6 +52,10 @@ BEGIN_MESSAGE_MAP(CTimelinesView, CCustomFormView)
     ON_WM_RBUTTONUP()
     ON_NOTIFY(TCN_SELCHANGE, IDC_TIMELINE_TABS, OnTabSelChange)
     ON_COMMAND(ID_TIMELINE_UPDATE_TIMELINE_LIST, OnUpdateTimelineList)
+    ON_COMMAND(ID_EDIT_UNDO, OnUndo)
+    ON_COMMAND(ID_EDIT_REDO, OnRedo)
+    ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO, OnUpdateUndo)
+    ON_UPDATE_COMMAND_UI(ID_EDIT_REDO, OnUpdateRedo)
 END_MESSAGE_MAP()
 
 CTimelinesView::CTimelinesView() : CCustomFormView(IDD_TIMELINES_VIEW), m_pCopies(new CTimelineList) {}

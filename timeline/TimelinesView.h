@@ -58,5 +58,14 @@ protected:
     afx_msg void OnTabSelChange(NMHDR* header, LRESULT* result);
     afx_msg void OnUpdateTimelineList();
     afx_msg void OnRButtonUp(UINT flags, CPoint point) {}
+
+    // Undo and redo of whole timelines (TimelinesViewUndo.cpp).
+    afx_msg void OnUndo();
+    afx_msg void OnRedo();
+    afx_msg void OnUpdateUndo(CCmdUI* ui);
+    afx_msg void OnUpdateRedo(CCmdUI* ui);
+    // Applies the top undo (or redo) entry whose timeline has an open tab;
+    // answers whether one was applied.
+    bool ApplyUndoEntry(bool redo);
     DECLARE_MESSAGE_MAP()
 };
