@@ -444,7 +444,7 @@ int TranslateAccelerator(HWND hwnd, HACCEL table, MSG* msg)
     const bool character = msg->message == WM_CHAR || msg->message == WM_SYSCHAR;
     if (!keyDown && !character)
         return 0;
-    const bool shift = IsInputKeyDown(VK_SHIFT), ctrl = IsInputKeyDown(VK_CONTROL), alt = IsInputKeyDown(VK_MENU);
+    const bool shift = IsQueueKeyDown(VK_SHIFT), ctrl = IsQueueKeyDown(VK_CONTROL), alt = IsQueueKeyDown(VK_MENU);
     for (const ACCEL& a : t->entries) {
         bool match = false;
         if (a.fVirt & FVIRTKEY) {

@@ -136,6 +136,11 @@ void InjectKey(UINT message, UINT vk, UINT repeatAndFlags = 1);
 void InjectChar(UINT codePoint);
 void SetInputKeyState(int vk, bool down);
 bool IsInputKeyDown(int vk);
+// The key state as of the key messages this program has taken from its queue,
+// as the keyboard state of a Win32 thread: a key's modifiers are those held
+// when it was pressed, however far the desktop's events ran ahead.
+bool IsQueueKeyDown(int vk);
+void UiNoteKeyMessageTaken(const MSG& msg);
 
 // The character the translate step makes of a key with the keys held now; 0 for none.
 UINT UiCharOfKey(UINT vk);

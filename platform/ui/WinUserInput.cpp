@@ -18,6 +18,7 @@ using namespace uiwin;
 
 namespace {
 std::array<std::atomic<bool>, 256> g_keys{};
+std::array<std::atomic<bool>, 256> g_queueKeys{};
 
 struct ClickMemory {
     HWND hwnd = nullptr;
@@ -44,19 +45,44 @@ bool WantsDoubleClicks(HWND h, UINT dblMessage)
 }
 }  // namespace
 
+namespace {
+void SetKey(std::array<std::atomic<bool>, 256>& keys, int vk, bool down)
+{
+    keys[vk] = down;
+    if (vk == VK_LSHIFT || vk == VK_RSHIFT)
+        keys[VK_SHIFT] = down;
+    if (vk == VK_LCONTROL || vk == VK_RCONTROL)
+        keys[VK_CONTROL] = down;
+}
+
+// What the desktop reports now; the queue state follows when the message is taken.
+void SetPhysicalKeyState(int vk, bool down)
+{
+    if (vk < 0 || vk > 255)
+        return;
+    SetKey(g_keys, vk, down);
+    SetKeyStateForInput(vk, down);
+}
+}  // namespace
+
 void SetInputKeyState(int vk, bool down)
 {
     if (vk < 0 || vk > 255)
         return;
-    g_keys[vk] = down;
-    if (vk == VK_LSHIFT || vk == VK_RSHIFT)
-        g_keys[VK_SHIFT] = down;
-    if (vk == VK_LCONTROL || vk == VK_RCONTROL)
-        g_keys[VK_CONTROL] = down;
-    SetKeyStateForInput(vk, down);
+    SetPhysicalKeyState(vk, down);
+    SetKey(g_queueKeys, vk, down);
 }
 
 bool IsInputKeyDown(int vk) { return vk >= 0 && vk <= 255 && g_keys[vk].load(); }
+
+bool IsQueueKeyDown(int vk) { return vk >= 0 && vk <= 255 && g_queueKeys[vk].load(); }
+
+void UiNoteKeyMessageTaken(const MSG& msg)
+{
+    const bool down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
+    if ((down || msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP) && msg.wParam <= 255)
+        SetKey(g_queueKeys, (int)msg.wParam, down);
+}
 
 HWND SetFocus(HWND h)
 {
@@ -330,7 +356,7 @@ void InjectKey(UINT message, UINT vk, UINT repeatAndFlags)
 {
     const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
     const bool wasDown = IsInputKeyDown((int)vk);
-    SetInputKeyState((int)vk, down);
+    SetPhysicalKeyState((int)vk, down);
     HWND target = GetFocus() ? GetFocus() : GetActiveWindow();
     if (IsWindow(State().menu))
         target = State().menu;

@@ -48,6 +48,8 @@ bool TakeOne(MSG* msg, HWND filter, bool remove)
     q->ServeCalls();
     if (q->TakePosted(msg, remove, filter)) {
         t_messageTime = GetTickCount();
+        if (remove)
+            UiNoteKeyMessageTaken(*msg);
         return true;
     }
     int code = 0;

@@ -94,6 +94,24 @@ TEST(MainFrame, KeysReachTheirCommands)
     }
 }
 
+// The desktop may deliver a whole Ctrl+Z (both presses and both releases)
+// before the program takes the first of them: the Z still counts with Ctrl.
+TEST(MainFrame, AKeyKeepsTheModifiersHeldWhenItWasPressed)
+{
+    OpenProgram p("chord");
+    CMainFrame& frame = p.Frame();
+    frame.SetFocus();
+    CommandSpy spy(frame);
+    InjectKey(WM_KEYDOWN, VK_CONTROL);
+    InjectKey(WM_KEYDOWN, 'Z');
+    InjectKey(WM_KEYUP, 'Z');
+    InjectKey(WM_KEYUP, VK_CONTROL);
+    p.session->ui.Pump();
+    const auto seen = spy.All();
+    EXPECT_NE(std::find(seen.begin(), seen.end(), ID_EDIT_UNDO), seen.end());
+    EXPECT_EQ(std::find(seen.begin(), seen.end(), ID_ZOOM_TOOL), seen.end());
+}
+
 TEST(MainFrame, DigitsTypedIntoATextFieldDoNotCut)
 {
     OpenProgram p("typing");
