@@ -51,24 +51,12 @@ double NullDevice::FrameDuration100ns() const
 
 int NullDevice::SetVideoOutputCallback(MixOutputCallback callback, void* context)
 {
-    return SetCallback(video_, callback, context);
+    return video_.SetCallback(callback, context);
 }
 
 int NullDevice::SetAudioOutputCallback(MixOutputCallback callback, void* context)
 {
-    return SetCallback(audio_, callback, context);
-}
-
-int NullDevice::SetCallback(Stream& stream, MixOutputCallback callback, void* context)
-{
-    std::unique_lock<std::mutex> lock(stream.mutex);
-    // A caller that clears the callback may free the context right after, so
-    // wait out a call in flight; the stream's own thread must not wait for itself.
-    if (std::this_thread::get_id() != stream.threadId)
-        stream.changed.wait(lock, [&] { return !stream.inFlight; });
-    stream.callback = callback;
-    stream.context = callback ? context : nullptr;
-    return 0;
+    return audio_.SetCallback(callback, context);
 }
 
 int NullDevice::GetVideoMediaType(AM_MEDIA_TYPE* type)

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "kernel/MixDevice.h"
+#include "plugins/devices/OutputStream.h"
 
 class NullDevice : public MixDevice {
 public:
@@ -49,21 +50,12 @@ public:
     static int TakeLatenessOfFirst(int64_t* out, int max);
 
 private:
-    struct Stream {
-        std::mutex mutex;
-        std::condition_variable changed;
-        MixOutputCallback callback = nullptr;
-        void* context = nullptr;
-        bool inFlight = false;
-        std::thread::id threadId;
+    struct Stream : OutputStream {
         int64_t permits = 0;     // stepping mode
         int64_t framesRun = 0;
-        MediaBuffer sample;
-        std::vector<uint8_t> memory;
         std::vector<uint8_t> last;   // stepping mode: what the host put into the last sample
     };
 
-    int SetCallback(Stream& stream, MixOutputCallback callback, void* context);
     void StreamThread(Stream& stream, bool video);
     void PrepareSample(Stream& stream, bool video, int64_t frameIndex);
     double FrameDuration100ns() const;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "kernel/MixDevice.h"
+#include "plugins/devices/OutputStream.h"
 #include "plugins/devices/System/FrameRate.h"
 
 // What a running output has done, for tests and measurements.
@@ -55,18 +56,8 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    struct Stream {
-        std::mutex mutex;
-        std::condition_variable changed;
-        MixOutputCallback callback = nullptr;
-        void* context = nullptr;
-        bool inFlight = false;
-        std::thread::id threadId;
-        MediaBuffer sample;
-        std::vector<uint8_t> memory;
-    };
+    using Stream = OutputStream;
 
-    int SetCallback(Stream& stream, MixOutputCallback callback, void* context);
     // Runs the stream's callback on the prepared sample; answers false when stopping.
     void RunCallback(Stream& stream);
     void PrepareVideo(int64_t frame);
