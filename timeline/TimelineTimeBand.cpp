@@ -1,4 +1,4 @@
-#include "timeline/TimelinePanels.h"
+#include "timeline/TimelineTimeBand.h"
 
 #include "model/Project.h"
 #include "res/TimelineResource.h"
@@ -6,41 +6,11 @@
 
 #include <algorithm>
 
-CTimelineTool* g_pTimelineTool = nullptr;
-CTimelineZoom* g_pActiveZoom = nullptr;
-
-static void CopyTimeline(CTimeline& into, const CTimeline* from)
-{
-    if (from)
-        into = *from;
-}
-
-CTimelineZoom::CTimelineZoom(CWnd* host, const CTimeline* timeline) : CChildDialog(IDD_TIMELINE_ZOOM, host)
-{
-    CopyTimeline(m_Timeline, timeline);
-}
-
-CTimelineZoom::~CTimelineZoom()
-{
-    if (g_pActiveZoom == this)
-        g_pActiveZoom = nullptr;
-    DestroyChild();
-}
-
-int CTimelineZoom::Reload(BOOL redraw)
-{
-    if (!g_pProject)
-        return -1;
-    g_pProject->GetTimeline(&m_Timeline);
-    if (redraw && m_hWnd)
-        Invalidate();
-    return 0;
-}
-
 CTimelineTimeBand::CTimelineTimeBand(CWnd* host, const CTimeline* timeline)
     : CChildDialog(IDD_TIMELINE_TIME_BAND, host)
 {
-    CopyTimeline(m_Timeline, timeline);
+    if (timeline)
+        m_Timeline = *timeline;
     ApplyZoom();
 }
 
@@ -82,24 +52,4 @@ void CTimelineTimeBand::RefreshMarkers()
         Invalidate();
     if (m_pHost && m_pHost->GetSafeHwnd())
         m_pHost->PostMessage(WM_COMMAND, 32841, 0);
-}
-
-CTimelineTool::CTimelineTool(CWnd* host, const CTimeline* timeline) : CChildDialog(IDD_TIMELINE_TOOL, host)
-{
-    CopyTimeline(m_Timeline, timeline);
-}
-
-CTimelineTool::~CTimelineTool()
-{
-    if (g_pTimelineTool == this)
-        g_pTimelineTool = nullptr;
-    DestroyChild();
-}
-
-void CTimelineTool::SetTimeline(const CTimeline* timeline) { CopyTimeline(m_Timeline, timeline); }
-
-void CTimelineTool::SetInfoText(const char* caption, const char* values)
-{
-    m_InfoCaption = caption ? caption : "";
-    m_InfoValues = values ? values : "";
 }
