@@ -21,8 +21,12 @@ void ClipReplaceDialog::DoDataExchange(CDataExchange* pDX)
 
 BOOL ClipReplaceDialog::OnInitDialog()
 {
-    if (m_EffectOption == -1)
+    if (m_EffectOption == -1) {
         m_EffectOption = ReadClipDialogValue(kReplaceDialogKey, "iEffectOption", 1);
+        // A hand-edited index would leave no button checked and come back as -1.
+        if (m_EffectOption < 0 || m_EffectOption > 2)
+            m_EffectOption = 1;
+    }
     CCustomDialog::OnInitDialog();
     // With both forbidden the choice stays on the source's length, shown
     // disabled: the caller decides what that means.

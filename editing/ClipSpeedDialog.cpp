@@ -42,6 +42,9 @@ BOOL ClipSpeedDialog::OnInitDialog()
         m_NewSpeed = ReadClipDialogValue(kSpeedDialogKey, "iDefaultSpeedChange", 10000) / 100.0f;
         m_CurTrimVal = ReadClipDialogValue(kSpeedDialogKey, "m_CurTrimVal", 0);
         m_VarSpeedMode = ReadClipDialogValue(kSpeedDialogKey, "m_VarSpeedMode", 0);
+        // A hand-edited index would leave no button checked and come back as -1.
+        if (m_VarSpeedMode < 0 || m_VarSpeedMode > 3)
+            m_VarSpeedMode = 0;
         m_KeepDur = ReadClipDialogValue(kSpeedDialogKey, "m_KeepDur", 0);
     }
     CCustomDialog::OnInitDialog();

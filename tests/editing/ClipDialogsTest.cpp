@@ -590,6 +590,22 @@ TEST_F(ClipDialogs, ReplaceDialogStartsOnAnAllowedDurationAndRemembersTheEffects
     EXPECT_EQ(Remembered("ClipReplaceDialog", "iEffectOption"), 0) << "written on every OK";
 }
 
+// A store edited by hand: an index no button stands for gives the default,
+// never a choice of -1.
+TEST_F(ClipDialogs, RememberedChoicesOutOfRangeGiveTheDefault)
+{
+    Remember("SpeedDialog", "m_VarSpeedMode", 9);
+    Remember("ClipReplaceDialog", "iEffectOption", -3);
+    ClipSpeedDialog speed;
+    bool bothFields = false;
+    RunModal(speed, [&](CDialog& d) { bothFields = Checked(d, IDC_SPEED_BOTH_FIELDS); });
+    EXPECT_TRUE(bothFields);
+    EXPECT_EQ(speed.m_VarSpeedMode, 0);
+    ClipReplaceDialog replace;
+    RunModal(replace, nullptr);
+    EXPECT_EQ(replace.m_EffectOption, 1);
+}
+
 namespace {
 std::string g_PickerInitial;
 UINT g_PickerFlags = 0;
