@@ -47,6 +47,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The test's scratch folder (CTest gives each program its own).
+fs::path WorkFolder()
+{
+    const char* work = std::getenv("TESSARO_TEST_WORK");
+    return fs::absolute(work && *work ? work : ".");
+}
+
 const char* const kDialogKeys[] = {"SpeedDialog", "FadeDialog", "FadeDialogVid", "TransitionDialog",
                                    "ClipReplaceDialog"};
 
@@ -777,7 +784,7 @@ TEST_F(ClipDialogs, ClipInfoOfALiveClipAndTheFolderOfAFile)
     live.live = 1;
     live.liveInput = 1;
     live.frameDuration = 0;   // the default rate then
-    const fs::path work = fs::path(std::getenv("TESSARO_TEST_WORK") ? std::getenv("TESSARO_TEST_WORK") : ".");
+    const fs::path work = WorkFolder();
     const fs::path record = work / "opened.txt";
     const fs::path opener = work / "opener.sh";
     {
@@ -820,7 +827,7 @@ TEST_F(ClipDialogs, ClipInfoOfALiveClipAndTheFolderOfAFile)
 
 TEST_F(ClipDialogs, NewTimelineRefusesANameThatExistsOrLeavesTheFolder)
 {
-    const fs::path work = fs::path(std::getenv("TESSARO_TEST_WORK") ? std::getenv("TESSARO_TEST_WORK") : ".") / "tl";
+    const fs::path work = WorkFolder() / "tl";
     fs::create_directories(work);
     std::ofstream(work / "Main.Qdt") << "x";
     const CString folder = (work.string() + "/").c_str();
@@ -921,6 +928,46 @@ TEST_F(ClipDialogs, GoToInReferenceModeShowsAndReturnsTheTime)
     EXPECT_EQ(dialog.m_Time, 1480);
 }
 
+namespace {
+// The labels, buttons and group titles whose text is wider than the room
+// the control gives it, in the font it is drawn with.
+std::vector<std::string> TextsThatDoNotFit(CDialog& d)
+{
+    std::vector<std::string> cut;
+    for (HWND h = ::GetWindow(d.m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+        CWnd* control = CWnd::FromHandle(h);
+        const bool button = dynamic_cast<CButton*>(control) != nullptr;
+        if (!button && dynamic_cast<CStatic*>(control) == nullptr)
+            continue;
+        CString text;
+        control->GetWindowText(text);
+        if (text.IsEmpty())
+            continue;
+        const UINT kind = GetWindowLongStyle(h) & 0x0F;
+        CClientDC dc(control);
+        CFont* font = CFont::FromHandle((HFONT)control->SendMessage(WM_GETFONT));
+        int room = 0;
+        RECT r;
+        control->GetClientRect(&r);
+        room = r.right;
+        if (auto* skinned = dynamic_cast<CCustomCheckButton*>(control)) {
+            font = &skinned->m_Font;   // the skinned box draws its text in its own font
+            room -= 15;
+        } else if (button && (kind == BS_GROUPBOX)) {
+            room -= 16;
+        } else if (button) {
+            room -= 4;
+        }
+        CFont* old = dc.SelectObject(font);
+        const int width = dc.GetTextExtent(text).cx;
+        dc.SelectObject(old);
+        if (width > room)
+            cut.push_back(std::string(text.GetString()) + " (" + std::to_string(width) + " > " + std::to_string(room) + ")");
+    }
+    return cut;
+}
+}  // namespace
+
 // ---- Pictures for a person to look at, in English and Italian.
 
 TEST_F(ClipDialogs, EveryDialogRendersInBothLanguages)
@@ -951,14 +998,24 @@ TEST_F(ClipDialogs, EveryDialogRendersInBothLanguages)
     };
     for (int language : {UiLanguage_English, UiLanguage_Italian}) {
         UiSetResourceLanguage(language);
+        for (UINT id : {IDS_TIMELINE_RECAPTURE, IDS_FILE_ALREADY_EXISTS, IDS_WARNING_TITLE, IDS_BAD_TIMELINE_NAME,
+                        IDS_FADE_CAPTION_AUDIO, IDS_FADE_CAPTION_VIDEO, IDS_FADE_CAPTION_DMX, IDS_SET_REF_TIME,
+                        IDS_OBJECT_DIRECTORY}) {
+            CString text;
+            EXPECT_TRUE(text.LoadString(id)) << id;
+        }
         for (const Shot& s : shots) {
             auto dialog = s.make();
             std::string png;
+            std::vector<std::string> cut;
             RunModal(*dialog, [&](CDialog& d) {
+                cut = TextsThatDoNotFit(d);
                 png = ui.SavePng(d, std::string("clip-dialog-") + s.name + (language == UiLanguage_Italian ? "-it" : "") +
                                         ".png");
             }, IDCANCEL);
             EXPECT_FALSE(png.empty()) << s.name;
+            for (const std::string& text : cut)
+                ADD_FAILURE() << s.name << (language == UiLanguage_Italian ? " (it)" : "") << ": " << text;
         }
     }
 }
