@@ -107,14 +107,6 @@ ClipInfoDialog::ClipInfoDialog(CWnd* parent, CComponent* clip)
         m_Clip = *clip;
 }
 
-CString ClipInfoDialog::FieldText(int id) const
-{
-    for (int i = 0; i < kFieldCount; ++i)
-        if (kInfoFieldIds[i] == id)
-            return m_Fields[i];
-    return CString();
-}
-
 void ClipInfoDialog::SetField(int id, const CString& text)
 {
     for (int i = 0; i < kFieldCount; ++i)

@@ -25,8 +25,6 @@ public:
     // The read-only texts, in the order of kInfoFieldIds (ClipInfoDialog.cpp).
     static constexpr int kFieldCount = 27;
     CString m_Fields[kFieldCount];
-    // The text shown in the field of this control id ("" for an unknown id).
-    CString FieldText(int id) const;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

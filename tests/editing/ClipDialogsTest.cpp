@@ -775,6 +775,14 @@ TEST_F(ClipDialogs, ClipInfoEditsReachTheCallersClipOnOk)
     EXPECT_EQ(clip.fieldMode, 0);
     EXPECT_EQ(clip.trimIn, 0.0) << "a negative trim in is stored as 0";
     EXPECT_EQ(clip.start, 0.0);
+
+    // A long title is cut to its field between characters, not inside one.
+    std::string accents = "x";
+    for (int i = 0; i < 100; ++i)
+        accents += "\xC3\xA8";
+    ClipInfoDialog retitled(nullptr, &clip);
+    RunModal(retitled, [&](CDialog& d) { Type(d, IDC_INFO_TITLE, accents.c_str()); });
+    EXPECT_EQ(std::string(clip.title), accents.substr(0, 125)) << "126 bytes would split the last one";
 }
 
 TEST_F(ClipDialogs, ClipInfoOfALiveClipAndTheFolderOfAFile)
