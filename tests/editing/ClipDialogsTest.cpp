@@ -772,9 +772,11 @@ TEST_F(ClipDialogs, ClipInfoEditsReachTheCallersClipOnOk)
     EXPECT_EQ(std::string(clip.note), std::string(199, 'n')) << "cut to the field";
     EXPECT_EQ(clip.aspectX, 0);
     EXPECT_EQ(clip.aspectY, 0);
-    EXPECT_EQ(clip.fieldMode, 0);
-    EXPECT_EQ(clip.trimIn, 0.0) << "a negative trim in is stored as 0";
-    EXPECT_EQ(clip.start, 0.0);
+    const int32_t fieldMode = clip.fieldMode;
+    EXPECT_EQ(fieldMode, 0);
+    const double trimIn = clip.trimIn, start = clip.start;   // packed: copied out
+    EXPECT_EQ(trimIn, 0.0) << "a negative trim in is stored as 0";
+    EXPECT_EQ(start, 0.0);
 
     // A long title is cut to its field between characters, not inside one.
     std::string accents = "x";
