@@ -3,6 +3,7 @@
 // Cancel pressed. What the caller reads afterwards, what the dialog
 // remembers in the registry, and what it refuses.
 
+#include "app/FolderPickerHook.h"
 #include "editing/ClipAspectRatioDialog.h"
 #include "editing/ClipFadeDialog.h"
 #include "editing/ClipFieldModeDialog.h"
@@ -26,9 +27,11 @@
 #include "model/FolderPicker.h"
 #include "model/RegistryHelper.h"
 #include "model/Timecode.h"
+#include "platform/ui/CommonDialogTemplates.h"
 #include "platform/ui/Mfc.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/UiTestApp.h"
+#include "platform/win32/Path.h"
 #include "platform/win32/Process.h"
 #include "res/ClipDialogIds.h"
 #include "res/Resources.h"
@@ -661,6 +664,29 @@ TEST_F(ClipDialogs, RestoreDialogTakesTheChosenFolderAndTheAction)
     RunModal(cancelled, [&](CDialog& d) { ClickButton(d, IDC_RESTORE_BROWSE); });
     EXPECT_STREQ(cancelled.m_RetryDirectory, "D:\\Shoot\\") << "a cancelled picker changes nothing";
     SetFolderPickerHook(previous);
+}
+
+TEST_F(ClipDialogs, RestoreDialogPicksAFolderThroughTheFolderBrowser)
+{
+    InstallFolderPickerHook();
+    const fs::path folder = WorkFolder() / "found";
+    fs::create_directories(folder);
+    const std::string stored = HostToStoredPath(folder.string());
+    ClipRestoreDialog dialog;
+    dialog.m_RetryDirectory = stored.c_str();
+    std::string title;
+    RunModal(dialog, [&](CDialog& d) {
+        // The browser opens on the retry folder; the person takes it.
+        UiTestHooks::AnswerDialog(UI_IDD_FOLDERBROWSER, IDOK, [&](CDialog& browser) {
+            CString text;
+            browser.GetDlgItemText(UI_IDC_BROWSE_TITLE, text);
+            title = text.GetString();
+            browser.SendMessage(WM_COMMAND, IDOK);
+        });
+        ClickButton(d, IDC_RESTORE_BROWSE);
+    });
+    EXPECT_EQ(title, "Object Directory");
+    EXPECT_EQ(std::string(dialog.m_RetryDirectory), stored + "\\");
 }
 
 // ---- Clip information.
