@@ -2,11 +2,11 @@
 
 #include "kernel/CompPlayerBind.h"
 #include "model/Component.h"
+#include "model/SystemUtils.h"
 #include "model/Timecode.h"
 #include "monitor/ThumbnailServer.h"
 #include "platform/imageconverter/ImageConverter.h"
 #include "platform/win32/File.h"
-#include "model/SystemUtils.h"
 #include "sources/ClipEffects.h"
 #include "sources/PlaceholderPicture.h"
 #include "sources/SourceConverter.h"
@@ -150,6 +150,7 @@ int TitleSubgraph::CueStill(CComponent* clip, CompPlayerBind* binding, double ti
     CLightLockHolder picture(m_PictureLock, 1);
     FreeTitlePicture();
     // Without the thumbnail service, or its picture, the title picture stays empty.
+    if (width > 16384 || height > 16384) return 0;
     int32_t bytes = width * height * 4;
     void* block = AllocBuffers(3, bytes, 0, 32);
     if (!block) return 0;
