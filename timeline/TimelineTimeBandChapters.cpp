@@ -10,6 +10,7 @@
 #include "res/TimelineResource.h"
 #include "timeline/TimelineDialog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>

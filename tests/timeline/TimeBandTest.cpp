@@ -318,8 +318,12 @@ TEST(TimeBand, ClickAndDragOnTheScaleSeekTheKernel)
     s.program->ui.Click(ruler->m_hWnd, POINT{101, 35});
     s.Pump();
     EXPECT_EQ(g_pPlayKernel->GetCurrentFrame(), 100);
-    // A move with no button pressed does not seek.
+    // A move with no button pressed does not seek, nor does a click on the bars.
     s.program->ui.MouseMove(ruler->m_hWnd, POINT{161, 35});
+    EXPECT_EQ(g_pPlayKernel->GetCurrentFrame(), 100);
+    s.program->ui.Click(ruler->m_hWnd, POINT{161, 20});
+    s.program->ui.Click(ruler->m_hWnd, POINT{161, 5});
+    s.Pump();
     EXPECT_EQ(g_pPlayKernel->GetCurrentFrame(), 100);
 }
 
@@ -373,28 +377,28 @@ TEST(TimeBand, MovieBarDragsChangeTheMovieRangeWithinTheTimelineAndUndo)
         double to;
         bool ctrl;
         MovieRange expected;
-        int blocked;
+        int64_t snapFrame;  // where the kernel was located, -1 for no snap
     } cases[] = {
         // Pressed on the body 10 frames after the in point, moved 40 frames right.
         {"move", ID_TIMELINE_START_MOVE, ID_TIMELINE_UPDATE_MOVE, ID_TIMELINE_END_MOVE, 60, -10, 100, true,
-         {3600, 10000}, 0},
+         {3600, 10000}, -1},
         {"move left of 0 stops at 0", ID_TIMELINE_START_MOVE, ID_TIMELINE_UPDATE_MOVE, ID_TIMELINE_END_MOVE, 100, -10,
-         0, true, {0, 10000}, 1},
+         0, true, {0, 10000}, -1},
         {"move past the end stops at the end", ID_TIMELINE_START_MOVE, ID_TIMELINE_UPDATE_MOVE, ID_TIMELINE_END_MOVE,
-         100, -10, 700, true, {20000, 10000}, 1},
+         100, -10, 700, true, {20000, 10000}, -1},
         // The in point 2 frames off the clip start at frame 125 snaps to it.
         {"snapped move", ID_TIMELINE_START_MOVE, ID_TIMELINE_UPDATE_MOVE, ID_TIMELINE_END_MOVE, 510, -10, 137, false,
-         {5000, 10000}, 0},
+         {5000, 10000}, 125},
         {"ctrl: no snap", ID_TIMELINE_START_MOVE, ID_TIMELINE_UPDATE_MOVE, ID_TIMELINE_END_MOVE, 135, -10, 137, true,
-         {5080, 10000}, 0},
+         {5080, 10000}, -1},
         {"set in", ID_TIMELINE_START_SET_IN, ID_TIMELINE_UPDATE_SET_IN, ID_TIMELINE_END_SET_IN, 127, 0, 152, true,
-         {6080, 9000}, 0},
+         {6080, 9000}, -1},
         // Beyond the out point (frame 377) the in point stops a frame before it.
         {"set in beyond out", ID_TIMELINE_START_SET_IN, ID_TIMELINE_UPDATE_SET_IN, ID_TIMELINE_END_SET_IN, 152, 0,
-         500, true, {15040, 40}, 1},
+         500, true, {15040, 40}, -1},
         // The out point 2 frames off the other timeline's clip end at frame 500 snaps to it.
         {"set out snaps to another timeline's clip", ID_TIMELINE_START_SET_OUT, ID_TIMELINE_UPDATE_SET_OUT,
-         ID_TIMELINE_END_SET_OUT, 377, 0, 498, false, {15040, 4960}, 0},
+         ID_TIMELINE_END_SET_OUT, 377, 0, 498, false, {15040, 4960}, 500},
     };
     int pushed = 0;
     for (const Case& c : cases) {
@@ -409,6 +413,8 @@ TEST(TimeBand, MovieBarDragsChangeTheMovieRangeWithinTheTimelineAndUndo)
         EXPECT_EQ(g_EditState, EDIT_STATE_IDLE) << c.what;
         EXPECT_EQ(g_DragContext.blocked, 0) << c.what << ": cleared at the end";
         EXPECT_EQ(UndoLabel(), "Movie Change") << c.what;
+        if (c.snapFrame >= 0)
+            EXPECT_EQ(g_pPlayKernel->GetCurrentFrame(), c.snapFrame) << c.what << ": the kernel shows the snap point";
         // The movie bar shows the new range.
         CComponentBase* item = ruler->m_pMovieBar->GetItem(0);
         ASSERT_NE(item, nullptr);
@@ -424,6 +430,7 @@ TEST(TimeBand, MovieBarDragsChangeTheMovieRangeWithinTheTimelineAndUndo)
     s.Pump();
     EXPECT_DOUBLE_EQ(ProjectMovieRange().start, 15040);
     EXPECT_DOUBLE_EQ(ProjectMovieRange().length, 40);
+    EXPECT_DOUBLE_EQ(ruler->m_pMovieBar->GetItem(0)->m_Clip.stop, 15080) << "the ruler shows the range undone";
 }
 
 TEST(TimeBand, MovieBarDragLimitsAreReportedWhileTheDragRuns)
@@ -595,6 +602,14 @@ TEST(TimeBand, RightClickMenuOnTheScaleOnlyAndItsMarkerCommandsReachTheView)
                                             "Export Chapter Markers (Text file)",
                                             "Export Chapter Markers (Text file for DVDStyler)"};
     EXPECT_EQ(shown[0], expected);
+
+    // The marker commands go past the dialog and the tab view to the editor view.
+    CommandSpy view(*s.View());
+    UiTestHooks::AnswerPopupMenu(33255);
+    s.program->ui.Click(ruler->m_hWnd, POINT{100, 38}, true);
+    s.Pump();
+    const std::vector<UINT> reached = view.All();
+    EXPECT_NE(std::find(reached.begin(), reached.end(), 33255u), reached.end());
 }
 
 TEST(TimeBand, ChapterExportsWriteTheChaptersOfTheMovieRange)
