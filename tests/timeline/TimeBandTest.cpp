@@ -413,8 +413,9 @@ TEST(TimeBand, MovieBarDragsChangeTheMovieRangeWithinTheTimelineAndUndo)
         EXPECT_EQ(g_EditState, EDIT_STATE_IDLE) << c.what;
         EXPECT_EQ(g_DragContext.blocked, 0) << c.what << ": cleared at the end";
         EXPECT_EQ(UndoLabel(), "Movie Change") << c.what;
-        if (c.snapFrame >= 0)
+        if (c.snapFrame >= 0) {
             EXPECT_EQ(g_pPlayKernel->GetCurrentFrame(), c.snapFrame) << c.what << ": the kernel shows the snap point";
+        }
         // The movie bar shows the new range.
         CComponentBase* item = ruler->m_pMovieBar->GetItem(0);
         ASSERT_NE(item, nullptr);
