@@ -242,6 +242,7 @@ TEST(TimeBand, ShortTimelineEndsItsScaleAndBarsWithALine)
     ASSERT_GT(client.right, 460);
     Repaint(*ruler);
     s.program->ui.SavePng(*ruler, "ruler-short.png");
+    s.program->ui.SavePng(*s.Dialog(), "ruler-in-dialog.png");
     EXPECT_EQ(PixelAt(*ruler, 400, 35), GRAY_LINE) << "the end line";
     EXPECT_EQ(PixelAt(*ruler, 391, 31), GRAY_HILINE) << "the major tick of frame 195";
     EXPECT_EQ(PixelAt(*ruler, 401, 28), SFONDO_WINDOW) << "the tick of frame 200 lies past the end";
