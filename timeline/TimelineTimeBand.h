@@ -98,6 +98,7 @@ private:
     // the copy's movie range given to the movie bar after it.
     void BeginMovieUpdate();
     void EndMovieUpdate();
+    void UpdateMovieTrim(bool inPoint);
     void StartMovieDrag(int state);
     void EndMovieDrag();
     void ExportChapters(bool dvdFormat);

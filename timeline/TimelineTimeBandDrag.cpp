@@ -129,7 +129,10 @@ void CTimelineTimeBand::OnUpdateMove()
     EndMovieUpdate();
 }
 
-void CTimelineTimeBand::OnUpdateSetIn()
+void CTimelineTimeBand::OnUpdateSetIn() { UpdateMovieTrim(true); }
+void CTimelineTimeBand::OnUpdateSetOut() { UpdateMovieTrim(false); }
+
+void CTimelineTimeBand::UpdateMovieTrim(bool inPoint)
 {
     BeginMovieUpdate();
     const int64_t in = FrameOfMs(m_Timeline.movieStart);
@@ -139,39 +142,22 @@ void CTimelineTimeBand::OnUpdateSetIn()
     const double anchor = g_DragContext.anchorFrame;
     current = std::clamp(current, 0.0, total);
     const int d = static_cast<int>(current - anchor);
+    // The two points stay a pixel's worth of frames apart.
     const double onePixel = 1.0 / (m_PixelsPerFrame != 0 ? m_PixelsPerFrame : 1.0f);
-    if (static_cast<double>(in + d) > static_cast<double>(out) - onePixel) {
+    if (inPoint && static_cast<double>(in + d) > static_cast<double>(out) - onePixel) {
         current -= static_cast<double>(in + d - out) + onePixel;
         g_DragContext.blocked = 1;
-    }
-    const int delta = MsOfFrames(static_cast<int>(current - anchor));
-    m_Timeline.movieStart += delta;
-    m_Timeline.movieLength -= delta;
-    if (m_Timeline.movieStart < 0)
-        m_Timeline.movieStart = 0;
-    if (m_Timeline.movieStart + m_Timeline.movieLength > m_Timeline.length - 1)
-        m_Timeline.movieStart = m_Timeline.length - m_Timeline.movieLength - 1;
-    EndMovieUpdate();
-    PostMessage(WM_COMMAND, ID_TIMELINE2_UPDATE_RELATIVE_TC, 0);
-}
-
-void CTimelineTimeBand::OnUpdateSetOut()
-{
-    BeginMovieUpdate();
-    const int64_t in = FrameOfMs(m_Timeline.movieStart);
-    const int64_t out = in + FrameOfMs(m_Timeline.movieLength);
-    const double total = static_cast<double>(FrameOfMs(m_Timeline.length));
-    double& current = g_DragContext.currentFrame;
-    const double anchor = g_DragContext.anchorFrame;
-    current = std::clamp(current, 0.0, total);
-    const int d = static_cast<int>(current - anchor);
-    const double onePixel = 1.0 / (m_PixelsPerFrame != 0 ? m_PixelsPerFrame : 1.0f);
-    if (static_cast<double>(in) + onePixel > static_cast<double>(out + d)) {
+    } else if (!inPoint && static_cast<double>(in) + onePixel > static_cast<double>(out + d)) {
         current -= static_cast<double>(out + d - in) - onePixel;
         g_DragContext.blocked = 1;
     }
     const int delta = MsOfFrames(static_cast<int>(current - anchor));
-    m_Timeline.movieLength += delta;
+    if (inPoint) {
+        m_Timeline.movieStart += delta;
+        m_Timeline.movieLength -= delta;
+    } else {
+        m_Timeline.movieLength += delta;
+    }
     if (m_Timeline.movieStart < 0)
         m_Timeline.movieStart = 0;
     if (m_Timeline.movieStart + m_Timeline.movieLength > m_Timeline.length - 1)
