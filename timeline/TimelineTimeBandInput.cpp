@@ -227,15 +227,18 @@ void CTimelineTimeBand::OnLButtonUp(UINT flags, CPoint point)
     if (g_pPlayKernel)
         g_pPlayKernel->EndScrub();
     PostMessage(WM_COMMAND, ID_REPOSITORY_FOCUS_TO_TIMELINE, 0);
-    if (m_pSegmentBar && m_pSegmentBar->HitTest(point.x, point.y, nullptr)) {
+    const int state = g_EditState;
+    // A drag begun on the scale ends here wherever the button is let go: a
+    // bar would end it without committing the markers' move.
+    const bool scaleDrag = state == EDIT_STATE_CURSOR_DRAG || state == EDIT_STATE_MARKER_DRAG;
+    if (!scaleDrag && m_pSegmentBar && m_pSegmentBar->HitTest(point.x, point.y, nullptr)) {
         m_pSegmentBar->OnLButtonUp(flags, point.x, point.y);
         return;
     }
-    if (m_pMovieBar && m_pMovieBar->HitTest(point.x, point.y, nullptr)) {
+    if (!scaleDrag && m_pMovieBar && m_pMovieBar->HitTest(point.x, point.y, nullptr)) {
         m_pMovieBar->OnLButtonUp(flags, point.x, point.y);
         return;
     }
-    const int state = g_EditState;
     UINT ending = 0;
     switch (state) {
     case EDIT_STATE_RUBBER_BAND: ending = ID_TIMELINE_END_MULTI_SEL; break;

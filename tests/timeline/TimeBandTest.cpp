@@ -314,6 +314,17 @@ TEST(TimeBand, ClickAndDragOnTheScaleSeekTheKernel)
     EXPECT_EQ(g_pPlayKernel->GetCurrentFrame(), 100);
     EXPECT_FALSE(g_pPlayKernel->IsScrubbing());
 
+    // A drag let go over the movie bar ends too: later moves no longer seek.
+    s.program->ui.MouseDown(ruler->m_hWnd, POINT{21, 35});
+    s.program->ui.MouseMove(ruler->m_hWnd, POINT{41, 20});
+    s.program->ui.MouseUp(ruler->m_hWnd, POINT{41, 20});
+    s.Pump();
+    EXPECT_EQ(g_EditState, EDIT_STATE_IDLE);
+    s.program->ui.MouseMove(ruler->m_hWnd, POINT{201, 35});
+    EXPECT_EQ(g_pPlayKernel->GetCurrentFrame(), 10);
+    s.program->ui.Click(ruler->m_hWnd, POINT{201, 35});
+    s.Pump();
+
     // Scrolled by 100 pixels the same point is 50 frames later.
     ruler->SetScrollX(100);
     s.program->ui.Click(ruler->m_hWnd, POINT{101, 35});
@@ -511,6 +522,18 @@ TEST(TimeBand, MarkersAreSelectedAndDraggedUpToTheirNeighbours)
     s.program->ui.KeyPress(s.View()->m_hWnd, 'Z', true);
     s.Pump();
     EXPECT_EQ(MarkerTimes(), (std::vector<int64_t>{1000, 1400, 4000}));
+
+    // Released over the movie bar, the move still goes to the project.
+    s.program->ui.MouseDown(ruler->m_hWnd, POINT{50, 38});
+    s.program->ui.MouseMove(ruler->m_hWnd, POINT{41, 38});
+    s.program->ui.MouseMove(ruler->m_hWnd, POINT{41, 20});
+    s.program->ui.MouseUp(ruler->m_hWnd, POINT{41, 20});
+    s.Pump();
+    EXPECT_EQ(MarkerTimes(), (std::vector<int64_t>{800, 1400, 4000}));
+    EXPECT_EQ(g_EditState, EDIT_STATE_IDLE);
+    s.program->ui.KeyPress(s.View()->m_hWnd, 'Z', true);
+    s.Pump();
+    ASSERT_EQ(MarkerTimes(), (std::vector<int64_t>{1000, 1400, 4000}));
 
     // A click beside the markers deselects them all.
     ruler->Reload(TRUE);
