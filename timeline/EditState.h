@@ -76,6 +76,9 @@ struct CDragContext {
     int bandAnchorY = 0;
     int bandCurrentX = 0;
     int bandCurrentY = 0;
+    // Ruler markers: the pressed marker's index, and 1 while the pointer is on one or one is pressed.
+    int hitMarker = 0;
+    int markerHit = 0;
 
     void Clear() { *this = CDragContext{}; }
 };
