@@ -6,6 +6,7 @@
 #include "tests/timeline/TimelineTestSupport.h"
 
 #include "app/ChildFrames.h"
+#include "kernel/AppPlayKernel.h"
 #include "res/CommandIds.h"
 #include "res/TimelineToolIds.h"
 #include "timeline/EditState.h"
@@ -84,6 +85,18 @@ TEST(ZoomPanel, ButtonsStepTheStoredLevelAndTheViewFollows)
     p.zoom->PostMessage(WM_COMMAND, IDC_ZOOM_IN, 0);
     p.s.program->ui.Pump();
     EXPECT_EQ(p.Stored().zoomLevel, 8);
+
+    // After a step the tab view centres the play cursor in the clip area.
+    g_pPlayKernel->Locate(30000, 0);
+    StepOutput(2);
+    p.Press(IDC_ZOOM_IN);
+    CTimelineView* view = p.dialog->GetView();
+    RECT client{};
+    p.dialog->GetClientRect(&client);
+    int left = 0;
+    view->GetTrackGeometry(nullptr, &left);
+    EXPECT_GT(view->m_ScrollX, 0);
+    EXPECT_NEAR(view->GetPlayheadX(0), (client.right - left) / 2, 2);
 }
 
 TEST(ZoomPanel, EndsOfTheScaleChangeNothing)
