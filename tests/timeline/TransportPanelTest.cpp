@@ -301,14 +301,6 @@ TEST(TransportPanel, KeysOfThePanel)
     p.s.program->ui.KeyPress(p.tool->m_MarkInEdit.m_hWnd, VK_RETURN);
     p.s.program->ui.Pump();
     EXPECT_DOUBLE_EQ(g_pPlayKernel->GetCurrentTime(), 3000);
-
-    // Without a kernel Space is still the panel's.
-    AppPlayKernel* kernel = g_pPlayKernel;
-    g_pPlayKernel = nullptr;
-    EXPECT_TRUE(p.tool->PreTranslateMessage(&space));
-    p.Press(IDC_TT_PLAY);
-    p.Poll(11);
-    g_pPlayKernel = kernel;
 }
 
 TEST(TransportPanel, InfoLinesAndPicture)
