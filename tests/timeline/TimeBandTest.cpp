@@ -315,6 +315,9 @@ TEST(TimeBand, ClickAndDragOnTheScaleSeekTheKernel)
     EXPECT_FALSE(g_pPlayKernel->IsScrubbing());
 
     // A drag let go over the movie bar ends too: later moves no longer seek.
+    // (Past the double-click time, or a quick machine makes this press the
+    // first one's double-click.)
+    Sleep(520);
     s.program->ui.MouseDown(ruler->m_hWnd, POINT{21, 35});
     s.program->ui.MouseMove(ruler->m_hWnd, POINT{41, 20});
     s.program->ui.MouseUp(ruler->m_hWnd, POINT{41, 20});
@@ -524,6 +527,7 @@ TEST(TimeBand, MarkersAreSelectedAndDraggedUpToTheirNeighbours)
     EXPECT_EQ(MarkerTimes(), (std::vector<int64_t>{1000, 1400, 4000}));
 
     // Released over the movie bar, the move still goes to the project.
+    Sleep(520);   // no double-click of the first press
     s.program->ui.MouseDown(ruler->m_hWnd, POINT{50, 38});
     s.program->ui.MouseMove(ruler->m_hWnd, POINT{41, 38});
     s.program->ui.MouseMove(ruler->m_hWnd, POINT{41, 20});
