@@ -235,3 +235,35 @@ TEST(ClipItemInput, RightPressSelectsAndTheReleaseShowsTheClipMenu)
                 << "the sound clip has a menu of its own";
     }
 }
+
+TEST(ClipItemInput, ShiftRangeTakesMarkersWithinSevenMs)
+{
+    CComponentVideo item(nullptr);
+    CComponent clip;
+    for (int64_t ms : {992, 993, 1500, 2007, 2008})
+        clip.m_Markers.Add(Marker(ms, static_cast<int>(ms)));
+    item.SetComponent(&clip);
+    EXPECT_EQ(item.SelectMarkersInRange(2000, 1000), 3);
+    std::vector<int> selected;
+    for (int32_t i = 0; const CMarkerPoint* m = item.m_Clip.m_Markers.GetAt(i); ++i)
+        selected.push_back(m->selected);
+    EXPECT_EQ(selected, (std::vector<int>{0, 1, 1, 1, 0}));
+    EXPECT_EQ(item.CountSelectedMarkers(), 3);
+}
+
+TEST(ClipItemInput, RazorPressOnTheCurrentClipEndsTheCut)
+{
+    Fixture f;
+    ASSERT_NE(f.view, nullptr);
+    CComponentBase* one = f.Item(0, 0);
+    f.s.program->ui.Click(f.view->m_hWnd, f.At(one, 40, 5));
+    ASSERT_EQ(one->GetSelState(), CLIP_CURRENT);
+    g_EditState = EDIT_STATE_RAZOR;
+    CommandSpy spy(*f.view);
+    one->OnRButtonDown(0, 40, 5);
+    f.Item(0, 1)->OnRButtonDown(0, 40, 5);
+    const std::vector<UINT> posted = spy.Posted();
+    EXPECT_EQ(std::count(posted.begin(), posted.end(), ID_TIMELINE_END_SCISSOR), 1) << "only the current clip";
+    EXPECT_EQ(f.Item(0, 1)->GetSelState(), CLIP_UNSELECTED) << "the razor press selects nothing";
+    g_EditState = 0;
+}

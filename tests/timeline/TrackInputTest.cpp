@@ -306,3 +306,31 @@ TEST(TrackInput, RubberBandOverClipsEndsOnce)
     EXPECT_EQ(g_EditState.load(), 0);
     EXPECT_EQ(Selection(f.view), "Two:1 Three:1");
 }
+
+TEST(TrackInput, UpdateComponentReplacesTheTrackCopyAndMovesTheItem)
+{
+    Fixture f;
+    ASSERT_NE(f.view, nullptr);
+    CTimelineBaseTrack* track = f.Track(0);
+    CComponentBase* two = track->GetItem(1);
+    CComponent moved;
+    two->GetComponent(&moved);
+    const int left = two->m_Rect.left;
+    moved.start += 400;   // ten frames, twenty pixels
+    moved.stop += 400;
+    EXPECT_EQ(track->UpdateComponent(&moved), 0);
+    EXPECT_EQ(two->m_Rect.left, left + 20);
+    EXPECT_EQ(track->m_Track.m_Components.GetAt(1)->start, 6400);
+
+    CComponentList list;
+    auto* back = new CComponent;
+    *back = moved;
+    back->start -= 400;
+    back->stop -= 400;
+    list.Add(back);
+    EXPECT_EQ(track->UpdateComponents(&list), 0);
+    EXPECT_EQ(two->m_Rect.left, left);
+    EXPECT_EQ(track->m_Track.m_Components.GetAt(1)->start, 6000);
+    EXPECT_EQ(track->UpdateComponent(nullptr), -1);
+    EXPECT_EQ(track->UpdateComponents(nullptr), -1);
+}
