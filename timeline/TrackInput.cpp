@@ -450,11 +450,12 @@ bool CTimelineBaseTrack::HeaderIconMouse(UINT flags, int x, int y, UINT message)
             m_EnableIconState = 2;
         else if (!onIcon && m_EnableIconState != 1)
             m_EnableIconState = 0;
-        if (m_LockIconState != 1)
+        // Nothing sets the lock icon, so it falls back to 0 and the icon is
+        // repainted on every move over the track.
+        if (m_LockIconState != 1) {
             m_LockIconState = 0;
-        // The lock icon is never 1, so this repaints the icon on every move.
-        if (m_LockIconState != 1)
             InvalidatePart(&icon);
+        }
     } else if (message == WM_LBUTTONDOWN && onIcon) {
         m_EnableIconState = m_EnableIconState == 1 ? 2 : 1;
         ApplyEnableIcon();
