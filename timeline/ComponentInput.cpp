@@ -14,6 +14,7 @@
 #include "timeline/ComponentItems.h"
 #include "timeline/EditState.h"
 #include "timeline/TimelineDialog.h"
+#include "timeline/TrackInputCommands.h"
 #include "timeline/ZoomScale.h"
 
 #include <algorithm>
@@ -36,34 +37,6 @@ constexpr int kDragThreshold = 2;
 bool KeyDown(int vk) { return (::GetAsyncKeyState(vk) & 0x8000) != 0; }
 
 double SpeedOf(const CComponent& clip) { return clip.speed > 0 ? static_cast<double>(clip.speed) : 1.0; }
-
-UINT UpdateCommandOf(int state)
-{
-    switch (state) {
-    case EDIT_STATE_VAR_IN: return ID_TIMELINE_UPDATE_SET_VAR_IN;
-    case EDIT_STATE_VAR_OUT: return ID_TIMELINE_UPDATE_SET_VAR_OUT;
-    case EDIT_STATE_SET_IN: return ID_TIMELINE_UPDATE_SET_IN;
-    case EDIT_STATE_SET_OUT: return ID_TIMELINE_UPDATE_SET_OUT;
-    case EDIT_STATE_DRAGGING: return ID_TIMELINE_UPDATE_MOVE;
-    case EDIT_STATE_RAZOR: return ID_TIMELINE_UPDATE_SCISSOR;
-    case EDIT_STATE_GROUP_MOVE: return ID_TIMELINE_UPDATE_MOVE_GROUP;
-    default: return 0;
-    }
-}
-
-UINT EndCommandOf(int state)
-{
-    switch (state) {
-    case EDIT_STATE_VAR_IN: return ID_TIMELINE_END_SET_VAR_IN;
-    case EDIT_STATE_VAR_OUT: return ID_TIMELINE_END_SET_VAR_OUT;
-    case EDIT_STATE_SET_IN: return ID_TIMELINE_END_SET_IN;
-    case EDIT_STATE_SET_OUT: return ID_TIMELINE_END_SET_OUT;
-    case EDIT_STATE_DRAGGING: return ID_TIMELINE_END_MOVE;
-    case EDIT_STATE_RAZOR: return ID_TIMELINE_END_SCISSOR;
-    case EDIT_STATE_GROUP_MOVE: return ID_TIMELINE_END_MOVE_GROUP;
-    default: return 0;
-    }
-}
 
 }  // namespace
 
@@ -264,7 +237,7 @@ void CComponentBase::OnLButtonUp(UINT flags, int x, int y)
     }
     if (m_Mode == 0) {
         g_DragContext.currentTrack = g_pProject ? g_pProject->FindComponentTrack(&m_Clip) : -1;
-        if (const UINT end = EndCommandOf(state))
+        if (const UINT end = DragEndCommand(state, true))
             PostCommand(end, FALSE);
     } else if (state == EDIT_STATE_DRAGGING && m_SelState == 0) {
         g_DragContext.dropRight = x >= Width() / 2 ? 1 : 0;
@@ -283,15 +256,7 @@ void CComponentBase::ShowContextMenu(UINT menuId)
 {
     g_DragContext.pendingDrag = 0;
     g_ManualScroll = 0;
-    CMenu menu;
-    if (!menu.LoadMenu(menuId))
-        return;
-    CMenu* popup = menu.GetSubMenu(0);
-    if (!popup)
-        return;
-    POINT cursor{};
-    ::GetCursorPos(&cursor);
-    popup->TrackPopupMenu(TPM_CENTERALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y - 2, m_pHost);
+    ShowTrackPopupMenu(menuId, m_pHost);
 }
 
 // --- Moves ---
@@ -351,7 +316,7 @@ void CComponentBase::OnMouseMove(UINT flags, int x, int y)
     UpdateZoneCursor(x, y);
     if (g_DragContext.noGuides || (x == g_DragContext.lastX && y == g_DragContext.lastY))
         return;
-    if (const UINT update = UpdateCommandOf(state))
+    if (const UINT update = DragUpdateCommand(state))
         PostCommand(update, FALSE);
     g_DragContext.lastX = x;
     g_DragContext.lastY = y;

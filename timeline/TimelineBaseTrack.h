@@ -87,6 +87,14 @@ public:
     // A context menu at the cursor, owned by the host.
     void ShowContextMenu(UINT menuId);
 
+private:
+    // The zoom tool's press: the frame under x.
+    void SetZoomAnchor(int x);
+    // Writes one header flag of the track to the project and redraws.
+    void ApplyHeaderFlag(uint8_t CTrackData::*flag, bool on);
+
+public:
+
     // Selection and collections of the items (TrackSelection.cpp). Times are
     // the clips' timeline ms; collections append deep copies, and those that
     // take a track index fill the copies' run-time members.

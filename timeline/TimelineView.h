@@ -194,5 +194,7 @@ public:
     afx_msg void OnMarkerEndMove();
     // The track windows holding a client point, in order.
     std::vector<CTimelineBaseTrack*> TrackWindowsAt(POINT client);
+    // The windows not pressed drop their level-point selections.
+    void ClearLevelSelectionsBut(const std::vector<CTimelineBaseTrack*>& pressed);
     void ReleaseDragCapture();
 };

@@ -17,6 +17,7 @@
 #include "timeline/TimelineDialog.h"
 #include "timeline/TimelinePanels.h"
 #include "timeline/TimelineTracks.h"
+#include "timeline/TrackInputCommands.h"
 #include "timeline/TimelineZoom.h"
 #include "timeline/ZoomScale.h"
 
@@ -49,20 +50,6 @@ void Send(CWnd* host, UINT id)
         host->SendMessage(WM_COMMAND, id & 0xFFFF, 0);
 }
 
-// The end command of a drag state, 0 for a state without one.
-UINT EndCommandOf(int state)
-{
-    switch (state) {
-    case EDIT_STATE_VAR_IN: return ID_TIMELINE_END_SET_VAR_IN;
-    case EDIT_STATE_VAR_OUT: return ID_TIMELINE_END_SET_VAR_OUT;
-    case EDIT_STATE_SET_IN: return ID_TIMELINE_END_SET_IN;
-    case EDIT_STATE_SET_OUT: return ID_TIMELINE_END_SET_OUT;
-    case EDIT_STATE_RAZOR: return ID_TIMELINE_END_SCISSOR;
-    case EDIT_STATE_GROUP_MOVE: return ID_TIMELINE_END_MOVE_GROUP;
-    default: return 0;
-    }
-}
-
 void FormatTimecode(double ms, int64_t offsetMs, char* out)
 {
     CTimecode tc;
@@ -85,7 +72,9 @@ CComponentBase* CTimelineBaseTrack::ItemAt(int x, int y, POINT* local)
 
 int CTimelineBaseTrack::ProjectTrackIndex() { return g_pProject ? g_pProject->FindTrackIndex(&m_Track) : -1; }
 
-void CTimelineBaseTrack::ShowContextMenu(UINT menuId)
+void CTimelineBaseTrack::ShowContextMenu(UINT menuId) { ShowTrackPopupMenu(menuId, m_pHost); }
+
+void ShowTrackPopupMenu(UINT menuId, CWnd* owner)
 {
     CMenu menu;
     if (!menu.LoadMenu(menuId))
@@ -95,7 +84,17 @@ void CTimelineBaseTrack::ShowContextMenu(UINT menuId)
         return;
     POINT cursor{};
     ::GetCursorPos(&cursor);
-    popup->TrackPopupMenu(TPM_CENTERALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y - 2, m_pHost);
+    popup->TrackPopupMenu(TPM_CENTERALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y - 2, owner);
+}
+
+void CTimelineBaseTrack::SetZoomAnchor(int x)
+{
+    ::SetCursor(g_hZoomCursor);
+    g_DragContext.pointerFrame = 0;
+    if (m_PixelsPerFrame != 0) {
+        g_DragContext.pointerFrame = (m_ScrollX - m_HeaderWidth + x - 1) / m_PixelsPerFrame + 0.499;
+        g_DragContext.zoomAnchorSet = 1;
+    }
 }
 
 // --- Buttons ---
@@ -109,12 +108,7 @@ void CTimelineBaseTrack::OnLButtonDown(UINT flags, int x, int y)
         return;
     }
     if (state == EDIT_STATE_ZOOM_TOOL) {
-        ::SetCursor(g_hZoomCursor);
-        g_DragContext.pointerFrame = 0;
-        if (m_PixelsPerFrame != 0) {
-            g_DragContext.pointerFrame = (m_ScrollX - m_HeaderWidth + x - 1) / m_PixelsPerFrame + 0.499;
-            g_DragContext.zoomAnchorSet = 1;
-        }
+        SetZoomAnchor(x);
         return;
     }
     if (x > m_HeaderWidth && GetItemCount() > 0) {
@@ -204,7 +198,7 @@ void CTimelineBaseTrack::OnLButtonUp(UINT flags, int x, int y)
         return;
     }
     g_DragContext.currentTrack = ProjectTrackIndex();
-    if (const UINT end = EndCommandOf(now))
+    if (const UINT end = DragEndCommand(now, false))
         Post(m_pHost, end);
     if (now == EDIT_STATE_DRAGGING) {
         if (g_DragContext.source == 0) {
@@ -221,12 +215,7 @@ void CTimelineBaseTrack::OnRButtonDown(UINT flags, int x, int y)
 {
     g_ManualScroll = 0;
     if (g_EditState == EDIT_STATE_ZOOM_TOOL) {
-        ::SetCursor(g_hZoomCursor);
-        g_DragContext.pointerFrame = 0;
-        if (m_PixelsPerFrame != 0) {
-            g_DragContext.pointerFrame = (m_ScrollX - m_HeaderWidth + x - 1) / m_PixelsPerFrame + 0.499;
-            g_DragContext.zoomAnchorSet = 1;
-        }
+        SetZoomAnchor(x);
         return;
     }
     POINT local{};
@@ -464,23 +453,15 @@ bool CTimelineBaseTrack::HeaderIconMouse(UINT flags, int x, int y, UINT message)
     return onIcon;
 }
 
-void CTimelineBaseTrack::ApplyEnableIcon()
-{
-    if (g_pProject) {
-        g_pProject->GetTrack(&m_Track);
-        m_Track.mute = m_EnableIconState == 1 ? 1 : 0;
-        g_pProject->SetTrack(&m_Track);
-    }
-    Send(m_pHost, ID_TIMELINE2_UNSELECT_MULTIPLE);
-    InvalidateAll();
-    Post(m_pHost, ID_TIMELINE_UPDATE_TIMELINE);
-}
+void CTimelineBaseTrack::ApplyEnableIcon() { ApplyHeaderFlag(&CTrackData::mute, m_EnableIconState == 1); }
 
-void CTimelineBaseTrack::ApplyLockIcon()
+void CTimelineBaseTrack::ApplyLockIcon() { ApplyHeaderFlag(&CTrackData::locked, m_LockIconState == 1); }
+
+void CTimelineBaseTrack::ApplyHeaderFlag(uint8_t CTrackData::*flag, bool on)
 {
     if (g_pProject) {
         g_pProject->GetTrack(&m_Track);
-        m_Track.locked = m_LockIconState == 1 ? 1 : 0;
+        m_Track.*flag = on ? 1 : 0;
         g_pProject->SetTrack(&m_Track);
     }
     Send(m_pHost, ID_TIMELINE2_UNSELECT_MULTIPLE);

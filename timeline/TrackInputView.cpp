@@ -52,6 +52,19 @@ std::vector<CTimelineBaseTrack*> CTimelineView::TrackWindowsAt(POINT client)
     return found;
 }
 
+void CTimelineView::ClearLevelSelectionsBut(const std::vector<CTimelineBaseTrack*>& pressed)
+{
+    std::vector<CTimelineBaseTrack*> others;
+    {
+        CLightLockHolder hold(m_TrackWindowsLock);
+        for (CTimelineBaseTrack* window : m_TrackWindows)
+            if (std::find(pressed.begin(), pressed.end(), window) == pressed.end())
+                others.push_back(window);
+    }
+    for (CTimelineBaseTrack* window : others)
+        window->ClearLevelSelections();
+}
+
 void CTimelineView::OnLButtonDown(UINT flags, CPoint point)
 {
     if (HighlightActive())
@@ -83,15 +96,7 @@ void CTimelineView::OnLButtonDown(UINT flags, CPoint point)
     }
     // The windows are gathered first: their handlers call back into the view.
     const std::vector<CTimelineBaseTrack*> pressed = TrackWindowsAt(point);
-    std::vector<CTimelineBaseTrack*> others;
-    {
-        CLightLockHolder hold(m_TrackWindowsLock);
-        for (CTimelineBaseTrack* window : m_TrackWindows)
-            if (std::find(pressed.begin(), pressed.end(), window) == pressed.end())
-                others.push_back(window);
-    }
-    for (CTimelineBaseTrack* window : others)
-        window->ClearLevelSelections();
+    ClearLevelSelectionsBut(pressed);
     for (CTimelineBaseTrack* window : pressed)
         window->OnLButtonDown(flags, point.x, point.y);
     if (g_EditState == EDIT_STATE_ZOOM_TOOL) {
@@ -151,17 +156,7 @@ void CTimelineView::OnRButtonDown(UINT flags, CPoint point)
         SendMessage(WM_COMMAND, kStartHighLightSet, 0);
     }
     const std::vector<CTimelineBaseTrack*> pressed = TrackWindowsAt(point);
-    {
-        std::vector<CTimelineBaseTrack*> others;
-        {
-            CLightLockHolder hold(m_TrackWindowsLock);
-            for (CTimelineBaseTrack* window : m_TrackWindows)
-                if (std::find(pressed.begin(), pressed.end(), window) == pressed.end())
-                    others.push_back(window);
-        }
-        for (CTimelineBaseTrack* window : others)
-            window->ClearLevelSelections();
-    }
+    ClearLevelSelectionsBut(pressed);
     for (CTimelineBaseTrack* window : pressed)
         window->OnRButtonDown(flags, point.x, point.y);
     if (g_EditState == EDIT_STATE_ZOOM_TOOL) {
