@@ -10,10 +10,11 @@
 #include "platform/ui/TestHooks.h"
 #include "res/CommandIds.h"
 #include "timeline/ClipSelection.h"
-#include "timeline/ComponentBase.h"
+#include "timeline/ComponentItems.h"
 #include "timeline/EditState.h"
 #include "timeline/TimelineBaseTrack.h"
 #include "timeline/TimelinePanels.h"
+#include "timeline/TimelineTracks.h"
 #include "timeline/TimelineView.h"
 
 #include <gtest/gtest.h>
@@ -333,4 +334,45 @@ TEST(TrackInput, UpdateComponentReplacesTheTrackCopyAndMovesTheItem)
     EXPECT_EQ(track->m_Track.m_Components.GetAt(1)->start, 6000);
     EXPECT_EQ(track->UpdateComponent(nullptr), -1);
     EXPECT_EQ(track->UpdateComponents(nullptr), -1);
+}
+
+namespace {
+
+// An item that notes what reaches it.
+class SpyItem : public CComponentVideo {
+public:
+    SpyItem() : CComponentVideo(nullptr) {}
+    void OnLButtonDown(UINT, int x, int) override { calls.push_back("down@" + std::to_string(x)); }
+    void OnMouseMove(UINT, int x, int) override { calls.push_back("move@" + std::to_string(x)); }
+    void OnLButtonUp(UINT, int x, int) override { calls.push_back("up@" + std::to_string(x)); }
+    void ClearLevelSelection() override { calls.push_back("clear"); }
+    std::vector<std::string> calls;
+};
+
+}  // namespace
+
+// Overlapping items: the press reaches both, every other message the first only.
+TEST(TrackInput, OverlappingItemsBothTakeThePressOnly)
+{
+    g_EditState = 0;
+    CTimelineVideoTrack track(nullptr);
+    track.SetRect(0, 0, 800, 40, 0);
+    track.m_HeaderWidth = 68;
+    auto* first = new SpyItem;
+    auto* second = new SpyItem;
+    auto* apart = new SpyItem;
+    first->SetRect(100, 1, 100, 30, 68);
+    second->SetRect(150, 1, 100, 30, 68);
+    apart->SetRect(400, 1, 50, 30, 68);
+    for (SpyItem* item : {first, second, apart}) {
+        item->Show();
+        track.m_Items.push_back(item);
+    }
+    track.OnLButtonDown(0, 160, 10);
+    track.OnMouseMove(MK_LBUTTON, 170, 10);
+    track.OnLButtonUp(0, 170, 10);
+    EXPECT_EQ(first->calls, (std::vector<std::string>{"down@60", "move@70", "up@70"}));
+    EXPECT_EQ(second->calls, (std::vector<std::string>{"down@10"}));
+    EXPECT_EQ(apart->calls, (std::vector<std::string>{"clear"}));
+    EXPECT_EQ(g_EditState.load(), 0);
 }
