@@ -321,7 +321,8 @@ TEST(TrackInput, UpdateComponentReplacesTheTrackCopyAndMovesTheItem)
     moved.stop += 400;
     EXPECT_EQ(track->UpdateComponent(&moved), 0);
     EXPECT_EQ(two->m_Rect.left, left + 20);
-    EXPECT_EQ(track->m_Track.m_Components.GetAt(1)->start, 6400);
+    auto startInCopy = [&] { return static_cast<double>(track->m_Track.m_Components.GetAt(1)->start); };
+    EXPECT_EQ(startInCopy(), 6400);
 
     CComponentList list;
     auto* back = new CComponent;
@@ -331,7 +332,7 @@ TEST(TrackInput, UpdateComponentReplacesTheTrackCopyAndMovesTheItem)
     list.Add(back);
     EXPECT_EQ(track->UpdateComponents(&list), 0);
     EXPECT_EQ(two->m_Rect.left, left);
-    EXPECT_EQ(track->m_Track.m_Components.GetAt(1)->start, 6000);
+    EXPECT_EQ(startInCopy(), 6000);
     EXPECT_EQ(track->UpdateComponent(nullptr), -1);
     EXPECT_EQ(track->UpdateComponents(nullptr), -1);
 }
