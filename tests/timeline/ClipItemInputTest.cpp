@@ -267,3 +267,25 @@ TEST(ClipItemInput, RazorPressOnTheCurrentClipEndsTheCut)
     EXPECT_EQ(f.Item(0, 1)->GetSelState(), CLIP_UNSELECTED) << "the razor press selects nothing";
     g_EditState = 0;
 }
+
+TEST(ClipItemInput, PressOnALockedTrackSelectsNothing)
+{
+    Fixture f;
+    ASSERT_NE(f.view, nullptr);
+    CTimeline copy;
+    copy.id = f.view->m_Timeline.id;
+    g_pProject->GetTimeline(&copy);
+    copy.m_Tracks.GetAt(0)->locked = 1;
+    g_pProject->SetTimeline(&copy);
+    f.view->ReloadTimeline(TRUE);
+    CComponentBase* one = f.Item(0, 0);
+    CComponentBase* sound = f.Item(1, 0);
+    f.s.program->ui.Click(f.view->m_hWnd, f.At(sound, 40, 5));
+    ASSERT_EQ(sound->GetSelState(), CLIP_CURRENT);
+    CommandSpy spy(*f.view);
+    f.s.program->ui.Click(f.view->m_hWnd, f.At(one, 40, 5));
+    EXPECT_EQ(one->GetSelState(), CLIP_UNSELECTED);
+    EXPECT_EQ(sound->GetSelState(), CLIP_CURRENT) << "the press on the locked clip changed nothing";
+    const std::vector<UINT> sent = spy.Sent();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), ID_TIMELINE2_UNSELECT_MULTIPLE), 0);
+}
