@@ -44,6 +44,24 @@ bool InLinkGroup(const CComponent& c, const CComponent& of)
     return InGroupOf(c, of) && !(c.unsynced != 0 && c.type != of.type);
 }
 
+// A clip whose media ends where it starts would be clamped to nothing.
+bool KeepsAFrame(const CComponent& clip) { return FrameOf(ClipEndMs(clip)) - FrameOf(clip.start) >= 1; }
+
+// Sets the in (or out) point of `clip` to `at` unless that leaves it shorter than a frame.
+bool SetEdge(CComponent* clip, int64_t at, bool outEdge)
+{
+    CComponent trimmed;
+    trimmed = *clip;
+    if (outEdge)
+        trimmed.SetTimelineOut(at);
+    else
+        trimmed.SetTimelineIn(at);
+    if (!KeepsAFrame(trimmed))
+        return false;
+    *clip = trimmed;
+    return true;
+}
+
 } // namespace
 
 void LimitEdgeTrim(CComponentList* copies, double anchorFrame, double* currentFrame, bool outEdge, bool everyClip,
@@ -108,11 +126,8 @@ int TrimToPlayhead(CTimeline* timeline, const CComponentList* selected, int64_t 
         for (CComponent* c : clips) {
             if (!InLinkGroup(*c, *s) || !(c->start <= p && p <= ClipEndMs(*c)))
                 continue;
-            if (outEdge)
-                c->SetTimelineOut(playMs);
-            else
-                c->SetTimelineIn(playMs);
-            ++trimmed;
+            if (SetEdge(c, playMs, outEdge))
+                ++trimmed;
         }
     }
     return trimmed;
@@ -150,13 +165,10 @@ int ExtendToGap(CTimeline* timeline, const CComponentList* selected, bool right)
     for (const Found& f : beside)
         edge = right ? std::min(edge, f.edge) : std::max(edge, f.edge);
     const auto at = static_cast<int64_t>(MsOf(edge));
-    for (const Found& f : beside) {
-        if (right)
-            f.clip->SetTimelineOut(at);
-        else
-            f.clip->SetTimelineIn(at);
-    }
-    return static_cast<int>(beside.size());
+    int changed = 0;
+    for (const Found& f : beside)
+        changed += SetEdge(f.clip, at, right) ? 1 : 0;
+    return changed;
 }
 
 int SplitTimelineClip(CTimeline* timeline, int64_t t, const CComponent* clip, int64_t sharedId, PlayKernel* kernel)
@@ -172,17 +184,24 @@ int SplitTimelineClip(CTimeline* timeline, int64_t t, const CComponent* clip, in
     const int64_t frame = FrameOf(static_cast<double>(t));
     if (!(FrameOf(own->start) < frame && frame < FrameOf(ClipEndMs(*own))))
         return 0;
-    CComponentList right;
+    CComponent left;
+    left = *own;
+    left.SetTimelineOut(t);
     auto* piece = new CComponent;
     *piece = *own;
-    own->SetTimelineOut(t);
+    piece->SetTimelineIn(SaturatingInt64(left.stop));
+    if (!KeepsAFrame(left) || !KeepsAFrame(*piece) || EditFrameOf(piece->start) < EditFrameOf(left.stop)) {
+        delete piece;
+        return 0;
+    }
+    *own = left;
     piece->id = CIdGenerator::NewId(ID_KIND_COMPONENT);
     if (piece->linkedId != 0)
         piece->linkedId = sharedId;
     else
         piece->id = sharedId;
-    piece->SetTimelineIn(SaturatingInt64(own->stop));
     piece->m_TrackIndex = track;
+    CComponentList right;
     right.Add(piece);
     AddComponentsToTimeline(timeline, &right, false, kernel);
     return 1;

@@ -306,3 +306,24 @@ TEST(ClipTrim, TrimClipAppliesToTheLinkGroup)
 }
 
 } // namespace
+
+namespace {
+
+// A clip whose record gives its media no length would be clamped to nothing
+// by a trim or a cut: it is left whole, and no undo entry is made.
+TEST(ClipTrim, ClipWithoutMediaLengthIsNotCutToNothing)
+{
+    CProject project;
+    CTimeline* timeline = NewTimeline("V", {{0, "a", 10, 50, true, 0, 1, 10}});
+    timeline->length = EditMsOf(200);
+    timeline->m_Tracks.GetAt(0)->m_Components.GetAt(0)->sourceDuration = 0;
+    project.AddTimeline(timeline);
+    CComponentList selected;
+    TakeClips(project, {{0, 0}}, &selected);
+    EXPECT_EQ(Scissor(30)(project, selected), 0);
+    EXPECT_EQ(OnPlayhead(30, true)(project, selected), 0);
+    EXPECT_EQ(Now(project), "V: a[10,50)+");
+    EXPECT_EQ(project.GetUndoCount(), 0);
+}
+
+} // namespace
