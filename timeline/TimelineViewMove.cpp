@@ -104,9 +104,12 @@ void CTimelineView::OnEndMove()
         CommitInsertMove();
         return;
     }
-    // Replacing belongs to the paste from the repository.
-    if (drag.insertIndicator == 2)
+    // Replacing belongs to the paste from the repository; the drag ends here.
+    if (drag.insertIndicator == 2) {
+        g_EditState = EDIT_STATE_IDLE;
+        drag.blocked = 0;
         return;
+    }
     CComponentList valid;
     CopyList(&valid, &g_DragValidClips);
     g_EditState = EDIT_STATE_IDLE;
