@@ -232,8 +232,10 @@ TEST(ClipTrim, ScissorKeepsEachSideLinked)
     for (int track : {1, 2}) {
         const CComponentList& clips = now.m_Tracks.GetAt(track)->m_Components;
         ASSERT_EQ(clips.GetCount(), 2);
-        for (int32_t i = 0; const CComponent* c = clips.GetAt(i); ++i)
-            EXPECT_EQ(c->linkedId, c->start < EditMsOf(20) ? pictureId : rightPicture) << "track " << track;
+        for (int32_t i = 0; const CComponent* c = clips.GetAt(i); ++i) {
+            const int64_t linked = c->linkedId;   // a packed field: no reference to it
+            EXPECT_EQ(linked, c->start < EditMsOf(20) ? pictureId : rightPicture) << "track " << track;
+        }
     }
 }
 
