@@ -266,3 +266,36 @@ TEST(ClipTrim, ClipWithoutMediaLengthIsNotCutToNothing)
 }
 
 } // namespace
+
+namespace {
+
+// The variable-speed drag keeps the media used and changes the speed; with
+// two clips dragged the drag does not follow the first one's edge, and every
+// clip that reaches the one-frame limit holds the drag back.
+TEST(ClipTrim, VariableSpeedDragKeepsTheMedia)
+{
+    CComponentList copies;
+    for (int64_t stop : {50, 30}) {
+        auto* c = new CComponent;
+        c->type = COMPONENT_VIDEO;
+        c->speed = 1;
+        c->start = EditMsOf(10);
+        c->stop = EditMsOf(stop);
+        c->duration = c->stop - c->start;
+        c->sourceDuration = 100000;
+        copies.Add(c);
+    }
+    double current = 80;   // 20 frames earlier
+    int blocked = 0;
+    LimitEdgeTrim(&copies, 100, &current, true, true, &blocked);
+    EXPECT_EQ(blocked, 1);
+    EXPECT_EQ(current, 81) << "the 20-frame clip keeps one frame";
+    EXPECT_EQ(ApplyEdgeTrim(&copies, 100, current, true, true), 81) << "two clips: the drag stays where it is";
+    const CComponent* first = copies.GetAt(0);
+    EXPECT_EQ(EditFrameOf(first->stop), 31);
+    EXPECT_NEAR(first->speed, 40.0 / 21.0, 1e-4);
+    EXPECT_DOUBLE_EQ(first->duration, EditMsOf(40)) << "the media used is kept";
+    EXPECT_EQ(EditFrameOf(copies.GetAt(1)->stop), 11);
+}
+
+} // namespace
