@@ -1,13 +1,11 @@
 #include "editing/ClipDelete.h"
 
+#include "editing/ClipMoveEdit.h"
 #include "editing/EditFrames.h"
-#include "editing/TransitionPass.h"
 #include "kernel/PlayKernel.h"
 #include "model/Project.h"
 #include "model/Track.h"
 #include "timeline/EditState.h"
-
-#include <vector>
 
 namespace {
 
@@ -20,7 +18,10 @@ bool IsEditorTrack(const CTrack* track)
 CComponentRange RangeOf(const CComponentList* clips, const CComponentRange* widen)
 {
     CComponentRange range{0, 0};
-    if (clips == nullptr || clips->GetCount() == 0)
+    if (clips == nullptr)
+        return range;
+    CLightLockHolder hold(clips->m_OuterLock);
+    if (clips->GetCount() == 0)
         return widen != nullptr ? *widen : range;
     clips->GetTimeRange(&range, widen != nullptr ? widen->from : 0, widen != nullptr ? widen->to : 0);
     return range;
@@ -36,54 +37,25 @@ void CopyList(const CComponentList* from, CComponentList* to)
     *to = *from;
 }
 
-} // namespace
-
-bool FetchProjectTimeline(CProject* project, int64_t timelineId, CTimeline* copy)
+// An undo entry for a command that ends up changing nothing, which the
+// command makes all the same. -1 without a project or the timeline.
+int PushUndoOnly(CProject* project, int64_t timelineId, const char* label)
 {
-    if (project == nullptr || copy == nullptr)
-        return false;
+    if (project == nullptr)
+        return -1;
     {
         CLightLockHolder hold(project->m_Timelines.m_OuterLock);
         if (project->m_Timelines.FindById(timelineId) == nullptr)
-            return false;
+            return -1;
     }
-    copy->id = timelineId;
-    project->GetTimeline(copy);
-    return true;
+    CTimeline timeline;
+    timeline.id = timelineId;
+    project->GetTimeline(&timeline);
+    project->PushUndo(&timeline, label, 1);
+    return 0;
 }
 
-void CommitTimelineEdit(CProject* project, PlayKernel* kernel, CTimeline* timeline, const CComponentRange* range)
-{
-    CComponentList changed;
-    UpdateTimelineTransitions(timeline, range, &changed);
-    project->SetTimeline(timeline);
-    // The sound clips whose fades the pass changed may stand in other
-    // timelines under the same ids.
-    if (changed.GetCount() > 0)
-        project->ReplaceComponents(&changed);
-    if (kernel != nullptr)
-        kernel->TimelineChanged();
-}
-
-int CollectLinkGroup(const CTimeline* timeline, int64_t id, int64_t linkedId, int32_t type, CComponentList* out)
-{
-    if (timeline == nullptr || out == nullptr)
-        return -1;
-    CLightLockHolder holdOut(out->m_OuterLock);
-    for (int32_t t = 0; const CTrack* track = timeline->m_Tracks.GetAt(t); ++t) {
-        if (!IsEditorTrack(track))
-            continue;
-        std::vector<CComponent*> group;
-        track->m_Components.CollectByIds(id, linkedId, type, &group);
-        for (const CComponent* clip : group) {
-            auto* copy = new CComponent;
-            *copy = *clip;
-            copy->m_TrackIndex = t;
-            out->Add(copy);
-        }
-    }
-    return out->GetCount();
-}
+} // namespace
 
 int RemoveComponentsFromTimeline(CTimeline* timeline, const CComponentList* clips)
 {
@@ -112,30 +84,27 @@ int RemoveComponentsFromTimeline(CTimeline* timeline, const CComponentList* clip
 int RemoveProjectComponents(CProject* project, PlayKernel* kernel, int64_t timelineId, const CComponentList* clips,
                             const CComponentRange* widen, const char* undoLabel)
 {
-    CTimeline timeline;
-    if (!FetchProjectTimeline(project, timelineId, &timeline))
-        return -1;
-    if (undoLabel != nullptr)
-        project->PushUndo(&timeline, undoLabel, 1);
-    if (clips == nullptr)
-        return 0;
-    CComponentRange range;
-    {
-        CLightLockHolder hold(clips->m_OuterLock);
-        range = RangeOf(clips, widen);
-    }
-    const int removed = RemoveComponentsFromTimeline(&timeline, clips);
-    if (removed > 0)
-        CommitTimelineEdit(project, kernel, &timeline, &range);
-    return removed;
+    const CComponentRange range = RangeOf(clips, widen);
+    int removed = 0;
+    const int written = RunClipEdit(project, kernel, timelineId, undoLabel, &range, [&](CTimeline& timeline) {
+        removed = RemoveComponentsFromTimeline(&timeline, clips);
+        return removed > 0;
+    });
+    if (written == 0 && undoLabel != nullptr)
+        return PushUndoOnly(project, timelineId, undoLabel);
+    return written < 0 ? -1 : removed;
 }
 
 int CutProjectComponents(CProject* project, PlayKernel* kernel, int64_t timelineId, const CComponentList* selected,
                          const CComponentList* unselected, const CComponentRange* widen)
 {
-    CTimeline probe;
-    if (!FetchProjectTimeline(project, timelineId, &probe))
+    if (project == nullptr)
         return -1;
+    {
+        CLightLockHolder hold(project->m_Timelines.m_OuterLock);
+        if (project->m_Timelines.FindById(timelineId) == nullptr)
+            return -1;
+    }
     {
         CLightLockHolder holdStatic(g_StaticClips.m_OuterLock);
         CLightLockHolder holdClipboard(g_ClipClipboard.m_OuterLock);
@@ -152,18 +121,21 @@ int CutProjectComponents(CProject* project, PlayKernel* kernel, int64_t timeline
 int RippleDeleteComponent(CProject* project, PlayKernel* kernel, int64_t timelineId, const CComponent* current,
                           const CComponentRange* widen, CGapSpan* gap)
 {
-    CTimeline timeline;
-    if (current == nullptr || !FetchProjectTimeline(project, timelineId, &timeline))
+    if (current == nullptr)
         return -1;
-    CComponentList group;
-    CollectLinkGroup(&timeline, current->id, current->linkedId, current->type, &group);
-    if (group.FindById(current->id) == nullptr)
-        return -1;
-    project->PushUndo(&timeline, kRippleDeleteUndoLabel, 1);
-    const CComponentRange range = RangeOf(&group, widen);
-    const int removed = RemoveComponentsFromTimeline(&timeline, &group);
-    CommitTimelineEdit(project, kernel, &timeline, &range);
-    if (gap != nullptr) {
+    CComponentRange range{0, 0};
+    int removed = -1;
+    RunClipEdit(project, kernel, timelineId, kRippleDeleteUndoLabel, &range, [&](CTimeline& timeline) {
+        CComponentList group;
+        CollectLinkGroup(&timeline, current->id, current->linkedId, current->type, &group);
+        // A current clip that has left the timeline meanwhile leaves no gap.
+        if (group.FindById(current->id) == nullptr)
+            return false;
+        range = RangeOf(&group, widen);
+        removed = RemoveComponentsFromTimeline(&timeline, &group);
+        return true;
+    });
+    if (removed >= 0 && gap != nullptr) {
         gap->startFrame = static_cast<double>(EditFrameOf(current->start));
         gap->endFrame = static_cast<double>(EditFrameOf(current->stop));
         gap->track = current->m_TrackIndex;
@@ -174,21 +146,17 @@ int RippleDeleteComponent(CProject* project, PlayKernel* kernel, int64_t timelin
 int SliceProjectComponents(CProject* project, PlayKernel* kernel, int64_t timelineId, const CComponentList* clips,
                            int64_t timeMs, const CComponentRange* widen)
 {
-    CTimeline timeline;
-    if (!FetchProjectTimeline(project, timelineId, &timeline))
-        return -1;
     if (clips == nullptr || clips->GetCount() == 0)
         return 0;
-    project->PushUndo(&timeline, kSliceUndoLabel, 1);
-    CComponentRange range;
-    {
-        CLightLockHolder hold(clips->m_OuterLock);
-        range = RangeOf(clips, widen);
-    }
-    const int split = SliceTimeline(&timeline, clips, timeMs);
-    if (split > 0)
-        CommitTimelineEdit(project, kernel, &timeline, &range);
-    return split;
+    const CComponentRange range = RangeOf(clips, widen);
+    int split = 0;
+    const int written = RunClipEdit(project, kernel, timelineId, kSliceUndoLabel, &range, [&](CTimeline& timeline) {
+        split = SliceTimeline(&timeline, clips, timeMs);
+        return split > 0;
+    });
+    if (written == 0)
+        return PushUndoOnly(project, timelineId, kSliceUndoLabel);
+    return written < 0 ? -1 : split;
 }
 
 int RemoveProjectAudioOrVideo(CProject* project, PlayKernel* kernel, int64_t timelineId, const CComponentList* selected,
@@ -196,20 +164,19 @@ int RemoveProjectAudioOrVideo(CProject* project, PlayKernel* kernel, int64_t tim
 {
     if (selected == nullptr || selected->GetCount() == 0)
         return 0;
-    CTimeline timeline;
-    if (!FetchProjectTimeline(project, timelineId, &timeline))
-        return -1;
-    project->PushUndo(&timeline, kRemoveAudioUndoLabel, 1);
-    CComponentRange range;
-    {
-        CLightLockHolder hold(selected->m_OuterLock);
-        range = RangeOf(selected, nullptr);
-    }
+    const CComponentRange range = RangeOf(selected, nullptr);
     CComponentList removed;
-    if (SeparateAudioVideo(&timeline, selected, removedType, &removed) > 0)
-        CommitTimelineEdit(project, kernel, &timeline, &range);
-    else if (kernel != nullptr)
-        kernel->TimelineChanged();
+    const int written = RunClipEdit(project, kernel, timelineId, kRemoveAudioUndoLabel, &range,
+                                    [&](CTimeline& timeline) {
+                                        return SeparateAudioVideo(&timeline, selected, removedType, &removed) > 0;
+                                    });
+    if (written < 0)
+        return -1;
+    if (written == 0) {
+        PushUndoOnly(project, timelineId, kRemoveAudioUndoLabel);
+        if (kernel != nullptr)
+            kernel->TimelineChanged();
+    }
     if (kernel != nullptr) {
         // The halves that stay are bound anew: unsynced, they play on their own.
         CLightLockHolder hold(selected->m_OuterLock);

@@ -30,19 +30,8 @@ struct CGapSpan {
 };
 
 // Timeline copies ----------------------------------------------------------
-
-// Fills `copy` with the project's timeline `timelineId`; false when there is
-// no project or no such timeline.
-bool FetchProjectTimeline(CProject* project, int64_t timelineId, CTimeline* copy);
-
-// Runs the transition pass over `range` (null: all clips) on the edited copy,
-// writes it back into the project and tells the kernel, when given.
-void CommitTimelineEdit(CProject* project, PlayKernel* kernel, CTimeline* timeline, const CComponentRange* range);
-
-// Copies of the link group of the clip (id, linkedId, type): the clips of the
-// editor's tracks whose id or linked id meets one of the two ids, an unsynced
-// clip only when it is of `type`; each with its track index. Appended to `out`.
-int CollectLinkGroup(const CTimeline* timeline, int64_t id, int64_t linkedId, int32_t type, CComponentList* out);
+// (The link groups, clip look-ups and the write-back are the moves' and
+// trims' own: editing/ClipMoveEdit.h.)
 
 // Deletes every clip of the editor's tracks whose id is that of a listed
 // clip; answers how many were deleted.
@@ -51,8 +40,9 @@ int RemoveComponentsFromTimeline(CTimeline* timeline, const CComponentList* clip
 // Splits clip `id` at `timeMs`, on whole frames: the left part keeps the id,
 // the right part joins the group `sharedId`, as its linked id when the clip
 // is linked and as its own id otherwise, so the right parts of a cut link
-// group stay linked among themselves. A time that is not strictly inside the
-// clip splits nothing. Answers 1 for a split, else 0.
+// group stay linked among themselves. The two parts keep the media exactly
+// where the clip had it, at any speed and reversed. A time that is not
+// strictly inside the clip splits nothing. Answers 1 for a split, else 0.
 int SplitTimelineComponent(CTimeline* timeline, int64_t id, int64_t timeMs, int64_t sharedId);
 
 // Whether a clip is sliced by itself: it is unlinked, or unsynced from its

@@ -2,6 +2,7 @@
 
 #include "editing/ClipDelete.h"
 
+#include "editing/ClipMoveEdit.h"
 #include "editing/EditFrames.h"
 #include "model/IdGenerator.h"
 #include "model/Timecode.h"
@@ -11,16 +12,18 @@
 
 namespace {
 
+bool HasPictureAndSound(const CComponent& clip) { return clip.videoStreams >= 1 && clip.audioChannels >= 1; }
+
 double SpeedOf(const CComponent& clip)
 {
     const float s = clip.speed;
     return s == 0.0f ? 1.0 : static_cast<double>(s);
 }
 
-double EndMs(const CComponent& clip) { return clip.start + clip.duration / SpeedOf(clip); }
-
-// Sound and picture files keep their media exact across the cut; the other
-// kinds take their length as their source, as the model's trims do.
+// Sound and picture files keep their media exact across the cut, whatever
+// the speed: the model's whole-frame trims would round the media and leave a
+// frame's hole. The other kinds take their length as their source, as the
+// model's trims give it.
 bool HasMediaTime(const CComponent& clip)
 {
     return (clip.type == COMPONENT_VIDEO || clip.type == COMPONENT_AUDIO) && clip.live == 0;
@@ -41,37 +44,19 @@ void ShapePart(CComponent* piece, const CComponent& whole, int64_t a, int64_t b)
     piece->duration = (to - from) * s;
     // A reversed clip plays its media backwards: its left part holds the media's end.
     piece->trimIn = whole.reverse == 0 ? whole.trimIn + (from - whole.start) * s
-                                       : whole.trimIn + (EndMs(whole) - to) * s;
+                                       : whole.trimIn + (ClipEndMs(whole) - to) * s;
 }
-
-struct Found {
-    CTrack* track = nullptr;
-    int32_t index = -1;
-    CComponent* clip = nullptr;
-};
-
-Found FindClip(CTimeline* timeline, int64_t id)
-{
-    for (int32_t t = 0; CTrack* track = timeline->m_Tracks.GetAt(t); ++t)
-        for (int32_t i = 0; CComponent* clip = track->m_Components.GetAt(i); ++i)
-            if (clip->id == id)
-                return {track, i, clip};
-    return {};
-}
-
-bool HasPictureAndSound(const CComponent& clip) { return clip.videoStreams >= 1 && clip.audioChannels >= 1; }
 
 } // namespace
 
 int SplitTimelineComponent(CTimeline* timeline, int64_t id, int64_t timeMs, int64_t sharedId)
 {
-    if (timeline == nullptr)
+    int32_t trackIndex = 0;
+    CComponent* left = FindTimelineClip(timeline, id, &trackIndex);
+    if (left == nullptr)
         return 0;
-    const Found found = FindClip(timeline, id);
-    if (found.clip == nullptr)
-        return 0;
-    CComponent* left = found.clip;
-    const int64_t qs = EditFrameOf(left->start), qe = EditFrameOf(EndMs(*left)), tf = EditFrameOf(static_cast<double>(timeMs));
+    const int64_t qs = EditFrameOf(left->start), qe = EditFrameOf(ClipEndMs(*left));
+    const int64_t tf = EditFrameOf(static_cast<double>(timeMs));
     // At an edge the cut would leave a piece of no length.
     if (!(qs < tf && tf < qe))
         return 0;
@@ -79,13 +64,20 @@ int SplitTimelineComponent(CTimeline* timeline, int64_t id, int64_t timeMs, int6
     whole = *left;
     auto* right = new CComponent;
     *right = whole;
+    right->id = CIdGenerator::NewId(ID_KIND_COMPONENT);
     if (whole.linkedId != 0)
         right->linkedId = sharedId;
     else
         right->id = sharedId;
     ShapePart(left, whole, qs, tf);
     ShapePart(right, whole, tf, qe);
-    found.track->m_Components.InsertAt(found.index + 1, right);
+    CComponentList& own = timeline->m_Tracks.GetAt(trackIndex)->m_Components;
+    for (int32_t i = 0; own.GetAt(i) != nullptr; ++i)
+        if (own.GetAt(i) == left) {
+            own.InsertAt(i + 1, right);
+            return 1;
+        }
+    own.Add(right);
     return 1;
 }
 
@@ -105,11 +97,12 @@ int SliceTimeline(CTimeline* timeline, const CComponentList* clips, int64_t time
     CLightLockHolder holdClips(clips->m_OuterLock);
     int split = 0;
     for (int32_t i = 0; const CComponent* listed = clips->GetAt(i); ++i) {
-        // The clip as it is now: a group cut already has left it ending at t.
-        const CComponent* clip = FindClip(timeline, listed->id).clip;
+        // The clip as it is now: a group cut already has left it ending at t,
+        // and a clip is cut once.
+        const CComponent* clip = FindTimelineClip(timeline, listed->id);
         if (clip == nullptr || !SlicesOnItsOwn(*clip))
             continue;
-        const double length = std::trunc(clip->duration / SpeedOf(*clip));
+        const double length = std::trunc(ClipEndMs(*clip) - clip->start);
         if (!(clip->start + half < t && t < clip->start + length - half))
             continue;
         const int64_t shared = CIdGenerator::NewId(ID_KIND_COMPONENT);
@@ -130,7 +123,8 @@ int SeparateAudioVideo(CTimeline* timeline, const CComponentList* clips, int32_t
     {
         CLightLockHolder holdClips(clips->m_OuterLock);
         for (int32_t i = 0; const CComponent* listed = clips->GetAt(i); ++i) {
-            CComponent* clip = FindClip(timeline, listed->id).clip;
+            int32_t track = 0;
+            CComponent* clip = FindTimelineClip(timeline, listed->id, &track);
             if (clip == nullptr || !HasPictureAndSound(*clip))
                 continue;
             clip->unsynced = 1;
@@ -138,7 +132,7 @@ int SeparateAudioVideo(CTimeline* timeline, const CComponentList* clips, int32_t
             if (clip->type == removedType && gone.FindById(clip->id) == nullptr) {
                 auto* copy = new CComponent;
                 *copy = *clip;
-                copy->m_TrackIndex = listed->m_TrackIndex;
+                copy->m_TrackIndex = track;
                 gone.Add(copy);
             }
         }

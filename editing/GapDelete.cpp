@@ -1,6 +1,7 @@
 #include "editing/GapDelete.h"
 
 #include "editing/ClipCollision.h"
+#include "editing/ClipMoveEdit.h"
 #include "model/Project.h"
 #include "model/Timecode.h"
 #include "model/Track.h"
@@ -96,18 +97,11 @@ int CloseTimelineGap(CTimeline* timeline, const CGapSpan& gap, bool singleTrack,
 int DeleteProjectGap(CProject* project, PlayKernel* kernel, int64_t timelineId, const CGapSpan& gap, bool singleTrack,
                      CComponentList* moved)
 {
-    CTimeline timeline;
-    if (!FetchProjectTimeline(project, timelineId, &timeline))
-        return -1;
-    // The entry holds the timeline from before the move, made only once the
-    // move is known to go ahead.
-    CTimeline before;
-    before = timeline;
     CComponentRange range{0, 0};
-    const int outcome = CloseTimelineGap(&timeline, gap, singleTrack, moved, &range);
-    if (outcome != GAP_DELETE_DONE)
-        return outcome;
-    project->PushUndo(&before, kGapDeleteUndoLabel, 1);
-    CommitTimelineEdit(project, kernel, &timeline, &range);
-    return GAP_DELETE_DONE;
+    int outcome = GAP_DELETE_NOTHING;
+    const int written = RunClipEdit(project, kernel, timelineId, kGapDeleteUndoLabel, &range, [&](CTimeline& timeline) {
+        outcome = CloseTimelineGap(&timeline, gap, singleTrack, moved, &range);
+        return outcome == GAP_DELETE_DONE;
+    });
+    return written < 0 ? -1 : outcome;
 }

@@ -76,6 +76,17 @@ struct CDragContext {
     int bandAnchorY = 0;
     int bandCurrentX = 0;
     int bandCurrentY = 0;
+    // Clip moves and trims (the gap and insert fields are the track windows').
+    int pressClipType = 0;      // type of the clip under the press
+    int insertCandidate = 0;
+    int insertType = 0;
+    double dragLength = 0;      // ms of the moved clips
+    double gapStart = 0;        // frames of the gap under the pointer
+    double gapEnd = 0;
+    uint8_t noSnapOnce = 0;     // the next move step does not snap
+    uint8_t rulerInfoShown = 0; // read by the ruler
+    uint8_t trimInfoShown = 0;
+    int64_t sourceTimecodeFrame = 0;   // media frame at the play time, shown by the ruler
     // The gap the gap delete closes, in frames: a right press on a gap of a
     // track or a ripple delete fills it; negative for none.
     double menuGapStart = 0;
