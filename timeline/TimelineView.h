@@ -229,6 +229,8 @@ public:
     void RippleDelete(int singleTrack);
     // Closes the gap of the drag context, on all tracks or on its track alone.
     void GapDelete(int singleTrack);
+    // Drops the sound (COMPONENT_AUDIO) or the picture of the selected clips that carry both.
+    void RemoveAudioOrVideo(int removedType);
     afx_msg void OnDelete();
     afx_msg void OnCut();
     afx_msg void OnRippleDelete();

@@ -151,23 +151,16 @@ void CTimelineView::OnSlice()
     UnselectAll();
 }
 
-void CTimelineView::OnRemoveAudio()
-{
-    CComponentList selected;
-    if (GetSelectedComponents(&selected, FALSE) == 0 || !g_pProject)
-        return;
-    RemoveProjectAudioOrVideo(g_pProject, g_pPlayKernel, m_Timeline.id, &selected, COMPONENT_AUDIO);
-    RefreshMeters();
-    ReloadTimeline(TRUE);
-    SelectComponents(&selected);
-}
+void CTimelineView::OnRemoveAudio() { RemoveAudioOrVideo(COMPONENT_AUDIO); }
 
-void CTimelineView::OnRemoveVideo()
+void CTimelineView::OnRemoveVideo() { RemoveAudioOrVideo(COMPONENT_VIDEO); }
+
+void CTimelineView::RemoveAudioOrVideo(int removedType)
 {
     CComponentList selected;
     if (GetSelectedComponents(&selected, FALSE) == 0 || !g_pProject)
         return;
-    RemoveProjectAudioOrVideo(g_pProject, g_pPlayKernel, m_Timeline.id, &selected, COMPONENT_VIDEO);
+    RemoveProjectAudioOrVideo(g_pProject, g_pPlayKernel, m_Timeline.id, &selected, removedType);
     RefreshMeters();
     ReloadTimeline(TRUE);
     SelectComponents(&selected);

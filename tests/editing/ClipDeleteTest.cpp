@@ -28,8 +28,12 @@
 
 using cuttest::Build;
 using cuttest::CheckInvariants;
+using cuttest::Current;
 using cuttest::Describe;
+using cuttest::Redo;
+using cuttest::Titles;
 using cuttest::NewTimeline;
+using cuttest::Undo;
 using Spec = cuttest::ClipSpec;
 
 namespace {
@@ -48,41 +52,6 @@ struct EditCase {
     std::vector<int> unsynced = {};   // clips unsynced from their partner before the edit
     bool soundOnlyMedia = false;      // the clips' media hold no picture
 };
-
-int64_t TimelineIdOf(CProject& project)
-{
-    CLightLockHolder hold(project.m_Timelines.m_OuterLock);
-    return project.m_Timelines.GetAt(0)->id;
-}
-
-CTimeline* Current(CProject& project, CTimeline* copy)
-{
-    copy->id = TimelineIdOf(project);
-    project.GetTimeline(copy);
-    return copy;
-}
-
-bool Undo(CProject& project)
-{
-    CUndoData entry;
-    if (!project.PopUndo(&entry))
-        return false;
-    CTimeline now;
-    project.PushRedo(Current(project, &now), entry.GetLabel().c_str());
-    project.SetTimeline(&entry.m_Timeline);
-    return true;
-}
-
-bool Redo(CProject& project)
-{
-    CUndoData entry;
-    if (!project.PopRedo(&entry))
-        return false;
-    CTimeline now;
-    project.PushUndo(Current(project, &now), entry.GetLabel().c_str(), 0);
-    project.SetTimeline(&entry.m_Timeline);
-    return true;
-}
 
 std::string TopLabel(CProject& project)
 {
@@ -456,22 +425,6 @@ void LinkSounds(CTimelineView* view)
     }
     g_pProject->SetTimeline(&copy);
     view->ReloadTimeline(TRUE);
-}
-
-// The titles of each track's clips in start order, tracks apart by "|".
-std::string Titles(const CTimeline& timeline)
-{
-    std::string text;
-    for (int32_t t = 0; const CTrack* track = timeline.m_Tracks.GetAt(t); ++t) {
-        text += t == 0 ? "" : " |";
-        std::vector<const CComponent*> clips;
-        for (int32_t i = 0; const CComponent* c = track->m_Components.GetAt(i); ++i)
-            clips.push_back(c);
-        std::sort(clips.begin(), clips.end(), [](auto* a, auto* b) { return a->start < b->start; });
-        for (const CComponent* c : clips)
-            text += " " + std::string(c->title) + "@" + std::to_string(static_cast<int64_t>(c->start));
-    }
-    return text;
 }
 
 // Clicks "One" as the user would pick it: it becomes current, its sound follows.

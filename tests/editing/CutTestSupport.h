@@ -2,6 +2,7 @@
 // Small timelines for the cut tests, a one-line picture of their tracks and
 // the invariants every cut must keep.
 
+#include "model/Project.h"
 #include "model/Timeline.h"
 
 #include <cstdint>
@@ -32,5 +33,17 @@ std::string Describe(const CTimeline& timeline);
 
 // Empty when `after` keeps every invariant of a cut against `before`.
 std::string CheckInvariants(const CTimeline& before, const CTimeline& after);
+
+// The project's first timeline: its id, and a fresh copy of it in `copy`.
+int64_t TimelineIdOf(CProject& project);
+CTimeline* Current(CProject& project, CTimeline* copy);
+
+// Undo and redo as the application does them: the state left goes on the
+// other stack. False when the stack is empty.
+bool Undo(CProject& project);
+bool Redo(CProject& project);
+
+// " One@0 Two@4000 | ...": each track's clip titles and starts (ms) in start order.
+std::string Titles(const CTimeline& timeline);
 
 } // namespace cuttest

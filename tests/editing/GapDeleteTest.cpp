@@ -24,7 +24,11 @@
 
 namespace {
 
+using cuttest::Current;
 using cuttest::Describe;
+using cuttest::Redo;
+using cuttest::Titles;
+using cuttest::Undo;
 
 struct GapCase {
     const char* name;
@@ -42,41 +46,6 @@ double MsOf(double frames)
     CTimecode tc;
     tc.SetFrames(frames);
     return tc.GetMilliseconds();
-}
-
-int64_t TimelineIdOf(CProject& project)
-{
-    CLightLockHolder hold(project.m_Timelines.m_OuterLock);
-    return project.m_Timelines.GetAt(0)->id;
-}
-
-CTimeline* Current(CProject& project, CTimeline* copy)
-{
-    copy->id = TimelineIdOf(project);
-    project.GetTimeline(copy);
-    return copy;
-}
-
-bool Undo(CProject& project)
-{
-    CUndoData entry;
-    if (!project.PopUndo(&entry))
-        return false;
-    CTimeline now;
-    project.PushRedo(Current(project, &now), entry.GetLabel().c_str());
-    project.SetTimeline(&entry.m_Timeline);
-    return true;
-}
-
-bool Redo(CProject& project)
-{
-    CUndoData entry;
-    if (!project.PopRedo(&entry))
-        return false;
-    CTimeline now;
-    project.PushUndo(Current(project, &now), entry.GetLabel().c_str(), 0);
-    project.SetTimeline(&entry.m_Timeline);
-    return true;
 }
 
 // V1: a, a gap of two seconds, b with its sound on A1; V2: x after the gap.
@@ -188,21 +157,6 @@ std::vector<TimelineSpec> TwoTracksWithAGap()
              8000,
              {{TRACK_VIDEO, {{COMPONENT_VIDEO, 0, 2000, "A"}, {COMPONENT_VIDEO, 4000, 6000, "B"}}},
               {TRACK_VIDEO, {{COMPONENT_VIDEO, 0, 3000, "Y"}, {COMPONENT_VIDEO, 4000, 5000, "Z"}}}}}};
-}
-
-std::string Titles(const CTimeline& timeline)
-{
-    std::string text;
-    for (int32_t t = 0; const CTrack* track = timeline.m_Tracks.GetAt(t); ++t) {
-        text += t == 0 ? "" : " |";
-        std::vector<const CComponent*> clips;
-        for (int32_t i = 0; const CComponent* c = track->m_Components.GetAt(i); ++i)
-            clips.push_back(c);
-        std::sort(clips.begin(), clips.end(), [](auto* a, auto* b) { return a->start < b->start; });
-        for (const CComponent* c : clips)
-            text += " " + std::string(c->title) + "@" + std::to_string(static_cast<int64_t>(c->start));
-    }
-    return text;
 }
 
 // The gap a right press on V1 between "A" and "B" leaves in the drag context.
