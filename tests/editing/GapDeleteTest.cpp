@@ -209,6 +209,9 @@ TEST(GapDeleteView, RippleDeleteOnOneTrackThenUndoTwice)
     view->SendMessage(WM_COMMAND, ID_TIMELINE_RIPPLE_DELETE_SINGLE, 0);
     EXPECT_EQ(Titles(view->m_Timeline), " B@2000 | Y@0 Z@4000");
     EXPECT_EQ(g_pProject->GetUndoCount(), 2);
+    view->RefreshView();
+    view->UpdateWindow();
+    s.program->ui.SavePng(*view, "ripple-delete-single-track.png");
     s.program->ui.KeyPress(view->m_hWnd, 'Z', true);
     s.program->ui.KeyPress(view->m_hWnd, 'Z', true);
     EXPECT_EQ(Titles(view->m_Timeline), " A@0 B@4000 | Y@0 Z@4000");
