@@ -447,6 +447,15 @@ TEST(ClipDeleteView, DeleteKeyTakesThePickedPictureAndItsSoundAndUndoBringsThemB
     EXPECT_EQ(TopLabel(*g_pProject), "Delete");
     s.program->ui.KeyPress(view->m_hWnd, 'Z', true);
     EXPECT_EQ(Titles(view->m_Timeline), " One@0 Two@4000 | One@0 Two@4000");
+
+    // The view's own removal, which other commands use, makes no undo entry.
+    CComponentList listed;
+    auto* two = new CComponent;
+    *two = *view->m_Timeline.m_Tracks.GetAt(0)->m_Components.GetAt(1);
+    listed.Add(two);
+    EXPECT_EQ(view->RemoveComponents(&listed), 1);
+    EXPECT_EQ(Titles(view->m_Timeline), " One@0 | One@0 Two@4000");
+    EXPECT_EQ(g_pProject->GetUndoCount(), 0);
 }
 
 TEST(ClipDeleteView, CtrlXPutsThePickedClipsOnTheClipboard)
