@@ -265,10 +265,13 @@ TEST(ClipDelete, SlicedGroupStaysLinkedOnBothSides)
     const CComponent* leftSound = ClipAt(timeline, 1, 0);
     const CComponent* rightSound = ClipAt(timeline, 1, MsOf(20));
     ASSERT_TRUE(leftPicture && rightPicture && leftSound && rightSound) << Describe(timeline);
-    EXPECT_EQ(leftPicture->id, picked.GetAt(0)->id);
-    EXPECT_EQ(leftSound->linkedId, leftPicture->id);
-    EXPECT_NE(rightPicture->id, leftPicture->id);
-    EXPECT_EQ(rightSound->linkedId, rightPicture->id);
+    // Packed fields are read into values before they are compared.
+    const int64_t pickedId = picked.GetAt(0)->id, leftId = leftPicture->id, rightId = rightPicture->id;
+    const int64_t leftLink = leftSound->linkedId, rightLink = rightSound->linkedId;
+    EXPECT_EQ(leftId, pickedId);
+    EXPECT_EQ(leftLink, leftId);
+    EXPECT_NE(rightId, leftId);
+    EXPECT_EQ(rightLink, rightId);
 }
 
 // A sliced clip whose unsynced partner is listed as well is cut once: the
@@ -302,7 +305,8 @@ TEST(ClipDelete, CutFillsTheClipboard)
     const CComponentRange none{0, 0};
     EXPECT_EQ(CutProjectComponents(&project, nullptr, timeline.id, &selected, &others, &none), 1);
     ASSERT_EQ(g_ClipClipboard.GetCount(), 1);
-    EXPECT_EQ(g_ClipClipboard.GetAt(0)->id, selected.GetAt(0)->id);
+    const int64_t onClipboard = g_ClipClipboard.GetAt(0)->id, cut = selected.GetAt(0)->id;
+    EXPECT_EQ(onClipboard, cut);
     EXPECT_EQ(g_StaticClips.GetCount(), 3);
     EXPECT_EQ(g_DragValidClips.GetCount(), 0);
     g_ClipClipboard.RemoveAll();
@@ -341,7 +345,8 @@ struct KernelLog : PlayKernel {
     int Pause() override { return ++paused; }
     int ReleaseComponentPlayer(CComponent* clip) override
     {
-        released.push_back(clip->id);
+        const int64_t id = clip->id;
+        released.push_back(id);
         return 0;
     }
 };
@@ -362,11 +367,13 @@ TEST(ClipDelete, RemoveAudioUnsyncsThePictureAndRebuildsItsSource)
     Current(project, &now);
     const CComponent* picture = now.m_Tracks.GetAt(0)->m_Components.FindById(picked.GetAt(0)->id);
     ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(picture->unsynced, 1);
+    const int32_t unsynced = picture->unsynced;
+    EXPECT_EQ(unsynced, 1);
     EXPECT_EQ(now.m_Tracks.GetAt(1)->m_Components.FindById(picked.GetAt(1)->id), nullptr);
     EXPECT_GE(kernel.changed, 1);
     EXPECT_EQ(kernel.paused, 1);
-    EXPECT_EQ(kernel.released, std::vector<int64_t>{picked.GetAt(0)->id});
+    const int64_t pictureId = picked.GetAt(0)->id;
+    EXPECT_EQ(kernel.released, std::vector<int64_t>{pictureId});
 }
 
 // Edits on a timeline the project does not hold, or without a project, change nothing.
@@ -503,7 +510,8 @@ TEST(ClipDeleteView, RemoveAudioLeavesThePictureOnItsOwn)
     PickFirstPair(view);
     view->SendMessage(WM_COMMAND, ID_TIMELINE_REMOVE_AUDIO, 0);
     EXPECT_EQ(Titles(view->m_Timeline), " One@0 Two@4000 | Two@4000");
-    EXPECT_EQ(view->m_Timeline.m_Tracks.GetAt(0)->m_Components.GetAt(0)->unsynced, 1);
+    const int32_t unsynced = view->m_Timeline.m_Tracks.GetAt(0)->m_Components.GetAt(0)->unsynced;
+    EXPECT_EQ(unsynced, 1);
     CComponentList selected;
     EXPECT_EQ(view->GetSelectedComponents(&selected, FALSE), 1) << "the picture stays selected";
 }

@@ -130,9 +130,11 @@ TEST(GapDelete, DissolveFollowsTheMovedPictures)
     CTimeline now;
     const CComponent* moved = Current(project, &now)->m_Tracks.GetAt(1)->m_Components.GetAt(0);
     ASSERT_NE(moved, nullptr);
-    EXPECT_EQ(moved->id, dissolve);
-    EXPECT_DOUBLE_EQ(moved->start, MsOf(80));
-    EXPECT_DOUBLE_EQ(moved->stop, MsOf(100));
+    const int64_t id = moved->id;
+    const double start = moved->start, stop = moved->stop;
+    EXPECT_EQ(id, dissolve);
+    EXPECT_DOUBLE_EQ(start, MsOf(80));
+    EXPECT_DOUBLE_EQ(stop, MsOf(100));
 }
 
 // Clips running past the timeline's end are not gathered: they are no
