@@ -5,6 +5,7 @@
 
 #include "app/CustomDialog.h"
 #include "app/SkinnedControls.h"
+#include "platform/ui/Bitmap.h"
 
 class ClipInsertDialog : public CCustomDialog {
 public:
@@ -22,4 +23,5 @@ protected:
 
 private:
     CCustomCheckButton m_Options[7];
+    CBitmap m_Pictures[7];
 };

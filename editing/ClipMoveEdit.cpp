@@ -131,6 +131,19 @@ int CollectClipsNotIn(const CTimeline* timeline, const CComponentList* exclude, 
     return out->GetCount();
 }
 
+void CopyClipList(CComponentList* to, CComponentList* from)
+{
+    if (to == nullptr || from == nullptr)
+        return;
+    CComponentList taken;
+    {
+        CLightLockHolder hold(from->m_OuterLock);
+        taken = *from;
+    }
+    CLightLockHolder hold(to->m_OuterLock);
+    *to = taken;
+}
+
 CComponent* FindTimelineClip(const CTimeline* timeline, int64_t id, int32_t* trackIndex)
 {
     if (timeline == nullptr)

@@ -13,6 +13,10 @@
 class CProject;
 class PlayKernel;
 
+// Said when an edit's result would overlap the clips that stay.
+constexpr const char* kObjectCollisionText = "Object Collision";
+constexpr const char* kObjectCollisionCaption = "Warning";
+
 // Reads timeline `timelineId` of `project` into a copy and lets `edit` change
 // it. When `edit` answers true: the undo entry `label` (none for null) is
 // pushed with the timeline as it was, the transition pass runs over `range`
@@ -36,6 +40,9 @@ int CollectLinkGroup(const CTimeline* timeline, int64_t id, int64_t id2, int32_t
 // Copies of every clip of `timeline` whose id is not in `exclude`, with the
 // run-time track index; appends.
 int CollectClipsNotIn(const CTimeline* timeline, const CComponentList* exclude, CComponentList* out);
+
+// `to` := a copy of `from`, each list under its own lock in turn.
+void CopyClipList(CComponentList* to, CComponentList* from);
 
 // The clip of `timeline` with `id`, or null.
 CComponent* FindTimelineClip(const CTimeline* timeline, int64_t id, int32_t* trackIndex = nullptr);

@@ -4,6 +4,7 @@
 #include "timeline/TimelineView.h"
 
 #include "editing/ClipDelete.h"
+#include "editing/ClipMoveEdit.h"
 #include "editing/GapDelete.h"
 #include "kernel/AppPlayKernel.h"
 #include "model/Project.h"
@@ -15,8 +16,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr const char* kCollisionCaption = "Warning";
 
 void RefreshMeters()
 {
@@ -120,7 +119,7 @@ void CTimelineView::GapDelete(int singleTrack)
         SelectComponents(&moved);
         CString text;
         text.LoadString(IDS_OBJECT_COLLISION);
-        ::MessageBox(GetSafeHwnd(), text, kCollisionCaption, MB_OK | MB_ICONWARNING);
+        ::MessageBox(GetSafeHwnd(), text, kObjectCollisionCaption, MB_OK | MB_ICONWARNING);
         g_DragContext.blocked = 0;
         return;
     }

@@ -7,6 +7,7 @@
 #include "editing/ClipCollision.h"
 #include "editing/ClipInsertDialog.h"
 #include "editing/ClipMove.h"
+#include "editing/ClipMoveEdit.h"
 #include "editing/EditFrames.h"
 #include "editing/SortGroupList.h"
 #include "kernel/AppPlayKernel.h"
@@ -21,9 +22,6 @@
 
 namespace {
 
-constexpr const char* kObjectCollisionText = "Object Collision";
-constexpr const char* kWarningCaption = "Warning";
-
 bool KeyHeld(int vk) { return (::GetKeyState(vk) & 0x8000) != 0; }
 
 // With "iDisableOrizMove" on, Alt allows the horizontal move; off, Alt forbids it.
@@ -32,17 +30,6 @@ bool VerticalOnly()
     const bool alt = KeyHeld(VK_MENU);
     const bool noHorizontal = g_AppConfig.m_MainConfig.iDisableOrizMove != 0;
     return alt != noHorizontal;
-}
-
-void CopyList(CComponentList* to, CComponentList* from)
-{
-    CComponentList taken;
-    {
-        CLightLockHolder hold(from->m_OuterLock);
-        taken = *from;
-    }
-    CLightLockHolder hold(to->m_OuterLock);
-    *to = taken;
 }
 
 } // namespace
@@ -62,7 +49,7 @@ void CTimelineView::OnUpdateMove()
     if (static_cast<int>(drag.currentFrame) == m_LastTrimFrame && drag.currentTrack == m_LastDragTrack)
         return;
     CComponentList copies;
-    CopyList(&copies, &g_DragClips);
+    CopyClipList(&copies, &g_DragClips);
     const bool verticalOnly = VerticalOnly();
     const bool snap = !verticalOnly && !KeyHeld(VK_CONTROL) && drag.noSnapOnce == 0;
     drag.noSnapOnce = 0;
@@ -82,8 +69,8 @@ void CTimelineView::OnUpdateMove()
     const int result = PlaceMovedClips(&m_Timeline, &copies, move, &g_MoveGroupSet);
     drag.blocked = result >= 2 ? 2 : 0;
     if (result < 2)
-        CopyList(&g_DragValidClips, &copies);
-    CopyList(&g_DragGhostClips, &copies);
+        CopyClipList(&g_DragValidClips, &copies);
+    CopyClipList(&g_DragGhostClips, &copies);
     if (static_cast<int>(drag.currentFrame) != m_LastTrimFrame || drag.currentTrack != m_LastDragTrack) {
         if (m_hWnd) {
             Invalidate(TRUE);
@@ -104,11 +91,14 @@ void CTimelineView::OnEndMove()
         CommitInsertMove();
         return;
     }
-    // Replacing belongs to the paste from the repository.
-    if (drag.insertIndicator == 2)
+    // Replacing belongs to the paste from the repository; the drag ends here.
+    if (drag.insertIndicator == 2) {
+        g_EditState = EDIT_STATE_IDLE;
+        drag.blocked = 0;
         return;
+    }
     CComponentList valid;
-    CopyList(&valid, &g_DragValidClips);
+    CopyClipList(&valid, &g_DragValidClips);
     g_EditState = EDIT_STATE_IDLE;
     drag.blocked = 0;
     if (!g_pProject || valid.GetCount() == 0)
@@ -127,8 +117,8 @@ void CTimelineView::CommitInsertMove()
     BeginWaitCursor();
     CDragContext& drag = g_DragContext;
     CComponentList moved, others;
-    CopyList(&moved, &g_DragClips);
-    CopyList(&others, &g_StaticClips);
+    CopyClipList(&moved, &g_DragClips);
+    CopyClipList(&others, &g_StaticClips);
     InsertMoveGap gap;
     gap.gapStartMs = EditMsOf(static_cast<int64_t>(drag.gapStart));
     gap.gapEndMs = EditMsOf(static_cast<int64_t>(drag.gapEnd));
@@ -155,10 +145,10 @@ void CTimelineView::CommitInsertMove()
     }
     if (TestCollision(&changed, &kept, nullptr, FALSE) != 0) {
         EndWaitCursor();
-        ::MessageBox(GetSafeHwnd(), kObjectCollisionText, kWarningCaption, MB_OK | MB_ICONWARNING);
+        ::MessageBox(GetSafeHwnd(), kObjectCollisionText, kObjectCollisionCaption, MB_OK | MB_ICONWARNING);
         return;
     }
-    CopyList(&g_DragValidClips, &changed);
+    CopyClipList(&g_DragValidClips, &changed);
     CComponentRange range{0, 0};
     changed.GetTimeRange(&range, static_cast<int64_t>(drag.rangeStart), static_cast<int64_t>(drag.rangeEnd));
     if (g_pProject && WriteMovedClips(g_pProject, g_pPlayKernel, m_Timeline.id, &changed, &range, kMoveUndoLabel) == 1)
@@ -181,13 +171,13 @@ void CTimelineView::MoveClipsOneFrame(int direction)
     move.firstAudioTrack = m_FirstAudioTrack;
     move.audioTrackCount = m_AudioTrackCount;
     CComponentList dragged, placed;
-    CopyList(&dragged, &g_DragClips);
+    CopyClipList(&dragged, &g_DragClips);
     // The clips are taken as the timeline holds them now, so each press moves
     // them one frame on from where the last one left them.
     if (MoveClipsByFrames(g_pProject, g_pPlayKernel, m_Timeline.id, &dragged, move, &placed) == 1) {
         g_EditState = EDIT_STATE_IDLE;
         g_DragContext.blocked = 0;
-        CopyList(&g_DragValidClips, &placed);
+        CopyClipList(&g_DragValidClips, &placed);
         ShowEditedTimeline();
         SelectComponents(&placed);
     }

@@ -18,21 +18,7 @@
 
 namespace {
 
-constexpr const char* kObjectCollisionText = "Object Collision";
-constexpr const char* kWarningCaption = "Warning";
-
 bool KeyHeld(int vk) { return (::GetKeyState(vk) & 0x8000) != 0; }
-
-void CopyList(CComponentList* to, CComponentList* from)
-{
-    CComponentList taken;
-    {
-        CLightLockHolder hold(from->m_OuterLock);
-        taken = *from;
-    }
-    CLightLockHolder hold(to->m_OuterLock);
-    *to = taken;
-}
 
 // The range of `clips` as `timeline` holds them now, widened by `range`.
 CComponentRange RangeIn(const CTimeline& timeline, const CComponentList& clips, const CComponentRange& range)
@@ -64,7 +50,7 @@ void CTimelineView::UpdateEdgeTrim(bool outEdge, bool varSpeed)
 {
     CDragContext& drag = g_DragContext;
     CComponentList copies;
-    CopyList(&copies, &g_DragClips);
+    CopyClipList(&copies, &g_DragClips);
     if (!varSpeed) {
         drag.trimInfoShown = 1;
         CComponent current;
@@ -88,11 +74,11 @@ void CTimelineView::UpdateEdgeTrim(bool outEdge, bool varSpeed)
     SeekPlayer(static_cast<int64_t>(drag.frameOffset + drag.currentFrame));
     if (hit >= 2) {
         CComponentList valid;
-        CopyList(&valid, &g_DragValidClips);
+        CopyClipList(&valid, &g_DragValidClips);
         UpdateTrackComponents(&valid);
         drag.blocked = 2;
     } else {
-        CopyList(&g_DragValidClips, &copies);
+        CopyClipList(&g_DragValidClips, &copies);
         UpdateTrackComponents(&copies);
     }
     if (static_cast<int>(drag.currentFrame) != m_LastTrimFrame) {
@@ -116,7 +102,7 @@ void CTimelineView::EndEdgeTrim(bool outEdge, bool varSpeed)
 {
     CDragContext& drag = g_DragContext;
     CComponentList valid;
-    CopyList(&valid, &g_DragValidClips);
+    CopyClipList(&valid, &g_DragValidClips);
     UpdateTrackComponents(&valid);
     drag.blocked = 0;
     g_EditState = EDIT_STATE_IDLE;
@@ -157,9 +143,9 @@ void CTimelineView::StartVarSpeedTrim(int state)
     CComponentList selected, others;
     GetSelectedComponents(&selected, FALSE);
     GetSelectedComponents(&others, TRUE);
-    CopyList(&g_DragClips, &selected);
-    CopyList(&g_StaticClips, &others);
-    CopyList(&g_DragValidClips, &selected);
+    CopyClipList(&g_DragClips, &selected);
+    CopyClipList(&g_StaticClips, &others);
+    CopyClipList(&g_DragValidClips, &selected);
     CComponentRange range{0, 0};
     selected.GetTimeRange(&range, 0, 0);
     CDragContext& drag = g_DragContext;
@@ -225,7 +211,7 @@ void CTimelineView::OnUpdateFromTrimClip()
                                         return WriteClipsToTimeline(&timeline, &group, false) > 0;
                                     });
     if (collided) {
-        ::MessageBox(GetSafeHwnd(), kObjectCollisionText, kWarningCaption, MB_OK | MB_ICONWARNING);
+        ::MessageBox(GetSafeHwnd(), kObjectCollisionText, kObjectCollisionCaption, MB_OK | MB_ICONWARNING);
         return;
     }
     if (written != 1)

@@ -5,6 +5,7 @@
 #include "tests/timeline/TimelineTestSupport.h"
 
 #include "CutTestSupport.h"
+#include "EditTestSupport.h"
 #include "editing/ClipDelete.h"
 #include "editing/GapDelete.h"
 #include "editing/TransitionPass.h"
@@ -28,12 +29,10 @@
 
 using cuttest::Build;
 using cuttest::CheckInvariants;
-using cuttest::Current;
 using cuttest::Describe;
-using cuttest::Redo;
+using edittest::Current;
 using cuttest::Titles;
 using cuttest::NewTimeline;
-using cuttest::Undo;
 using Spec = cuttest::ClipSpec;
 
 namespace {
@@ -209,10 +208,10 @@ TEST_P(EditTable, EditsAndUndoesExactly)
                 EXPECT_TRUE(c->stop <= d->start || d->stop <= c->start) << "track " << t << " overlaps";
         }
 
-    while (Undo(project)) {
+    while (cuttest::UndoKeepingRedo(project)) {
     }
     EXPECT_EQ(Describe(*Current(project, &result)), originalText);
-    while (Redo(project)) {
+    while (cuttest::RedoKeepingUndo(project)) {
     }
     EXPECT_EQ(Describe(*Current(project, &result)), row.after);
 }
@@ -246,7 +245,7 @@ TEST(ClipDelete, UndoLabels)
         RunEdit(project, row);
         EXPECT_EQ(TopLabel(project), r.label);
         if (r.op == Op::Ripple) {
-            ASSERT_TRUE(Undo(project));
+            ASSERT_TRUE(cuttest::UndoKeepingRedo(project));
             EXPECT_EQ(TopLabel(project), "RippleDelete");
         }
     }
@@ -334,7 +333,7 @@ TEST(ClipDelete, DeleteTakesTheDissolveWithIt)
     EXPECT_EQ(RemoveProjectComponents(&project, nullptr, timeline->id, &picked, &none, kDeleteUndoLabel), 1);
     CTimeline now;
     EXPECT_EQ(Current(project, &now)->m_Tracks.GetAt(1)->m_Components.GetCount(), 0);
-    ASSERT_TRUE(Undo(project));
+    ASSERT_TRUE(cuttest::UndoKeepingRedo(project));
     EXPECT_EQ(Current(project, &now)->m_Tracks.GetAt(1)->m_Components.GetCount(), 1);
 }
 

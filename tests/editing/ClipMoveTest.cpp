@@ -4,6 +4,7 @@
 // the clips that stay; the commit into a short gap and its dialog.
 
 #include "CutTestSupport.h"
+#include "EditTestSupport.h"
 #include "editing/ClipCollision.h"
 #include "editing/ClipInsertDialog.h"
 #include "editing/ClipMove.h"
@@ -11,7 +12,6 @@
 #include "editing/SortGroupList.h"
 #include "model/Project.h"
 #include "model/Track.h"
-#include "model/UndoData.h"
 #include "platform/ui/UiTestApp.h"
 #include "res/EditMovesIds.h"
 #include "res/Resources.h"
@@ -19,88 +19,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 #include <vector>
 
 using namespace cuttest;
+using namespace edittest;
 
 namespace {
 
 constexpr int64_t kLengthFrames = 200;
-
-int64_t TimelineIdOf(CProject& project)
-{
-    CLightLockHolder hold(project.m_Timelines.m_OuterLock);
-    return project.m_Timelines.GetAt(0)->id;
-}
-
-CTimeline* Current(CProject& project, CTimeline* copy)
-{
-    copy->id = TimelineIdOf(project);
-    project.GetTimeline(copy);
-    return copy;
-}
-
-std::string Now(CProject& project)
-{
-    CTimeline copy;
-    return Describe(*Current(project, &copy));
-}
-
-bool Undo(CProject& project)
-{
-    CUndoData entry;
-    if (!project.PopUndo(&entry))
-        return false;
-    project.SetTimeline(&entry.m_Timeline);
-    return true;
-}
-
-// Faults of a timeline any edit must avoid: overlaps on a track, clips off
-// the frame grid, shorter than a frame, before 0 or on a track that cannot hold them.
-std::string CheckTimeline(const CTimeline& timeline)
-{
-    std::ostringstream fault;
-    for (int32_t t = 0; const CTrack* track = timeline.m_Tracks.GetAt(t); ++t) {
-        std::vector<const CComponent*> clips;
-        for (int32_t i = 0; const CComponent* c = track->m_Components.GetAt(i); ++i)
-            clips.push_back(c);
-        std::sort(clips.begin(), clips.end(), [](auto* a, auto* b) { return a->start < b->start; });
-        for (size_t i = 0; i < clips.size(); ++i) {
-            const CComponent& c = *clips[i];
-            const int64_t from = EditFrameOf(c.start), to = EditFrameOf(c.stop);
-            if (from < 0 || to - from < 1)
-                fault << "track " << t << ": bad span at " << from << "; ";
-            if (EditMsOf(from) != c.start || EditMsOf(to) != c.stop)
-                fault << "track " << t << ": off the grid at " << from << "; ";
-            if (!track->CanHold(c.type))
-                fault << "track " << t << ": cannot hold the clip at " << from << "; ";
-            if (i + 1 < clips.size() && EditFrameOf(clips[i + 1]->start) < to)
-                fault << "track " << t << ": overlap at " << EditFrameOf(clips[i + 1]->start) << "; ";
-        }
-    }
-    return fault.str();
-}
 
 CTimeline* NewLongTimeline(const std::string& kinds, const std::vector<ClipSpec>& clips)
 {
     CTimeline* timeline = NewTimeline(kinds, clips);
     timeline->length = EditMsOf(kLengthFrames);
     return timeline;
-}
-
-// Copies of the named clips (track, index on the track) with their track index.
-void TakeClips(CProject& project, const std::vector<std::pair<int, int>>& which, CComponentList* out)
-{
-    CTimeline copy;
-    Current(project, &copy);
-    for (auto [track, index] : which) {
-        auto* c = new CComponent;
-        *c = *copy.m_Tracks.GetAt(track)->m_Components.GetAt(index);
-        c->m_TrackIndex = track;
-        out->Add(c);
-    }
 }
 
 struct MoveCase {

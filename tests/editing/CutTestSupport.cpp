@@ -196,37 +196,39 @@ std::string CheckInvariants(const CTimeline& before, const CTimeline& after)
     return fault.str();
 }
 
-int64_t TimelineIdOf(CProject& project)
-{
-    CLightLockHolder hold(project.m_Timelines.m_OuterLock);
-    return project.m_Timelines.GetAt(0)->id;
-}
+namespace {
 
-CTimeline* Current(CProject& project, CTimeline* copy)
+// The project's first timeline, fresh.
+CTimeline* FirstTimeline(CProject& project, CTimeline* copy)
 {
-    copy->id = TimelineIdOf(project);
+    {
+        CLightLockHolder hold(project.m_Timelines.m_OuterLock);
+        copy->id = project.m_Timelines.GetAt(0)->id;
+    }
     project.GetTimeline(copy);
     return copy;
 }
 
-bool Undo(CProject& project)
+} // namespace
+
+bool UndoKeepingRedo(CProject& project)
 {
     CUndoData entry;
     if (!project.PopUndo(&entry))
         return false;
     CTimeline now;
-    project.PushRedo(Current(project, &now), entry.GetLabel().c_str());
+    project.PushRedo(FirstTimeline(project, &now), entry.GetLabel().c_str());
     project.SetTimeline(&entry.m_Timeline);
     return true;
 }
 
-bool Redo(CProject& project)
+bool RedoKeepingUndo(CProject& project)
 {
     CUndoData entry;
     if (!project.PopRedo(&entry))
         return false;
     CTimeline now;
-    project.PushUndo(Current(project, &now), entry.GetLabel().c_str(), 0);
+    project.PushUndo(FirstTimeline(project, &now), entry.GetLabel().c_str(), 0);
     project.SetTimeline(&entry.m_Timeline);
     return true;
 }

@@ -34,14 +34,10 @@ std::string Describe(const CTimeline& timeline);
 // Empty when `after` keeps every invariant of a cut against `before`.
 std::string CheckInvariants(const CTimeline& before, const CTimeline& after);
 
-// The project's first timeline: its id, and a fresh copy of it in `copy`.
-int64_t TimelineIdOf(CProject& project);
-CTimeline* Current(CProject& project, CTimeline* copy);
-
 // Undo and redo as the application does them: the state left goes on the
 // other stack. False when the stack is empty.
-bool Undo(CProject& project);
-bool Redo(CProject& project);
+bool UndoKeepingRedo(CProject& project);
+bool RedoKeepingUndo(CProject& project);
 
 // " One@0 Two@4000 | ...": each track's clip titles and starts (ms) in start order.
 std::string Titles(const CTimeline& timeline);

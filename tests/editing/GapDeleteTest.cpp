@@ -5,6 +5,7 @@
 #include "tests/timeline/TimelineTestSupport.h"
 
 #include "CutTestSupport.h"
+#include "EditTestSupport.h"
 #include "editing/ClipDelete.h"
 #include "editing/GapDelete.h"
 #include "editing/TransitionPass.h"
@@ -24,11 +25,9 @@
 
 namespace {
 
-using cuttest::Current;
 using cuttest::Describe;
-using cuttest::Redo;
+using edittest::Current;
 using cuttest::Titles;
-using cuttest::Undo;
 
 struct GapCase {
     const char* name;
@@ -98,11 +97,11 @@ TEST_P(GapTable, ClosesAndUndoesExactly)
         EXPECT_EQ(moved.GetCount(), 0);
     }
 
-    if (!Undo(project))
+    if (!cuttest::UndoKeepingRedo(project))
         return;
     char label[kUndoLabelSize + 1] = {};
     EXPECT_EQ(Describe(*Current(project, &result)), originalText);
-    ASSERT_TRUE(Redo(project));
+    ASSERT_TRUE(cuttest::RedoKeepingUndo(project));
     ASSERT_TRUE(project.GetUndoInfo(label));
     EXPECT_STREQ(label, "GapDelete");
     EXPECT_EQ(Describe(*Current(project, &result)), row.after);

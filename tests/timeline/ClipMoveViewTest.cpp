@@ -7,6 +7,7 @@
 
 #include "editing/EditFrames.h"
 #include "kernel/AppPlayKernel.h"
+#include "model/AppConfig.h"
 #include "model/Track.h"
 #include "res/CommandIds.h"
 #include "timeline/EditState.h"
@@ -97,6 +98,14 @@ TEST(ClipMoveView, CtrlArrowsMoveTheSelectedClipFrameByFrame)
     s.program->ui.KeyPress(view->m_hWnd, 'Z', true);
     s.program->ui.Pump();
     EXPECT_EQ(Spans(view->m_Timeline), "A[52,102) B[150,200) ");
+
+    // With horizontal moves switched off the keys move nothing, and make no undo entry.
+    const int undoCount = g_pProject->GetUndoCount();
+    g_AppConfig.m_MainConfig.iDisableOrizMove = 1;
+    s.program->ui.KeyPress(view->m_hWnd, VK_RIGHT, true);
+    g_AppConfig.m_MainConfig.iDisableOrizMove = 0;
+    EXPECT_EQ(Spans(view->m_Timeline), "A[52,102) B[150,200) ");
+    EXPECT_EQ(g_pProject->GetUndoCount(), undoCount);
 
     // Nothing picked: the keys change nothing.
     view->UnselectAll();
