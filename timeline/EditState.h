@@ -102,6 +102,10 @@ struct CDragContext {
     uint8_t rulerInfoShown = 0; // read by the ruler
     uint8_t trimInfoShown = 0;
     int64_t sourceTimecodeFrame = 0;   // media frame at the play time, shown by the ruler
+    // The gap the gap delete closes, in frames: a right press on a gap of a
+    // track or a ripple delete fills it; negative for none.
+    double menuGapStart = 0;
+    double menuGapEnd = 0;
 
     void Clear() { *this = CDragContext{}; }
 };
@@ -114,6 +118,9 @@ extern CComponentList g_DragClips;
 extern CComponentList g_StaticClips;
 extern CComponentList g_DragValidClips;
 extern CComponentList g_DragGhostClips;
+
+// The clips that Copy and Cut put aside for Paste.
+extern CComponentList g_ClipClipboard;
 
 // The editor's highlighted range, set by "StartHighLightSet" and cleared by
 // "ClearHighLightSet"; the kernel clears it when play reaches a play-to-mark

@@ -4,6 +4,7 @@
 #include "model/Project.h"
 #include "res/CommandIds.h"
 #include "res/EditMovesIds.h"
+#include "res/EditDeleteIds.h"
 #include "res/TimelineResource.h"
 #include "timeline/EditState.h"
 #include "timeline/TimelineTracks.h"
@@ -87,6 +88,16 @@ BEGIN_MESSAGE_MAP(CTimelineView, CCustomFormView)
     ON_COMMAND(ID_EXTEND_RIGHT, OnExtendRight)
     ON_COMMAND(ID_TIMELINE_END_SCISSOR, OnEndScissor)
     ON_COMMAND(ID_MOVIE_OUTPUT, OnMovieOutputStub)
+    // Delete, cut, ripple delete, slice, remove audio or video and gap delete.
+    ON_COMMAND(ID_TIMELINE_DELETE, OnDelete)
+    ON_COMMAND(ID_EDIT_CUT, OnCut)
+    ON_COMMAND(ID_TIMELINE_RIPPLE_DELETE, OnRippleDelete)
+    ON_COMMAND(ID_TIMELINE_RIPPLE_DELETE_SINGLE, OnRippleDeleteSingleTrack)
+    ON_COMMAND(ID_TIMELINE_DELETE_GAP, OnDeleteGap)
+    ON_COMMAND(ID_TIMELINE_DELETE_GAP_SINGLE, OnDeleteGapSingleTrack)
+    ON_COMMAND(ID_TIMELINE_SLICE, OnSlice)
+    ON_COMMAND(ID_TIMELINE_REMOVE_AUDIO, OnRemoveAudio)
+    ON_COMMAND(ID_TIMELINE_REMOVE_VIDEO, OnRemoveVideo)
 END_MESSAGE_MAP()
 
 CTimelineView::CTimelineView(const CTimeline* source) : CCustomFormView(IDD_TIMELINE_VIEW)

@@ -234,4 +234,23 @@ public:
     // The windows not pressed drop their level-point selections.
     void ClearLevelSelectionsBut(const std::vector<CTimelineBaseTrack*>& pressed);
     void ReleaseDragCapture();
+    // Delete, cut, ripple delete, slice, remove audio or video and gap delete (TimelineViewDelete.cpp).
+    // Deletes from the timeline every clip with the id of a listed clip.
+    int RemoveComponents(CComponentList* clips);
+    // Deletes the current clip's link group and closes its span, on all
+    // tracks or on the clip's track alone.
+    void RippleDelete(int singleTrack);
+    // Closes the gap of the drag context, on all tracks or on its track alone.
+    void GapDelete(int singleTrack);
+    // Drops the sound (COMPONENT_AUDIO) or the picture of the selected clips that carry both.
+    void RemoveAudioOrVideo(int removedType);
+    afx_msg void OnDelete();
+    afx_msg void OnCut();
+    afx_msg void OnRippleDelete();
+    afx_msg void OnRippleDeleteSingleTrack();
+    afx_msg void OnDeleteGap();
+    afx_msg void OnDeleteGapSingleTrack();
+    afx_msg void OnSlice();
+    afx_msg void OnRemoveAudio();
+    afx_msg void OnRemoveVideo();
 };

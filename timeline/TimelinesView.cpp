@@ -22,8 +22,8 @@ const UINT kForwarded[] = {
     33327, 33339, 33342, 33344, 33346, 33352, 33353, 33411, 33412, 33414, 33415, 33416, 33417, 33418, 33471,
     33507, 33516, 33517, 33522, 33523, 33524, 33525, 33526, 33527, 33528, 33529, 33530, 33548, 33549, 33573,
     33585, 33588, 33596, 33610, 33616, 33620, 33644, 33653, 33671, 33693, 33717, 42771,
-    // The one-frame clip moves of Ctrl+Right and Ctrl+Left.
-    33219, 33220};
+    // The one-frame clip moves of Ctrl+Right and Ctrl+Left, and Cut (Ctrl+X).
+    33219, 33220, 57635};
 constexpr UINT kPrintToTape = 33479;
 constexpr UINT kOpenPrintToTape = 33481;
 
