@@ -96,14 +96,12 @@ struct CDragContext {
     int insertType = 0;
     double dragLength = 0;      // ms
     int64_t pressClipId = 0;
-    double menuGapStart = 0;    // the gap under the last right press, for the track menu
-    double menuGapEnd = 0;
     uint8_t noSnapOnce = 0;     // the next move step does not snap
     uint8_t rulerInfoShown = 0; // read by the ruler
     uint8_t trimInfoShown = 0;
     int64_t sourceTimecodeFrame = 0;   // media frame at the play time, shown by the ruler
-    // The gap the gap delete closes, in frames: a right press on a gap of a
-    // track or a ripple delete fills it; negative for none.
+    // The gap under the last right press on a track, which the gap delete
+    // closes, in frames; a ripple delete fills it too.
     double menuGapStart = 0;
     double menuGapEnd = 0;
 
