@@ -194,6 +194,47 @@ QImage UiComposeWindow(HWND hwnd)
     return out;
 }
 
+void UiComposeWindowArea(HWND hwnd, QImage& picture, const QRect& area)
+{
+    std::lock_guard<std::recursive_mutex> guard(uiwin::TreeLock());
+    UiWindow* w = uiwin::Lookup(hwnd);
+    if (!w || area.isEmpty())
+        return;
+    {
+        QPainter p(&picture);
+        p.fillRect(area, QColor(0, 0, 0));
+    }
+    Compose(w, picture, QPoint(0, 0), area.intersected(picture.rect()));
+}
+
+QRect UiDrawnArea(HWND top, const std::vector<HWND>& drawn)
+{
+    std::lock_guard<std::recursive_mutex> guard(uiwin::TreeLock());
+    UiWindow* root = uiwin::Lookup(top);
+    QRect area;
+    if (!root)
+        return area;
+    for (HWND h : drawn) {
+        UiWindow* w = uiwin::Lookup(h);
+        if (!w)
+            continue;
+        // The window's place in the top-level picture, as Compose puts it.
+        QPoint at(0, 0);
+        bool shown = true;
+        UiWindow* c = w;
+        for (; c->parent; c = c->parent) {
+            shown = shown && (c->style & WS_VISIBLE);
+            const RECT client = uiwin::ClientAreaInPicture(c->parent);
+            at += QPoint(client.left + c->rect.left, client.top + c->rect.top);
+        }
+        if (c != root || !shown)
+            continue;
+        area |= QRect(at, QSize(std::max<LONG>(1, w->rect.right - w->rect.left),
+                                std::max<LONG>(1, w->rect.bottom - w->rect.top)));
+    }
+    return area;
+}
+
 QRect UiChangedArea(const QImage& before, const QImage& after)
 {
     if (before.size() != after.size() || before.format() != after.format() || after.depth() != 32)

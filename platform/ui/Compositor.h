@@ -6,8 +6,14 @@
 
 #include <QImage>
 #include <QString>
+#include <vector>
 
 QImage UiComposeWindow(HWND hwnd);
+// Puts the window together again inside an area of its last picture.
+void UiComposeWindowArea(HWND hwnd, QImage& picture, const QRect& area);
+// Where the listed windows lie in a top-level window's picture (those of other
+// top-level windows, and hidden ones, left out).
+QRect UiDrawnArea(HWND top, const std::vector<HWND>& drawn);
 // The smallest rectangle holding every pixel that differs between two
 // pictures of one window (all of it when their sizes differ; empty when none).
 QRect UiChangedArea(const QImage& before, const QImage& after);

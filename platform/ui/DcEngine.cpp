@@ -129,7 +129,7 @@ bool DcWithImage(HDC dc, const std::function<void(QImage&, QPoint, const QRegion
     const QPoint offset = dc->clientOnly ? QPoint(w->margins.left, w->margins.top) : QPoint(0, 0);
     QRegion clip = DcEffectiveClip(dc);
     fn(w->picture, offset, clip);
-    uiwin::DrawGeneration()++;
+    uiwin::NoteWindowDrawn(w);
     return true;
 }
 

@@ -271,6 +271,8 @@ void UiPresenter::Present()
         return;
     last = now;
     g_presented = generation;
+    bool layoutChanged = false;
+    const std::vector<HWND> drawn = uiwin::TakeDrawnWindows(&layoutChanged);
     auto& widgets = Widgets();
     std::vector<std::pair<HWND, bool>> wanted;
     for (UiWindow* w : uiwin::TopLevelWindows())
@@ -304,10 +306,18 @@ void UiPresenter::Present()
         if (widget->windowTitle() != UiToQString(title))
             widget->setWindowTitle(UiToQString(title));
         // Only what changed goes to the display: most pictures differ from
-        // the last one by a meter or a preview.
-        QImage picture = UiComposeWindow(hwnd);
-        const QRect changed = UiChangedArea(widget->picture, picture);
-        widget->picture = std::move(picture);
+        // the last one by a meter or a preview. While no window came, went or
+        // moved, only the windows drawn into are put together again.
+        const bool whole = layoutChanged || !widget->isVisible() || widget->picture.size() != g.size();
+        QRect changed;
+        if (whole) {
+            QImage picture = UiComposeWindow(hwnd);
+            changed = UiChangedArea(widget->picture, picture);
+            widget->picture = std::move(picture);
+        } else {
+            changed = UiDrawnArea(hwnd, drawn);
+            UiComposeWindowArea(hwnd, widget->picture, changed);
+        }
         if (!widget->isVisible())
             widget->show();
         if (!changed.isEmpty())

@@ -137,7 +137,7 @@ HWND SetActiveWindow(HWND h)
             SendMessageA(h, WM_SETFOCUS, (WPARAM)focus, 0);
         }
     }
-    DrawGeneration()++;
+    NoteLayoutChanged();
     return old;
 }
 

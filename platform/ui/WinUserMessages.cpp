@@ -312,9 +312,12 @@ LRESULT DefWindowProcA(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_SETTEXT: {
         std::lock_guard<std::recursive_mutex> guard(TreeLock());
-        w->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
-        if (!w->parent)
-            DrawGeneration()++;
+        const char* text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+        if (w->text == text)
+            return TRUE;
+        w->text = text;
+        // A frame shows its text in its caption.
+        NoteWindowDrawn(w);
         return TRUE;
     }
     case WM_GETTEXT: {

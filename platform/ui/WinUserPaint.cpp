@@ -176,4 +176,11 @@ int ReleaseDC(HWND h, HDC dc)
     return 1;
 }
 
-void MarkWindowDrawn(HWND) { DrawGeneration()++; }
+void MarkWindowDrawn(HWND h)
+{
+    std::lock_guard<std::recursive_mutex> guard(TreeLock());
+    if (UiWindow* w = Lookup(h))
+        NoteWindowDrawn(w);
+    else
+        DrawGeneration()++;
+}

@@ -270,7 +270,7 @@ BOOL DestroyWindow(HWND h)
         Unlink(w);
         Unregister(w);
     }
-    DrawGeneration()++;
+    NoteLayoutChanged();
     delete w;
     return TRUE;
 }
@@ -341,7 +341,7 @@ BOOL ShowWindow(HWND h, int cmd)
             st.active = w->owner ? ToHandle(w->owner) : nullptr;
         if (w->parent)
             InvalidateWhole(w->parent);
-        DrawGeneration()++;
+        NoteLayoutChanged();
         return TRUE;
     }
     if (!w->parent) {
@@ -370,7 +370,7 @@ BOOL ShowWindow(HWND h, int cmd)
             return FALSE;
         w->style |= WS_VISIBLE;
         InvalidateWhole(w);
-        DrawGeneration()++;
+        NoteLayoutChanged();
     }
     const bool activate = !w->parent && cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE && cmd != SW_SHOWMINNOACTIVE &&
                           cmd != SW_SHOWMINIMIZED && cmd != SW_MINIMIZE;
@@ -447,7 +447,7 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags)
         pos.flags |= SWP_NOSIZE;
     if (moved || sized || (flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW | SWP_FRAMECHANGED)))
         SendMessageA(h, WM_WINDOWPOSCHANGED, 0, (LPARAM)&pos);
-    DrawGeneration()++;
+    NoteLayoutChanged();
     return TRUE;
 }
 
@@ -532,7 +532,7 @@ HWND SetParent(HWND h, HWND newParent)
         ComputeMargins(w);
     }
     InvalidateWhole(w);
-    DrawGeneration()++;
+    NoteLayoutChanged();
     return old;
 }
 

@@ -242,6 +242,55 @@ std::atomic<uint64_t>& DrawGeneration()
     return generation;
 }
 
+namespace {
+
+struct DrawnNotes {
+    std::mutex lock;
+    std::vector<HWND> windows;
+    bool layoutChanged = true;
+};
+
+DrawnNotes& Notes()
+{
+    static DrawnNotes notes;
+    return notes;
+}
+
+}  // namespace
+
+void NoteWindowDrawn(UiWindow* w)
+{
+    {
+        DrawnNotes& n = Notes();
+        std::lock_guard<std::mutex> guard(n.lock);
+        const HWND h = ToHandle(w);
+        if (std::find(n.windows.begin(), n.windows.end(), h) == n.windows.end())
+            n.windows.push_back(h);
+    }
+    DrawGeneration()++;
+}
+
+void NoteLayoutChanged()
+{
+    {
+        DrawnNotes& n = Notes();
+        std::lock_guard<std::mutex> guard(n.lock);
+        n.layoutChanged = true;
+    }
+    DrawGeneration()++;
+}
+
+std::vector<HWND> TakeDrawnWindows(bool* layoutChanged)
+{
+    DrawnNotes& n = Notes();
+    std::lock_guard<std::mutex> guard(n.lock);
+    *layoutChanged = n.layoutChanged;
+    n.layoutChanged = false;
+    std::vector<HWND> out;
+    out.swap(n.windows);
+    return out;
+}
+
 void ResizePicture(UiWindow* w)
 {
     const int width = std::max<LONG>(1, w->rect.right - w->rect.left);

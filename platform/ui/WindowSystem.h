@@ -60,6 +60,13 @@ std::thread::id UiThread();
 
 // Bumped whenever a picture changes; presenters compare it.
 std::atomic<uint64_t>& DrawGeneration();
+// A window's picture was drawn into (bumps the generation).
+void NoteWindowDrawn(UiWindow* w);
+// Windows came, went, moved, were restacked or changed their frames: the
+// presenter puts every picture together again (bumps the generation).
+void NoteLayoutChanged();
+// The windows drawn into since the last call, and whether the layout changed.
+std::vector<HWND> TakeDrawnWindows(bool* layoutChanged);
 
 // Resizes the picture to the window's size, keeping what was drawn.
 void ResizePicture(UiWindow* w);

@@ -62,7 +62,7 @@ BOOL CWnd::SetScrollInfo(int bar, SCROLLINFO* info, BOOL redraw)
     }
     if (redraw)
         ::InvalidateRect(m_hWnd, nullptr, FALSE);
-    uiwin::DrawGeneration()++;
+    MarkWindowDrawn(m_hWnd);   // the window's own bars are drawn with its frame
     return TRUE;
 }
 

@@ -1,7 +1,10 @@
-// The presenter sends the display only the part of a window's picture that
-// changed since the last one.
+// The presenter puts together and sends the display only the part of a
+// window's picture that changed since the last one.
 
 #include "platform/ui/Compositor.h"
+#include "platform/ui/Mfc.h"
+#include "platform/ui/UiTestApp.h"
+#include "platform/ui/WindowSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -33,4 +36,49 @@ TEST(ChangedArea, IsTheSmallestRectangleAroundTheChangedPixels)
     }
     EXPECT_EQ(UiChangedArea(QImage(), before), before.rect()) << "a first picture goes whole";
     EXPECT_EQ(UiChangedArea(before, QImage(80, 48, QImage::Format_RGB32)), QRect(0, 0, 80, 48)) << "a resize";
+}
+
+// While no window moves, the presenter puts together again only the windows
+// drawn into: the result equals putting the whole window together.
+TEST(ChangedArea, RecomposingTheDrawnWindowsEqualsTheWhole)
+{
+    UiTestApp ui;
+    CWnd frame, left, right;
+    ASSERT_TRUE(frame.CreateEx(0, "UiFrame", "f", WS_POPUP | WS_VISIBLE, 10, 10, 300, 200, nullptr, nullptr));
+    ASSERT_TRUE(left.Create(nullptr, "l", WS_CHILD | WS_VISIBLE, CRect(10, 10, 110, 90), &frame, 1));
+    ASSERT_TRUE(right.Create(nullptr, "r", WS_CHILD | WS_VISIBLE, CRect(150, 20, 250, 120), &frame, 2));
+    ui.Pump();
+    QImage shown = UiComposeWindow(frame.m_hWnd);
+    bool layout = false;
+    uiwin::TakeDrawnWindows(&layout);
+
+    {
+        CClientDC dc(&right);
+        CBrush red(RGB(255, 0, 0));
+        RECT r{5, 5, 60, 40};
+        dc.FillRect(&r, &red);
+    }
+
+    const std::vector<HWND> drawn = uiwin::TakeDrawnWindows(&layout);
+    EXPECT_FALSE(layout);
+    const QRect area = UiDrawnArea(frame.m_hWnd, drawn);
+    RECT placed{};
+    right.GetWindowRect(&placed);
+    RECT frameRect{};
+    frame.GetWindowRect(&frameRect);
+    EXPECT_EQ(area, QRect(placed.left - frameRect.left, placed.top - frameRect.top, 100, 100));
+    UiComposeWindowArea(frame.m_hWnd, shown, area);
+    EXPECT_EQ(shown, UiComposeWindow(frame.m_hWnd));
+
+    // A hidden window's drawing shows nowhere; moving a window changes the layout.
+    right.ShowWindow(SW_HIDE);
+    uiwin::TakeDrawnWindows(&layout);
+    EXPECT_TRUE(layout);
+    {
+        CClientDC dc(&right);
+        CBrush blue(RGB(0, 0, 255));
+        RECT r{0, 0, 10, 10};
+        dc.FillRect(&r, &blue);
+    }
+    EXPECT_TRUE(UiDrawnArea(frame.m_hWnd, uiwin::TakeDrawnWindows(&layout)).isEmpty());
 }
