@@ -6,6 +6,7 @@
 // back once, as the live cut does, so the kernel's prepare thread only ever
 // copies a whole timeline from before or after the edit.
 
+#include "editing/ClipSplit.h"
 #include "model/ComponentList.h"
 #include "model/Timeline.h"
 
@@ -37,13 +38,6 @@ struct CGapSpan {
 // clip; answers how many were deleted.
 int RemoveComponentsFromTimeline(CTimeline* timeline, const CComponentList* clips);
 
-// Splits clip `id` at `timeMs`, on whole frames: the left part keeps the id,
-// the right part joins the group `sharedId`, as its linked id when the clip
-// is linked and as its own id otherwise, so the right parts of a cut link
-// group stay linked among themselves. The two parts keep the media exactly
-// where the clip had it, at any speed and reversed. A time that is not
-// strictly inside the clip splits nothing. Answers 1 for a split, else 0.
-int SplitTimelineComponent(CTimeline* timeline, int64_t id, int64_t timeMs, int64_t sharedId);
 
 // Whether a clip is sliced by itself: it is unlinked, or unsynced from its
 // partner and playing from a source of its own.

@@ -3,6 +3,7 @@
 #include "editing/ClipDelete.h"
 
 #include "editing/ClipMoveEdit.h"
+#include "editing/ClipSplit.h"
 #include "editing/EditFrames.h"
 #include "model/IdGenerator.h"
 #include "model/Timecode.h"
@@ -14,72 +15,7 @@ namespace {
 
 bool HasPictureAndSound(const CComponent& clip) { return clip.videoStreams >= 1 && clip.audioChannels >= 1; }
 
-double SpeedOf(const CComponent& clip)
-{
-    const float s = clip.speed;
-    return s == 0.0f ? 1.0 : static_cast<double>(s);
-}
-
-// Sound and picture files keep their media exact across the cut, whatever
-// the speed: the model's whole-frame trims would round the media and leave a
-// frame's hole. The other kinds take their length as their source, as the
-// model's trims give it.
-bool HasMediaTime(const CComponent& clip)
-{
-    return (clip.type == COMPONENT_VIDEO || clip.type == COMPONENT_AUDIO) && clip.live == 0;
-}
-
-// Gives `piece`, a copy of `whole`, the part of `whole` from frame a to frame b.
-void ShapePart(CComponent* piece, const CComponent& whole, int64_t a, int64_t b)
-{
-    const double from = EditMsOf(a), to = EditMsOf(b);
-    if (!HasMediaTime(whole)) {
-        piece->SetTimelineIn(std::llround(from));
-        piece->SetTimelineOut(std::llround(to));
-        return;
-    }
-    const double s = SpeedOf(whole);
-    piece->start = from;
-    piece->stop = to;
-    piece->duration = (to - from) * s;
-    // A reversed clip plays its media backwards: its left part holds the media's end.
-    piece->trimIn = whole.reverse == 0 ? whole.trimIn + (from - whole.start) * s
-                                       : whole.trimIn + (ClipEndMs(whole) - to) * s;
-}
-
 } // namespace
-
-int SplitTimelineComponent(CTimeline* timeline, int64_t id, int64_t timeMs, int64_t sharedId)
-{
-    int32_t trackIndex = 0;
-    CComponent* left = FindTimelineClip(timeline, id, &trackIndex);
-    if (left == nullptr)
-        return 0;
-    const int64_t qs = EditFrameOf(left->start), qe = EditFrameOf(ClipEndMs(*left));
-    const int64_t tf = EditFrameOf(static_cast<double>(timeMs));
-    // At an edge the cut would leave a piece of no length.
-    if (!(qs < tf && tf < qe))
-        return 0;
-    CComponent whole;
-    whole = *left;
-    auto* right = new CComponent;
-    *right = whole;
-    right->id = CIdGenerator::NewId(ID_KIND_COMPONENT);
-    if (whole.linkedId != 0)
-        right->linkedId = sharedId;
-    else
-        right->id = sharedId;
-    ShapePart(left, whole, qs, tf);
-    ShapePart(right, whole, tf, qe);
-    CComponentList& own = timeline->m_Tracks.GetAt(trackIndex)->m_Components;
-    for (int32_t i = 0; own.GetAt(i) != nullptr; ++i)
-        if (own.GetAt(i) == left) {
-            own.InsertAt(i + 1, right);
-            return 1;
-        }
-    own.Add(right);
-    return 1;
-}
 
 bool SlicesOnItsOwn(const CComponent& clip)
 {

@@ -2,6 +2,7 @@
 
 #include "editing/ClipCollision.h"
 #include "editing/ClipMoveEdit.h"
+#include "editing/ClipSplit.h"
 #include "editing/ComponentUpkeep.h"
 #include "editing/EditFrames.h"
 #include "model/IdGenerator.h"
@@ -171,42 +172,6 @@ int ExtendToGap(CTimeline* timeline, const CComponentList* selected, bool right)
     return changed;
 }
 
-int SplitTimelineClip(CTimeline* timeline, int64_t t, const CComponent* clip, int64_t sharedId, PlayKernel* kernel)
-{
-    if (timeline == nullptr || clip == nullptr)
-        return 0;
-    int32_t track = 0;
-    CComponent* own = FindTimelineClip(timeline, clip->id, &track);
-    if (own == nullptr)
-        return 0;
-    // On an edge the cut would leave a piece of nothing, clamped to one frame
-    // over its neighbour.
-    const int64_t frame = FrameOf(static_cast<double>(t));
-    if (!(FrameOf(own->start) < frame && frame < FrameOf(ClipEndMs(*own))))
-        return 0;
-    CComponent left;
-    left = *own;
-    left.SetTimelineOut(t);
-    auto* piece = new CComponent;
-    *piece = *own;
-    piece->SetTimelineIn(SaturatingInt64(left.stop));
-    if (!KeepsAFrame(left) || !KeepsAFrame(*piece) || EditFrameOf(piece->start) < EditFrameOf(left.stop)) {
-        delete piece;
-        return 0;
-    }
-    *own = left;
-    piece->id = CIdGenerator::NewId(ID_KIND_COMPONENT);
-    if (piece->linkedId != 0)
-        piece->linkedId = sharedId;
-    else
-        piece->id = sharedId;
-    piece->m_TrackIndex = track;
-    CComponentList right;
-    right.Add(piece);
-    AddComponentsToTimeline(timeline, &right, false, kernel);
-    return 1;
-}
-
 int ScissorAt(CProject* project, PlayKernel* kernel, int64_t timelineId, int64_t t, const CComponent* clip,
               const CComponentRange* range)
 {
@@ -220,7 +185,7 @@ int ScissorAt(CProject* project, PlayKernel* kernel, int64_t timelineId, int64_t
         const int64_t shared = CIdGenerator::NewId(ID_KIND_COMPONENT);
         int cut = 0;
         for (int32_t i = 0; const CComponent* member = group.GetAt(i); ++i)
-            cut += SplitTimelineClip(&timeline, t, member, shared, kernel);
+            cut += SplitTimelineComponent(&timeline, member->id, t, shared);
         return cut > 0;
     });
 }

@@ -50,12 +50,6 @@ int TrimToPlayhead(CTimeline* timeline, const CComponentList* selected, int64_t 
 // A clip without a gap beside it is left alone. Answers the clips changed.
 int ExtendToGap(CTimeline* timeline, const CComponentList* selected, bool right);
 
-// Cuts `clip` of `timeline` at `t` ms: the left piece keeps the id, the
-// right piece joins the same track with a fresh id, taking `sharedId` as
-// its id (unlinked clip) or linked id (linked clip), so that the right
-// pieces of a group stay linked. Nothing unless t lies strictly inside the
-// clip on the frame grid. Answers 1 when cut.
-int SplitTimelineClip(CTimeline* timeline, int64_t t, const CComponent* clip, int64_t sharedId, PlayKernel* kernel);
 
 // Cuts every clip of `clip`'s link group at `t`, with one undo entry
 // "Scissor". Answers as RunClipEdit.

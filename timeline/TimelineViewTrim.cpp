@@ -6,6 +6,7 @@
 #include "timeline/TimelineView.h"
 
 #include "editing/ClipMoveEdit.h"
+#include "editing/ClipSplit.h"
 #include "editing/ClipTrim.h"
 #include "editing/EditFrames.h"
 #include "kernel/AppPlayKernel.h"
@@ -299,7 +300,7 @@ void CTimelineView::SplitClipAt(int64_t t, const CComponent* clip, int64_t share
     if (clip == nullptr || !g_pProject)
         return;
     if (RunClipEdit(g_pProject, g_pPlayKernel, m_Timeline.id, nullptr, range, [&](CTimeline& timeline) {
-            return SplitTimelineClip(&timeline, t, clip, sharedId, g_pPlayKernel) == 1;
+            return SplitTimelineComponent(&timeline, clip->id, t, sharedId) == 1;
         }) == 1)
         ShowEditedTimeline();
 }

@@ -249,7 +249,8 @@ TEST(ClipTrim, TrimClipAppliesToTheLinkGroup)
 namespace {
 
 // A clip whose record gives its media no length would be clamped to nothing
-// by a trim or a cut: it is left whole, and no undo entry is made.
+// by a trim: it is left whole, and no undo entry is made. The razor keeps the
+// media where the clip has it, so it cuts such a clip in two.
 TEST(ClipTrim, ClipWithoutMediaLengthIsNotCutToNothing)
 {
     CProject project;
@@ -259,10 +260,11 @@ TEST(ClipTrim, ClipWithoutMediaLengthIsNotCutToNothing)
     project.AddTimeline(timeline);
     CComponentList selected;
     TakeClips(project, {{0, 0}}, &selected);
-    EXPECT_EQ(Scissor(30)(project, selected), 0);
     EXPECT_EQ(OnPlayhead(30, true)(project, selected), 0);
     EXPECT_EQ(Now(project), "V: a[10,50)+");
     EXPECT_EQ(project.GetUndoCount(), 0);
+    EXPECT_EQ(Scissor(30)(project, selected), 1);
+    EXPECT_EQ(Now(project), "V: a[10,30)+ a[30,50)+");
 }
 
 } // namespace
