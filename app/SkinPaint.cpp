@@ -47,3 +47,15 @@ BOOL SkinEraseBackground(CWnd* wnd, CDC* dc, int eraseMode, COLORREF from, COLOR
     dc->SetTextColor(COLOR_FG_TEXT);
     return TRUE;
 }
+
+void DrawPanelTopEdge(CDC* dc, const RECT& client)
+{
+    CPen low(PS_SOLID, 1, BORDER_LOWLINE), high(PS_SOLID, 1, BORDER_HILINE);
+    CPen* old = dc->SelectObject(&low);
+    dc->MoveTo(client.left, client.top);
+    dc->LineTo(client.right, client.top);
+    dc->SelectObject(&high);
+    dc->MoveTo(client.left + 1, client.top + 1);
+    dc->LineTo(client.right, client.top + 1);
+    dc->SelectObject(old);
+}

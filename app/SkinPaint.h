@@ -24,3 +24,6 @@ HBRUSH SkinCtlColor(CDC* dc, UINT ctlColor, HBRUSH baseBrush, const CBrush& back
 // Paints the background for modes -1, 1 and 2 and answers TRUE; mode 0 answers
 // FALSE and the caller erases the system's way.
 BOOL SkinEraseBackground(CWnd* wnd, CDC* dc, int eraseMode, COLORREF from, COLORREF to);
+
+// The two lines along the top edge of a transport or tool panel: dark, then light.
+void DrawPanelTopEdge(CDC* dc, const RECT& client);

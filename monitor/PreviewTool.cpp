@@ -1,6 +1,7 @@
 #include "monitor/PreviewTool.h"
 
 #include "app/ColorScheme.h"
+#include "app/SkinPaint.h"
 #include "kernel/AppPlayKernel.h"
 #include "model/Project.h"
 #include "model/Timecode.h"
@@ -229,14 +230,7 @@ void CPreviewTool::OnPaint()
     m_LastText[0] = 0;
     RECT r;
     GetClientRect(&r);
-    CPen low(PS_SOLID, 1, BORDER_LOWLINE), high(PS_SOLID, 1, BORDER_HILINE);
-    CPen* old = dc.SelectObject(&low);
-    dc.MoveTo(r.left, r.top);
-    dc.LineTo(r.right, r.top);
-    dc.SelectObject(&high);
-    dc.MoveTo(r.left + 1, r.top + 1);
-    dc.LineTo(r.right, r.top + 1);
-    dc.SelectObject(old);
+    DrawPanelTopEdge(&dc, r);
 }
 
 // --- The poll ---

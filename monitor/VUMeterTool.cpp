@@ -1,6 +1,7 @@
 #include "monitor/VUMeterTool.h"
 
 #include "app/ColorScheme.h"
+#include "app/SkinPaint.h"
 #include "model/Project.h"
 #include "model/RegistryHelper.h"
 #include "res/CommandIds.h"
@@ -86,12 +87,5 @@ void CVUMeterTool::OnPaint()
     CPaintDC dc(this);
     RECT r;
     GetClientRect(&r);
-    CPen low(PS_SOLID, 1, BORDER_LOWLINE), high(PS_SOLID, 1, BORDER_HILINE);
-    CPen* old = dc.SelectObject(&low);
-    dc.MoveTo(r.left, r.top);
-    dc.LineTo(r.right, r.top);
-    dc.SelectObject(&high);
-    dc.MoveTo(r.left + 1, r.top + 1);
-    dc.LineTo(r.right, r.top + 1);
-    dc.SelectObject(old);
+    DrawPanelTopEdge(&dc, r);
 }

@@ -2,6 +2,7 @@
 
 #include "app/ColorScheme.h"
 #include "app/CursorSet.h"
+#include "app/SkinPaint.h"
 #include "kernel/AppPlayKernel.h"
 #include "model/Project.h"
 #include "model/Timecode.h"
@@ -413,14 +414,7 @@ void CTimelineTool::OnPaint()
     CPaintDC dc(this);
     RECT r;
     GetClientRect(&r);
-    CPen low(PS_SOLID, 1, BORDER_LOWLINE), high(PS_SOLID, 1, BORDER_HILINE);
-    CPen* old = dc.SelectObject(&low);
-    dc.MoveTo(r.left, r.top);
-    dc.LineTo(r.right, r.top);
-    dc.SelectObject(&high);
-    dc.MoveTo(r.left + 1, r.top + 1);
-    dc.LineTo(r.right, r.top + 1);
-    dc.SelectObject(old);
+    DrawPanelTopEdge(&dc, r);
 }
 
 // --- The status pass ---
