@@ -73,6 +73,7 @@ public:
     ~CTimelineFrame() override;
     void RestorePlacement(int flags);
     CTimelinesView* GetTimelinesView() const { return m_pView; }
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
 protected:
     afx_msg BOOL OnEraseBkgnd(CDC* dc);

@@ -26,6 +26,16 @@ int CTimelineFrame::OnCreate(LPCREATESTRUCT cs)
     return 0;
 }
 
+// A click makes the editor view of a tab the frame's active view; what it
+// does not take still goes to the tab view, which routes the timeline's
+// commands (undo and redo among them) to the active tab.
+BOOL CTimelineFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (CMDIChildWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    return m_pView && GetActiveView() != m_pView && m_pView->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
 void CTimelineFrame::OnSetFocus(CWnd* oldWnd)
 {
     CMDIChildWnd::OnSetFocus(oldWnd);

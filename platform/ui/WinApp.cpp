@@ -81,12 +81,24 @@ int CWinThread::Run()
         do {
             if (!PumpMessage())
                 return ExitInstance();
-            if (m_msgCur.message != WM_PAINT && m_msgCur.message != WM_TIMER && m_msgCur.message != WM_MOUSEMOVE) {
+            if (IsIdleMessage(&m_msgCur)) {
                 idle = true;
                 idleCount = 0;
             }
         } while (::PeekMessageA(&peek, nullptr, 0, 0, PM_NOREMOVE));
     }
+}
+
+// Timers count: a state changed by a kernel thread shows on the next tick.
+// Paints, the caret's system timer and a mouse that did not move do not.
+BOOL CWinThread::IsIdleMessage(MSG* msg)
+{
+    if (msg->message == WM_MOUSEMOVE) {
+        const bool same = msg->pt.x == m_lastMousePoint.x && msg->pt.y == m_lastMousePoint.y;
+        m_lastMousePoint = msg->pt;
+        return !same;
+    }
+    return msg->message != WM_PAINT && msg->message != 0x0118;
 }
 
 CWinApp::CWinApp(const char* appName) : m_pszAppName(appName)

@@ -21,8 +21,14 @@ public:
     virtual BOOL PreTranslateMessage(MSG* pMsg);
     virtual BOOL OnIdle(LONG count);
     virtual BOOL PumpMessage();
+    // Whether the message just handled can have changed what the command
+    // states show, so the next empty queue runs the idle updates again.
+    virtual BOOL IsIdleMessage(MSG* msg);
     virtual CWnd* GetMainWnd() { return m_pMainWnd; }
     MSG m_msgCur{};
+
+private:
+    POINT m_lastMousePoint{-1, -1};
 };
 
 class CWinApp : public CWinThread {

@@ -168,6 +168,22 @@ TEST(AppCommands, CommandsOfMissingDialogsAreDisabled)
     EXPECT_TRUE(UiTestHooks::MessageBoxesShown().empty());
 }
 
+// The toolbar shows the same state once the program goes idle.
+TEST(AppCommands, ToolbarButtonsFollowTheCommandStateWhenIdle)
+{
+    OpenProgram p("toolbar");
+    p.App().OnIdle(0);
+    auto enabled = [&](UINT id) {
+        return p.Frame().m_wndToolBar.SendMessage(TB_ISBUTTONENABLED, id, 0) != 0;
+    };
+    EXPECT_FALSE(enabled(ID_PREFERENCES));
+    EXPECT_FALSE(enabled(ID_WINDOW_PRESETS));
+    EXPECT_FALSE(enabled(ID_EDIT_UNDO));
+    EXPECT_FALSE(enabled(ID_EDIT_REDO));
+    EXPECT_TRUE(enabled(ID_SAVE_AND_EXIT));
+    EXPECT_TRUE(enabled(ID_TIMELINE_WINDOW));
+}
+
 TEST(AppCommands, AboutBoxShowsTheProgramAndItsVersion)
 {
     OpenProgram p("about");

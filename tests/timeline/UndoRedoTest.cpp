@@ -215,3 +215,25 @@ TEST(UndoRedo, UndoWorksWhileAnotherFrameIsActive)
     EXPECT_EQ(Shape(view->m_Timeline), afterCut);
     EXPECT_FALSE(Item(s, ID_EDIT_REDO).enabled);
 }
+
+// The user clicks into the editor view before cutting, which makes it the
+// timeline frame's active view: the menu, the toolbar and Ctrl+Z still reach
+// the tab view's undo.
+TEST(UndoRedo, UndoWorksAfterAClickInTheEditorView)
+{
+    TimelineSession s(ThreeAngles());
+    CTimelineView* view = s.View();
+    ASSERT_NE(view, nullptr);
+    TakeOffAir(view);
+    const std::vector<double> before = Shape(view->m_Timeline);
+    s.program->ui.Click(view->m_hWnd, POINT{400, 10});
+    ASSERT_EQ(g_pTimelineFrame->GetActiveView(), static_cast<CView*>(view));
+    CutAt(s, view, 2000, '2');
+    ASSERT_NE(Shape(view->m_Timeline), before);
+
+    EXPECT_TRUE(Item(s, ID_EDIT_UNDO).enabled);
+    EXPECT_EQ(Item(s, ID_EDIT_UNDO).text, "&Undo Multicam 2\tCTRL+Z");
+    s.program->ui.KeyPress(view->m_hWnd, 'Z', true);
+    EXPECT_EQ(Shape(view->m_Timeline), before);
+    EXPECT_TRUE(Item(s, ID_EDIT_REDO).enabled);
+}

@@ -174,6 +174,58 @@ TEST(MessageLoop, RunAnswersTheQuitCode)
     app.m_pMainWnd = nullptr;
 }
 
+// A state that changes with no message of its own (a kernel thread's) shows
+// once a timer ticks: every tick is followed by an idle pass.
+class CTickingApp : public CWinApp {
+public:
+    CTickingApp() : CWinApp("Ticking") {}
+    int idles = 0;
+    BOOL OnIdle(LONG count) override
+    {
+        if (count == 0)
+            ++idles;
+        return FALSE;
+    }
+};
+
+class CTickFrame : public CWnd {
+public:
+    int ticks = 0;
+    afx_msg void OnTimer(UINT_PTR)
+    {
+        if (++ticks == 5)
+            ::PostQuitMessage(0);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CTickFrame, CWnd)
+    ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+TEST(MessageLoop, EveryTimerTickIsFollowedByAnIdlePass)
+{
+    UiTestApp ui;
+    CTickingApp app;
+    CTickFrame frame;
+    ASSERT_TRUE(frame.CreateEx(0, "UiFrame", "t", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr));
+    app.m_pMainWnd = &frame;
+    frame.SetTimer(1, 5);
+    app.Run();
+    EXPECT_GE(app.idles, 5);
+    app.m_pMainWnd = nullptr;
+
+    // A mouse that did not move is no reason for another pass; one that did is.
+    MSG msg{};
+    msg.message = WM_MOUSEMOVE;
+    msg.pt = POINT{10, 10};
+    EXPECT_TRUE(app.IsIdleMessage(&msg));
+    EXPECT_FALSE(app.IsIdleMessage(&msg));
+    msg.pt = POINT{11, 10};
+    EXPECT_TRUE(app.IsIdleMessage(&msg));
+    msg.message = WM_PAINT;
+    EXPECT_FALSE(app.IsIdleMessage(&msg));
+}
+
 class CBigView : public CScrollView {
 public:
     CPoint drawnAt{-1, -1};
