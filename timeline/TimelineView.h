@@ -198,6 +198,7 @@ public:
     afx_msg void OnFrameNext();
     afx_msg void OnFramePrev();
     afx_msg void OnClipVolumeChanged();
+    afx_msg void OnUpdateStartMove();
     afx_msg void OnInitialCursorPos();
     afx_msg void OnMulticamReloadProject();
     afx_msg void OnGotoTimecode();

@@ -1,7 +1,7 @@
 // The editor view's small commands that keep the view, the kernel and the
 // menus in step: the command states, the one-frame steps, the jumps to the
-// first and the last clip, the volume reload, the reload requests and the
-// scroll hook.
+// first and the last clip, the volume reload, the drag lists at the start
+// of a move, the reload requests and the scroll hook.
 
 #include "timeline/TimelineView.h"
 
@@ -97,6 +97,19 @@ void CTimelineView::OnClipVolumeChanged()
     CComponentList clips;
     g_pProject->GetComponentsAtTime(m_Timeline.id, &clips, t);
     UpdateTrackComponents(&clips);
+}
+
+void CTimelineView::OnUpdateStartMove()
+{
+    CComponentList selected, others;
+    GetSelectedComponents(&selected, FALSE);
+    GetSelectedComponents(&others, TRUE);
+    {
+        CLightLockHolder hold(g_DragClips.m_OuterLock);
+        g_DragClips = selected;
+    }
+    CLightLockHolder hold(g_StaticClips.m_OuterLock);
+    g_StaticClips = others;
 }
 
 void CTimelineView::OnInitialCursorPos() { Reinitialize(); }

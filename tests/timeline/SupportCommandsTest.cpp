@@ -204,3 +204,24 @@ TEST(SupportCommands, ClipVolumeChangedGivesTheItemsTheNewGains)
     for (int32_t i = 0; i < 2; ++i)
         EXPECT_FLOAT_EQ(items.GetAt(i)->volume, 0.25f) << i;
 }
+
+TEST(SupportCommands, MoveStartCopiesTheSelectedAndTheOtherClipsIntoTheDragLists)
+{
+    TimelineSession s(TwoClips());
+    CTimelineView* view = s.View();
+    ASSERT_NE(view, nullptr);
+    const int64_t second = view->m_Timeline.m_Tracks.GetAt(1)->m_Components.GetAt(0)->id;
+    struct Case {
+        bool select;
+        int32_t dragged, staying;
+    } cases[] = {{false, 0, 2}, {true, 1, 1}};
+    for (const Case& c : cases) {
+        if (c.select)
+            view->SetComponentSelState(second, 1);
+        view->SendMessage(WM_COMMAND, ID_TIMELINE_UPDATE_START_MOVE, 0);
+        EXPECT_EQ(g_DragClips.GetCount(), c.dragged) << c.select;
+        EXPECT_EQ(g_StaticClips.GetCount(), c.staying) << c.select;
+    }
+    ASSERT_EQ(g_DragClips.GetCount(), 1);
+    EXPECT_EQ(g_DragClips.GetAt(0)->id, second);
+}
