@@ -201,8 +201,10 @@ TEST(SupportCommands, ClipVolumeChangedGivesTheItemsTheNewGains)
     CComponentList items;
     view->GetSelectedComponents(&items, TRUE);
     ASSERT_EQ(items.GetCount(), 2);
-    for (int32_t i = 0; i < 2; ++i)
-        EXPECT_FLOAT_EQ(items.GetAt(i)->volume, 0.25f) << i;
+    for (int32_t i = 0; i < 2; ++i) {
+        const float volume = items.GetAt(i)->volume;
+        EXPECT_FLOAT_EQ(volume, 0.25f) << i;
+    }
 }
 
 TEST(SupportCommands, MoveStartCopiesTheSelectedAndTheOtherClipsIntoTheDragLists)
@@ -223,5 +225,6 @@ TEST(SupportCommands, MoveStartCopiesTheSelectedAndTheOtherClipsIntoTheDragLists
         EXPECT_EQ(g_StaticClips.GetCount(), c.staying) << c.select;
     }
     ASSERT_EQ(g_DragClips.GetCount(), 1);
-    EXPECT_EQ(g_DragClips.GetAt(0)->id, second);
+    const int64_t dragged = g_DragClips.GetAt(0)->id;
+    EXPECT_EQ(dragged, second);
 }
