@@ -1,4 +1,5 @@
 #include "platform/ui/WinApp.h"
+
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/Cursors.h"
 #include "platform/ui/Dialog.h"
@@ -13,6 +14,7 @@
 #include "platform/win32/Win32.h"
 
 #include <QApplication>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -70,11 +72,18 @@ BOOL CWinThread::PumpMessage()
 
 int CWinThread::Run()
 {
+    // Idle passes run when the queue is empty. Windows that draw all the time
+    // can keep it from ever emptying; their command states are then brought
+    // up to date at least this often.
+    constexpr auto kIdleAtLeastEvery = std::chrono::milliseconds(100);
     LONG idleCount = 0;
     bool idle = true;
+    auto lastIdle = std::chrono::steady_clock::now();
+    const auto overdue = [&] { return std::chrono::steady_clock::now() - lastIdle >= kIdleAtLeastEvery; };
     MSG peek;
     for (;;) {
-        while (idle && !::PeekMessageA(&peek, nullptr, 0, 0, PM_NOREMOVE)) {
+        while (idle && (overdue() || !::PeekMessageA(&peek, nullptr, 0, 0, PM_NOREMOVE))) {
+            lastIdle = std::chrono::steady_clock::now();
             if (!OnIdle(idleCount++))
                 idle = false;
         }
@@ -85,7 +94,7 @@ int CWinThread::Run()
                 idle = true;
                 idleCount = 0;
             }
-        } while (::PeekMessageA(&peek, nullptr, 0, 0, PM_NOREMOVE));
+        } while (!(idle && overdue()) && ::PeekMessageA(&peek, nullptr, 0, 0, PM_NOREMOVE));
     }
 }
 

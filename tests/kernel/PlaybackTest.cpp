@@ -518,8 +518,15 @@ namespace {
 
 class PlaybackWithBurnIn : public Playback {
 protected:
+    // The burn-in draws with the painter, which needs the application object
+    // before the kernel's fillers start.
     void Configure(CMainConfig& config) override
     {
+        static int argc = 1;
+        static char name[] = "kernel-test";
+        static char* argv[] = {name, nullptr};
+        static QGuiApplication* app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
+        (void)app;
         config.iTCOverlay = 1;
         config.iEnableFrameInOverlay = 0;
         config.iOverlayPosX = 50;
@@ -531,11 +538,6 @@ protected:
 
 TEST_F(PlaybackWithBurnIn, TheTimecodeBurnInSitsWhereTheSettingsPutIt)
 {
-    static int argc = 1;
-    static char name[] = "kernel-test";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
-    (void)app;
     Use(1, {{211, 0, 0, 4000, 0}});
     ASSERT_TRUE(Bound({211}));
     kernel_->Play(0, 8000, PLAYEND_NONE, 1.0f);

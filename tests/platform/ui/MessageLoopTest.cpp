@@ -226,6 +226,47 @@ TEST(MessageLoop, EveryTimerTickIsFollowedByAnIdlePass)
     EXPECT_FALSE(app.IsIdleMessage(&msg));
 }
 
+// A window that asks to be painted again every time it paints: the queue
+// never empties, and the idle passes still come.
+class CRestlessWnd : public CWnd {
+public:
+    afx_msg void OnPaint()
+    {
+        CPaintDC dc(this);
+        Invalidate(FALSE);
+        PostMessage(WM_USER + 7, 0, 0);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CRestlessWnd, CWnd)
+    ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+class CQuitAfterIdlesApp : public CWinApp {
+public:
+    CQuitAfterIdlesApp() : CWinApp("Restless") {}
+    int idles = 0;
+    BOOL OnIdle(LONG) override
+    {
+        if (++idles == 3)
+            ::PostQuitMessage(0);
+        return FALSE;
+    }
+};
+
+TEST(MessageLoop, AQueueThatNeverEmptiesStillGetsIdlePasses)
+{
+    UiTestApp ui;
+    CQuitAfterIdlesApp app;
+    CRestlessWnd frame;
+    ASSERT_TRUE(frame.CreateEx(0, "UiFrame", "r", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr));
+    app.m_pMainWnd = &frame;
+    frame.Invalidate(FALSE);
+    app.Run();
+    EXPECT_EQ(app.idles, 3);
+    app.m_pMainWnd = nullptr;
+}
+
 class CBigView : public CScrollView {
 public:
     CPoint drawnAt{-1, -1};

@@ -1,0 +1,20 @@
+#pragma once
+// Edits the movie range of a timeline as start, stop and duration frame
+// timecodes; leaving a field recomputes the others.
+
+#include "app/CustomDialog.h"
+
+class MovieEditDialog : public CCustomDialog {
+public:
+    explicit MovieEditDialog(CWnd* parent = nullptr);
+
+    CString m_Start = "00:00:00:00";
+    CString m_Stop = "00:00:00:00";
+    CString m_Duration = "00:00:00:00";
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    afx_msg void OnStartOrDurationKillFocus();
+    afx_msg void OnStopKillFocus();
+    DECLARE_MESSAGE_MAP()
+};
