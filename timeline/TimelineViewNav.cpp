@@ -5,6 +5,7 @@
 
 #include "timeline/TimelineView.h"
 
+#include "editing/GotoSelTcDialog.h"
 #include "kernel/AppPlayKernel.h"
 #include "model/LevelPointList.h"
 #include "model/MarkerPointList.h"
@@ -63,8 +64,16 @@ double MsOfFrames(int64_t frames)
 
 void CTimelineView::OnGotoTimecode()
 {
-    // The dialog that asks for the timecode is not in this program yet:
-    // without an answer nothing moves, as after Cancel.
+    if (!g_pPlayKernel)
+        return;
+    CTimecode shown;
+    shown.m_DisplayOffset = static_cast<int64_t>(m_Timeline.startOffset * 1000.0);
+    shown.SetMilliseconds(g_pPlayKernel->GetDisplayedTime());
+    GotoSelTcDialog dialog(this);
+    shown.FormatClock(&dialog.m_Timecode);
+    if (dialog.DoModal() != IDOK)
+        return;
+    GotoTimecodeText(dialog.m_Timecode);
 }
 
 void CTimelineView::GotoTimecodeText(const char* text)

@@ -10,6 +10,8 @@
 #include "model/Track.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/Registry.h"
+#include "platform/ui/TestHooks.h"
+#include "res/ClipDialogIds.h"
 #include "res/CommandIds.h"
 #include "timeline/EditState.h"
 #include "timeline/TimelineDialog.h"
@@ -185,6 +187,35 @@ TEST(Navigation, TypedTimecodeIsReadUnderTheStartOffset)
         LocateAndSettle(30000);
         view->GotoTimecodeText(c.text);
         EXPECT_DOUBLE_EQ(KernelMs(), c.expected) << c.text;
+    }
+}
+
+TEST(Navigation, CtrlGAsksForTheTimecodeAndGoesThereOnOk)
+{
+    TimelineSession s(Cuts());
+    CTimelineView* view = s.View();
+    ASSERT_NE(view, nullptr);
+    EditTimeline(view, [](CTimeline& copy) { copy.startOffset = 36000000; });
+    struct Case {
+        int press;
+        const char* typed;
+        double expected;
+    } cases[] = {{IDOK, "10:00:07:00", 7000}, {IDCANCEL, "10:00:09:00", 3000}};
+    for (const Case& c : cases) {
+        LocateAndSettle(3000);
+        std::string shown;
+        UiTestHooks::AnswerDialogWhen(IDD_GOTO_SEL_TC, [&](CDialog& d, int* result) {
+            CString text;
+            d.GetDlgItemText(IDC_GOTO_TIMECODE, text);
+            shown = text.GetString();
+            d.SetDlgItemText(IDC_GOTO_TIMECODE, c.typed);
+            d.GetDlgItem(c.press)->SendMessage(BM_CLICK);
+            *result = d.ModalResult();
+            return true;
+        });
+        s.program->ui.KeyPress(view->m_hWnd, 'G', true);
+        EXPECT_EQ(shown, "10:00:03:00") << "the play position under the start offset";
+        EXPECT_DOUBLE_EQ(KernelMs(), c.expected) << c.typed;
     }
 }
 
