@@ -29,3 +29,7 @@
 // Base texts of the Undo and Redo menu items.
 #define IDS_TIMELINE_UNDO 57646
 #define IDS_TIMELINE_REDO 57647
+
+// The time ruler: its context menu and the message of a failed chapter export.
+#define IDR_TIMELINE_RULER_MENU 177
+#define IDS_CHAPTERS_NOT_WRITTEN 2100

@@ -468,6 +468,14 @@ bool ReadKey(CEffect* effect, int k, int64_t ms, float& value) {
     return true;
 }
 
+int64_t ClipEffectTime(int64_t start, int64_t stop, double speed, bool reverse, int64_t mediaIn,
+                       int64_t mediaLength) {
+    double c = speed > 0.0 && std::isfinite(speed) ? speed : 1.0;
+    double media = reverse ? double(mediaIn) + double(mediaIn + mediaLength - stop) : double(start);
+    double t = std::trunc(media / c);
+    return t < 0.0 ? 0 : int64_t(std::min(t, 9.0e18));
+}
+
 int ApplyClipEffect(const ClipEffectContext& context, int64_t time, CEffect* effect, MediaBuffer* picture) {
     if (!effect || !picture || !picture->data || !context.converter) return -1;
     if (B(effect, kDisabled) || int8_t(picture->requestFlag) < 0) return 0;

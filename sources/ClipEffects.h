@@ -32,6 +32,17 @@ struct ClipEffectContext {
     MediaBuffer* effectPicture = nullptr;   // wipe or mask planes (data, data2, data3), may be empty
 };
 
+// The time on the effects' key curves (100-ns units) of the picture that
+// covers media times start..stop of a clip cued with trim in mediaIn and a
+// media part of mediaLength. The curves run in timeline time, counted from the
+// trim in at the clip's speed (media time / speed), as the clip's keys are
+// fitted to its length: a clip at twice the speed runs its curves at the
+// timeline's pace, not twice as fast. A reversed clip shows its media from
+// the end of its part back to the trim in, so its curves run forwards from
+// the trim in while the media runs back: the picture's stop is the edge it
+// enters with. A speed of 0 or less counts as 1.
+int64_t ClipEffectTime(int64_t start, int64_t stop, double speed, bool reverse, int64_t mediaIn, int64_t mediaLength);
+
 // 0 (also when a handler skipped the effect), -1 without effect, picture or
 // converter, or when the handler threw.
 int ApplyClipEffect(const ClipEffectContext& context, int64_t time, CEffect* effect, MediaBuffer* picture);

@@ -11,7 +11,9 @@
 #include "model/TraceLog.h"
 #include "platform/com/WideText.h"
 #include "platform/imageconverter/ImageConverter.h"
+#include "monitor/ThumbnailServer.h"
 #include "sources/DShowHelpers.h"
+#include "sources/PlaceholderPicture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -526,6 +528,8 @@ int DecSubgraph::Cue(CComponent* clip, CompPlayerBind* binding, double timeMs) {
     double E = reverse ? (D / c + T) * 10000.0 : (B - A + T / c) * 10000.0;
     double O = A * 10000.0;
     m_Rate = s;
+    m_ClipMediaIn = int64_t(T * 10000.0);
+    m_ClipMediaLength = int64_t(D * 10000.0);
     m_RangeStart = int64_t(QuantizeToFrame(S));
     m_RangeStop = int64_t(QuantizeToFrame(E));
     m_RangeOffset = int64_t(QuantizeToFrame(O));
@@ -600,11 +604,14 @@ int DecSubgraph::CueStill(CComponent* clip, CompPlayerBind* binding, double time
         FreePictures();
         m_VideoOut.Reset();
         if (LayoutPictures(width, height, width * 4, MEDIA_FORMAT_ARGB32)) {
-            // Opaque dark grey: visibly not a picture of the clip.
-            uint32_t* px = reinterpret_cast<uint32_t*>(m_VideoOut.data);
-            std::fill(px, px + size_t(width) * size_t(height), 0xFF303030u);
+            // The service's offline picture; without it opaque dark grey: visibly not a picture of the clip.
+            if (!DrawPlaceholderPicture(m_Converter, THUMBNAIL_PLACEHOLDER_OFFLINE, m_VideoOut.data, width, height)) {
+                uint32_t* px = reinterpret_cast<uint32_t*>(m_VideoOut.data);
+                std::fill(px, px + size_t(width) * size_t(height), 0xFF303030u);
+            }
             std::memcpy(m_VideoOut.data3, m_VideoOut.data, size_t(width) * size_t(height) * 4);
             m_HasPicture = true;
+            m_StillKept = true;
         }
     }
     SetEvent(m_HandoffEvents[EV_AUDIO_FLUSH]);

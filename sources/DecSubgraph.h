@@ -124,6 +124,10 @@ public:
     std::atomic<int64_t> m_LastSeekTarget{-1};
     std::atomic<int32_t> m_AudioRetryCount{0};
     std::atomic<int32_t> m_DiscontinuityCount{0};
+    // The media part of the clip cued (trim in and length, 100-ns units): a
+    // reversed clip's effect curves are counted from its end.
+    std::atomic<int64_t> m_ClipMediaIn{0};
+    std::atomic<int64_t> m_ClipMediaLength{0};
 
     // One decoded picture waiting for the mixer.
     struct PictureSlot {
@@ -168,6 +172,14 @@ private:
     // The clip's effects on a converted block of ours; an effect that writes
     // into the scratch block exchanges the two, so block may come back another.
     void ApplyEffects(uint8_t*& block, int64_t time, uint8_t flag, PictureSlot& slot);
+    // The time on the effects' key curves of a moving picture of media times start..stop.
+    int64_t EffectTime(int64_t start, int64_t stop) const;
+    // A still's effects drawn afresh over the unaltered still at the media
+    // position, so curves that change with time animate it. Under the frame lock.
+    void RefreshStillEffects();
+    // Interlaced media off normal speed: the field nearer the media position
+    // (or the one the clip selects) made into a whole picture. Under the frame lock.
+    void ShowFieldOffNormalSpeed(int64_t wanted);
     int VideoWaitLimit() const;
     void ApplyStrobe();
     // Gives a picture's memory back: the decoder's sample, or the block to the free list.
@@ -194,6 +206,11 @@ private:
     bool m_HasPicture = false;          // the shown block holds a picture
     bool m_PictureStale = false;        // ... of the position before the last seek
     IMediaSample* m_ShownSample = nullptr;   // the sample the shown picture lives in, if any
+    // The queue block of the picture shown; m_VideoOut.data is it or, while a
+    // field of it is shown, the copy block the field was drawn into.
+    uint8_t* m_ShownBlock = nullptr;
+    bool m_StillKept = false;           // the work block holds the unaltered still
+    bool m_StillEffected = false;       // ... and the shown one carries effects
     // Who waits for the other side: the ready and taken events are set only
     // for a waiter, so a flowing stream costs no event traffic.
     bool m_MixerWaiting = false;

@@ -7,6 +7,7 @@
 
 #include "model/SystemUtils.h"
 #include "platform/imageconverter/ImageConverter.h"
+#include "sources/ClipEffects.h"
 #include "sources/DShowHelpers.h"
 #include "sources/FieldLines.h"
 
@@ -50,6 +51,8 @@ void DecSubgraph::FreePictures() {
         if (m_Ready[i].sample) m_Ready[i].sample->Release();
     if (m_ShownSample) m_ShownSample->Release();
     m_ShownSample = nullptr;
+    m_ShownBlock = nullptr;
+    m_StillKept = false;
     if (m_PictureMemory) {
         void* block = m_PictureMemory;
         ::FreeBuffers(&block);
@@ -87,6 +90,7 @@ bool DecSubgraph::LayoutPictures(int sourceWidth, int sourceHeight, int sourceSt
     m_BlockBytes = int(bytes);
     auto block = [&](int i) { return m_PictureMemory + stride * i; };
     m_VideoOut.data = block(0);
+    m_ShownBlock = m_VideoOut.data;
     m_VideoOut.data2 = block(1);
     m_VideoOut.data3 = block(2);
     m_VideoOut.data4 = block(3);
@@ -134,9 +138,10 @@ void DecSubgraph::RecycleShown() {
     if (m_ShownSample) {
         m_ShownSample->Release();
         m_ShownSample = nullptr;
-    } else if (m_VideoOut.data) {
-        m_FreeBlocks[m_FreeCount++] = m_VideoOut.data;
+    } else if (m_ShownBlock) {
+        m_FreeBlocks[m_FreeCount++] = m_ShownBlock;
     }
+    m_ShownBlock = nullptr;
 }
 
 int DecSubgraph::WaitForPicture(DWORD ms) {
@@ -215,6 +220,44 @@ bool DecSubgraph::ConvertPicture(const uint8_t* data, uint8_t* target) {
     }
     RECT common{0, 0, std::min(sw, ow), std::min(sh, oh)};
     return m_Converter->Img_Convert2(data, target, &source, &output, &common, &common, FALSE, nullptr) == 0;
+}
+
+int64_t DecSubgraph::EffectTime(int64_t start, int64_t stop) const {
+    return ClipEffectTime(start, stop, double(m_Rate.load()), m_Reverse != 0, m_ClipMediaIn, m_ClipMediaLength);
+}
+
+void DecSubgraph::RefreshStillEffects() {
+    size_t bytes = size_t(m_OutWidth) * size_t(m_OutHeight) * 4;
+    if (!m_StillKept || !m_ShownBlock || !m_VideoOut.data3 || bytes == 0) return;
+    {
+        CLightLockHolder list(m_Effects.m_OuterLock);
+        if (m_Effects.GetCount() == 0 && !m_StillEffected) return;
+        m_StillEffected = m_Effects.GetCount() > 0;
+    }
+    std::memcpy(m_ShownBlock, m_VideoOut.data3, bytes);
+    PictureSlot slot;
+    ApplyEffects(m_ShownBlock, int64_t(m_MediaPosition.load()), m_VideoOut.requestFlag, slot);
+    m_VideoOut.data = m_ShownBlock;
+    m_VideoOut.format = slot.format;
+    m_VideoOut.hasAlpha = slot.effectApplied;
+}
+
+void DecSubgraph::ShowFieldOffNormalSpeed(int64_t wanted) {
+    float rate = m_Rate;
+    if (m_StillPicture || m_FieldOrder == 0 || rate == 1.0f || !m_ShownBlock || !m_VideoOut.data4) return;
+    int selection = m_FieldSelection;
+    if (selection == 3) return;   // progressive: the frame as it is
+    double c = EffectiveRate();
+    double fd = m_MediaFrameDuration * 10000.0;
+    double prev = double(m_VideoOut.startTime), next = prev + fd;
+    double L = double(wanted) + c * fd / 20.0;
+    int field = std::fabs(L - next) >= std::fabs(L - prev) ? 1 : 2;
+    if (rate > 1.0f) field = 2;
+    if (selection == 1 || selection == 2) field = selection;
+    if (m_FieldOrder == 2) field = 3 - field;
+    // Field 1 is made of the odd lines, field 2 of the even ones.
+    InterpolateField(m_ShownBlock, m_VideoOut.data4, m_OutWidth * 4, m_OutWidth, m_OutHeight, field == 1 ? 0 : 1);
+    m_VideoOut.data = m_VideoOut.data4;
 }
 
 void DecSubgraph::ApplyEffects(uint8_t*& block, int64_t time, uint8_t flag, PictureSlot& slot) {
@@ -350,7 +393,16 @@ int DecSubgraph::OnVideoSample(IMediaSample* sample, int value) {
     }
     bool converted = ConvertPicture(data, block);
     PictureSlot slot{block, mediaStart, mediaStop, nullptr};
-    if (converted) ApplyEffects(block, mediaStart, flag, slot);
+    if (converted && !moving) {
+        // The still's effects are drawn when it is handed out, over this unaltered copy.
+        CLightLockHolder hold(m_FrameLock, 1);
+        if (generation == m_PictureGeneration && m_VideoOut.data3) {
+            std::memcpy(m_VideoOut.data3, block, size_t(m_OutWidth) * size_t(m_OutHeight) * 4);
+            m_StillKept = true;
+        }
+    } else if (converted) {
+        ApplyEffects(block, EffectTime(mediaStart, mediaStop), flag, slot);
+    }
     slot.block = block;
     {
         CLightLockHolder hold(m_FrameLock, 1);
@@ -411,7 +463,7 @@ int DecSubgraph::GetVideoFrame(MediaBuffer** out, int a, int b, int c, int d, ui
     if (chosen < 0 && (!m_HasPicture || m_PictureStale) && m_ReadyCount > 0) chosen = 0;
     if (chosen >= 0) {
         RecycleShown();
-        m_VideoOut.data = m_Ready[chosen].block;
+        m_ShownBlock = m_Ready[chosen].block;
         m_ShownSample = m_Ready[chosen].sample;
         m_VideoOut.startTime = m_Ready[chosen].start;
         m_VideoOut.stopTime = m_Ready[chosen].stop;
@@ -426,12 +478,23 @@ int DecSubgraph::GetVideoFrame(MediaBuffer** out, int a, int b, int c, int d, ui
         m_PictureStale = false;
         if (m_CallbackWaiting) SetEvent(m_HandoffEvents[EV_VIDEO_TAKEN]);
     }
-    if (running && !m_Scrubbing) m_MediaPosition = m_MediaPosition + m_OutputFrameDuration;
-    m_VideoOutputTime = int64_t(m_MediaPosition * rate);
+    m_VideoOut.data = m_ShownBlock;
     if (!m_HasPicture || !m_VideoOut.data) {
+        if (running && !m_Scrubbing) m_MediaPosition = m_MediaPosition + m_OutputFrameDuration;
+        m_VideoOutputTime = int64_t(m_MediaPosition * rate);
         m_FrameLock.Unlock();
         return -1;
     }
+    m_VideoOut.requestFlag = flag;
+    if (m_StillPicture) {
+        RefreshStillEffects();
+        // A still told to run moves its clock on, so its effects play.
+        if (!m_isVideoOutInPause && m_State == SOURCE_RUNNING) running = true;
+    } else {
+        ShowFieldOffNormalSpeed(wanted);
+    }
+    if (running && !m_Scrubbing) m_MediaPosition = m_MediaPosition + m_OutputFrameDuration;
+    m_VideoOutputTime = int64_t(m_MediaPosition * rate);
     if (m_StrobeCount > 0 && !m_StillPicture) ApplyStrobe();
     m_VideoOut.requestStart = a;
     m_VideoOut.requestStop = b;

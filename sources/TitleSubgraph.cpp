@@ -2,18 +2,48 @@
 
 #include "kernel/CompPlayerBind.h"
 #include "model/Component.h"
+#include "model/SystemUtils.h"
 #include "model/Timecode.h"
+#include "monitor/ThumbnailServer.h"
 #include "platform/imageconverter/ImageConverter.h"
 #include "platform/win32/File.h"
 #include "sources/ClipEffects.h"
+#include "sources/PlaceholderPicture.h"
 #include "sources/SourceConverter.h"
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 
 TitleSubgraph::TitleSubgraph() : MixSource(SOURCE_KIND_FILE) {}
 
-TitleSubgraph::~TitleSubgraph() { Close(); }
+TitleSubgraph::~TitleSubgraph() {
+    Close();
+    FreeEffectResources();
+    FreeTitlePicture();
+}
+
+// Under m_PictureLock.
+void TitleSubgraph::FreeTitlePicture() {
+    if (m_TitlePicture.data) {
+        void* block = m_TitlePicture.data;
+        ::FreeBuffers(&block);
+    }
+    m_TitlePicture.data = m_TitlePicture.data2 = m_TitlePicture.data3 = nullptr;
+    m_TitlePicture.Reset();
+}
+
+void TitleSubgraph::ResetPicture() {
+    m_CurrentPosition = 0;
+    m_StopPosition = 0;
+    m_LastFrameTime = -1;
+    m_PrevLastFrameTime = -1;
+    m_MediaPosition = 0.0;
+    m_PauseWord = 1;
+    FreeEffectResources();
+    CLightLockHolder hold(m_PictureLock, 1);
+    FreeTitlePicture();
+}
 
 double TitleSubgraph::FrameMs() const {
     if (g_DefaultFrameRate != 0) return 1000.0 / g_DefaultFrameRate;
@@ -27,9 +57,7 @@ void TitleSubgraph::TestTitleFile() {
     m_StopPosition = 0;
     m_VideoOutputTime = 0;
     m_MediaPosition = 0.0;
-    m_LastFrameTime = -1;
-    m_PrevLastFrameTime = -1;
-    m_PauseWord = 1;
+    ResetPicture();
     if (GetFileAttributesA(m_MediaPath) == INVALID_FILE_ATTRIBUTES) {
         SetOffline(6);
         m_Offline = 1;
@@ -55,6 +83,7 @@ int TitleSubgraph::Open(const char* path, int fieldOrder, int fieldMode) {
 
 int TitleSubgraph::Close() {
     std::lock_guard<std::mutex> hold(m_Lock);
+    if (m_Opened) ResetPicture();
     m_Opened = false;
     m_State = SOURCE_STOPPED;
     return 0;
@@ -112,10 +141,35 @@ int TitleSubgraph::CueStill(CComponent* clip, CompPlayerBind* binding, double ti
     if (!m_Opened) return -1;
     m_Rate = clip->speed;
     m_RangeOffset = int64_t(timeMs);
+    LoadEffectResources();
     m_PauseWord = 1;
     m_RequestedState = SOURCE_PAUSED;
     m_State = SOURCE_PAUSED;
-    // No thumbnail service here: the title picture stays empty.
+    int width = m_ProjectWidth > 0 && m_ProjectHeight > 0 ? int(m_ProjectWidth) : 720;
+    int height = m_ProjectWidth > 0 && m_ProjectHeight > 0 ? int(m_ProjectHeight) : 576;
+    CLightLockHolder picture(m_PictureLock, 1);
+    FreeTitlePicture();
+    // Without the thumbnail service, or its picture, the title picture stays empty.
+    if (width > 16384 || height > 16384) return 0;
+    int32_t bytes = width * height * 4;
+    void* block = AllocBuffers(3, bytes, 0, 32);
+    if (!block) return 0;
+    size_t stride = (size_t(bytes) + 31) / 32 * 32;
+    uint8_t* data = static_cast<uint8_t*>(block);
+    std::memset(data, 0, stride * 3);
+    if (!DrawPlaceholderPicture(m_Converter, THUMBNAIL_PLACEHOLDER_OFFLINE, data, width, height)) {
+        ::FreeBuffers(&block);
+        return 0;
+    }
+    std::memcpy(data + stride * 2, data, size_t(bytes));
+    m_TitlePicture.data = data;
+    m_TitlePicture.data2 = data + stride;
+    m_TitlePicture.data3 = data + stride * 2;
+    m_TitlePicture.width = m_TitlePicture.sourceWidth = width;
+    m_TitlePicture.height = m_TitlePicture.sourceHeight = height;
+    m_TitlePicture.format = m_TitlePicture.sourceFormat = m_TitlePicture.workFormat = MEDIA_FORMAT_ARGB32;
+    m_TitlePicture.stride = m_TitlePicture.sourceStride = width * 4;
+    m_TitlePicture.byteSize = m_TitlePicture.audioBytes = bytes;
     return 0;
 }
 

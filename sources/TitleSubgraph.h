@@ -1,13 +1,15 @@
 #pragma once
 // The source of a title clip: it checks the title file, keeps the clip's
 // clock and answers the player like the other sources, but hands no picture
-// and no sound to the mixers. A missing title file leaves the clip offline
+// and no sound to the mixers. CueStill prepares the title picture at the
+// project size from the thumbnail service's offline placeholder. A missing title file leaves the clip offline
 // with its placeholder, and Open still succeeds.
 //
 // Commands are served at once, in order, under one lock.
 
 #include <mutex>
 
+#include "model/LightLock.h"
 #include "sources/MixSource.h"
 
 class TitleSubgraph : public MixSource {
@@ -37,9 +39,15 @@ public:
     int32_t m_PauseWord = 1;        // a paused picture is held
     int32_t m_RequestedState = 0;
     char m_TitlePath[SOURCE_PATH_SIZE] = {};
+    // The still picture at the project size: data the picture, data2 and
+    // data3 (a copy of it) in one block. Guarded by m_PictureLock.
+    CLightLock m_PictureLock;
+    MediaBuffer m_TitlePicture;
 
 private:
     void TestTitleFile();
+    void ResetPicture();
+    void FreeTitlePicture();
     double FrameMs() const;
 
     mutable std::mutex m_Lock;

@@ -8,6 +8,10 @@
 #include "model/LightLock.h"
 #include "timeline/ChildFakeWin.h"
 
+// The copy of the clip whose markers or level points are being dragged,
+// which the view's drag commands read.
+extern CComponent g_MarkerSnapshot;
+
 class CComponentBase : public CChildFakeWin {
     DECLARE_DYNAMIC(CComponentBase)
 public:
@@ -21,7 +25,7 @@ public:
     virtual int DrawLevelCurve(CDC* dc) { return 0; }
     virtual int DrawMarkers(CDC* dc);
     virtual int Paint(CDC* dc);
-    virtual int HitTestZone(int x, int y) { return 0; }
+    virtual int HitTestZone(int x, int y);
     virtual int GetMode() { return m_Mode; }
     virtual void SetMode(int mode) { m_Mode = mode; }
     virtual int GetSelState() { return m_SelState; }
@@ -31,19 +35,23 @@ public:
     virtual int64_t GetId() { return m_Clip.id; }
     virtual int64_t GetLinkedId() { return m_Clip.linkedId; }
     virtual int64_t GetGroup() { return static_cast<int64_t>(m_Clip.groupNumber); }
-    virtual int HitTestMarker(UINT flags, int x, int y) { return -1; }
+    virtual int HitTestMarker(UINT flags, int x, int y);
     virtual void PostCommand(UINT id, BOOL send);
     virtual void OnMButtonDown(UINT flags, int x, int y) {}
     virtual void OnMButtonUp(UINT flags, int x, int y) {}
-    virtual void OnRButtonDown(UINT flags, int x, int y) {}
-    virtual void OnRButtonUp(UINT flags, int x, int y) {}
-    virtual void OnLButtonDown(UINT flags, int x, int y) {}
-    virtual void OnLButtonUp(UINT flags, int x, int y) {}
-    virtual void OnMouseMove(UINT flags, int x, int y) {}
+    // The mouse, in item coordinates (ComponentInput.cpp): a press selects
+    // the item and makes it current; drags are reported to the host.
+    virtual void OnRButtonDown(UINT flags, int x, int y);
+    virtual void OnRButtonUp(UINT flags, int x, int y);
+    virtual void OnLButtonDown(UINT flags, int x, int y);
+    virtual void OnLButtonUp(UINT flags, int x, int y);
+    virtual void OnMouseMove(UINT flags, int x, int y);
     virtual void OnLButtonDblClk(UINT flags, int x, int y) {}
     virtual void ApplyLevelPointDrag() {}
     virtual void CommitLevelPoints() {}
-    virtual void ApplyMarkerDrag() {}
+    // Moves the selected markers by the drag's whole delta from where they
+    // were in the project when the drag began.
+    virtual void ApplyMarkerDrag();
     // Writes the item's markers back to the project, only when they changed
     // since the item took its copy: an unchanged item may hold a stale copy
     // of a clip that a command has changed meanwhile.
@@ -54,6 +62,18 @@ public:
     void RedrawSelection();
     // Marks the markers as changed by the user, so CommitMarkers writes them.
     void MarkMarkersChanged() { m_MarkersChanged = 1; }
+
+    // Input helpers (ComponentInput.cpp).
+    // The timeline frame under an item x.
+    int64_t FrameFromX(int x);
+    // Moves the play cursor to the frame under x (relative: by x frames).
+    void ScrubToX(int x, BOOL relative);
+    virtual void UpdateZoneCursor(int x, int y);
+    int CountSelectedMarkers();
+    // Selects the markers within 7 ms of [min(a, b), max(a, b)]; answers how many.
+    int SelectMarkersInRange(double a, double b);
+    // The menu resource's first submenu at the cursor, owned by the host.
+    void ShowContextMenu(UINT menuId);
 
     int m_Options = 0;
     int m_TrackDisabled = 0;
@@ -85,6 +105,9 @@ public:
     CFont* m_TitleFont = nullptr;
 
 protected:
+    // The first steps of both presses: select, make current, tell the host.
+    // False when the press ends there.
+    bool PressSelect(UINT flags, int x, int y);
     // The part of the item that may be painted, in item coordinates: its
     // start (right of the header it slides under) and its width (inside the
     // host's client area). False when nothing is visible.

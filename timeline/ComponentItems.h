@@ -13,6 +13,7 @@
 DECLARE_COMPONENT_ITEM(CComponentVideo, CComponentBase)
 };
 DECLARE_COMPONENT_ITEM(CComponentAudio, CComponentBase)
+    void OnRButtonUp(UINT flags, int x, int y) override;
 };
 DECLARE_COMPONENT_ITEM(CComponentEffect, CComponentBase)
     void ShowInfo() override;

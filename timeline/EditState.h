@@ -76,6 +76,28 @@ struct CDragContext {
     int bandAnchorY = 0;
     int bandCurrentX = 0;
     int bandCurrentY = 0;
+    // Track windows and clip items while they drag.
+    int hitZone = 0;            // 1 body, 2 left edge, 3 right edge of the pressed item
+    int pressClipType = 0;
+    int hitMarker = -1;         // index of the clip or ruler marker last hit
+    int markerHit = 0;          // the press or the pointer is on a marker
+    int lastX = 0;              // the last move an item reported, item coordinates
+    int lastY = 0;
+    int dropRight = 0;          // a compact item dropped on: right half
+    int64_t dropClipId = 0;
+    int resizeTrack = 0;        // track index whose header grip is dragged
+    int zoomAnchorSet = 0;      // the zoom tool's press stored pointerFrame
+    int inGap = 0;              // the pointer is in the middle of a gap
+    int64_t gapPrevId = 0;      // clips either side of the gap under the pointer
+    int64_t gapNextId = 0;
+    int64_t gapStart = 0;       // frames of the gap a move would insert into
+    int64_t gapEnd = 0;
+    int insertCandidate = 0;    // a move that may insert between clips; nothing sets it
+    int insertType = 0;
+    double dragLength = 0;      // ms
+    int64_t pressClipId = 0;
+    double menuGapStart = 0;    // the gap under the last right press, for the track menu
+    double menuGapEnd = 0;
 
     void Clear() { *this = CDragContext{}; }
 };

@@ -61,10 +61,13 @@ int CTimelineBaseTrack::UpdateComponents(CComponentList* clips)
 {
     if (!clips)
         return -1;
+    m_Track.UpdateComponents(clips);
     CLightLockHolder hold(m_ItemLock);
     for (CComponentBase* item : m_Items) {
-        if (const CComponent* listed = clips->FindById(item->GetId()))
+        if (const CComponent* listed = clips->FindById(item->GetId())) {
             item->SetComponent(listed);
+            LayoutItem(item);
+        }
     }
     return 0;
 }
@@ -73,10 +76,13 @@ int CTimelineBaseTrack::UpdateComponent(const CComponent* clip)
 {
     if (!clip)
         return -1;
+    m_Track.UpdateComponent(clip);
     CLightLockHolder hold(m_ItemLock);
     for (CComponentBase* item : m_Items)
-        if (item->GetId() == clip->id)
+        if (item->GetId() == clip->id) {
             item->SetComponent(clip);
+            LayoutItem(item);
+        }
     return 0;
 }
 

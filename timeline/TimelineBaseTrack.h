@@ -37,15 +37,18 @@ public:
     virtual void CommitLevelPoints() {}
     virtual void ApplyMarkerDrag();
     virtual void CommitMarkers();
-    virtual void OnMButtonDown(UINT flags, int x, int y) {}
-    virtual void OnMButtonUp(UINT flags, int x, int y) {}
-    virtual void OnRButtonDown(UINT flags, int x, int y) {}
-    virtual void OnRButtonUp(UINT flags, int x, int y) {}
-    virtual void OnLButtonDown(UINT flags, int x, int y) {}
-    virtual void OnLButtonUp(UINT flags, int x, int y) {}
-    virtual void OnMouseMove(UINT flags, int x, int y) {}
-    virtual void OnLButtonDblClk(UINT flags, int x, int y) {}
-    virtual void OnMouseWheel(UINT flags, short delta, POINT pt) {}
+    // The mouse, in the host's client coordinates (TrackInput.cpp). A
+    // message over a clip item goes on to the item's operation of the same name.
+    virtual void OnMButtonDown(UINT flags, int x, int y);
+    virtual void OnMButtonUp(UINT flags, int x, int y);
+    virtual void OnRButtonDown(UINT flags, int x, int y);
+    virtual void OnRButtonUp(UINT flags, int x, int y);
+    virtual void OnLButtonDown(UINT flags, int x, int y);
+    virtual void OnLButtonUp(UINT flags, int x, int y);
+    virtual void OnMouseMove(UINT flags, int x, int y);
+    virtual void OnLButtonDblClk(UINT flags, int x, int y);
+    // Steps the play cursor by a frame a notch; idle and without the middle button only.
+    virtual void OnMouseWheel(UINT flags, short delta, POINT pt);
 
     void RebuildItems();
     void ClearItems();
@@ -63,6 +66,34 @@ public:
     void SetExtraOffset(int offset) { m_ExtraOffset = offset; }
     int GetItemCount();
     CComponentBase* GetItem(int index);
+
+    // Input helpers (TrackInput.cpp).
+    // Moves the play cursor to the frame under x, or by x frames when relative.
+    void ScrubToX(int x, BOOL relative);
+    // Whether the point is on the enable icon; a press there switches the track off or on.
+    bool HeaderIconMouse(UINT flags, int x, int y, UINT message);
+    void ApplyEnableIcon();
+    void ApplyLockIcon();
+    // True and the clip's span when a clip covers the frame, else false and the gap's.
+    bool FindGap(int64_t frame, int64_t* start, int64_t* end);
+    // The clip or gap under x; stores the gap, its neighbours and the in-gap flag.
+    bool FindGapAtX(int x, int64_t* start, int64_t* end);
+    void ShowGapInfo(int x, int y);
+    bool ShowFocusedInfo();
+    // The first item holding the host point, and the point in its coordinates.
+    CComponentBase* ItemAt(int x, int y, POINT* local);
+    // This track's index in the project's timeline, -1 when it has none.
+    int ProjectTrackIndex();
+    // A context menu at the cursor, owned by the host.
+    void ShowContextMenu(UINT menuId);
+
+private:
+    // The zoom tool's press: the frame under x.
+    void SetZoomAnchor(int x);
+    // Writes one header flag of the track to the project and redraws.
+    void ApplyHeaderFlag(uint8_t CTrackData::*flag, bool on);
+
+public:
 
     // Selection and collections of the items (TrackSelection.cpp). Times are
     // the clips' timeline ms; collections append deep copies, and those that

@@ -105,5 +105,8 @@ protected:
     afx_msg void OnTimer(UINT_PTR id);
     afx_msg void OnIgnore();
     afx_msg void OnPostToParent(UINT id);
+    // The chapter exports of the ruler's menu (TimelineTimeBandChapters.cpp).
+    afx_msg void OnExportChaptersText();
+    afx_msg void OnExportChaptersDvd();
     DECLARE_MESSAGE_MAP()
 };

@@ -22,6 +22,8 @@ class CTimelineEffectTrack : public CTimelineBaseTrack {
     DECLARE_DYNAMIC(CTimelineEffectTrack)
 public:
     explicit CTimelineEffectTrack(CWnd* host);
+    // The transition menu, wherever the release is: its items get no menu of their own.
+    void OnRButtonUp(UINT flags, int x, int y) override;
 };
 
 class CTimelineDmxTrack : public CTimelineBaseTrack {

@@ -183,6 +183,21 @@ protected:
 private:
     std::vector<int32_t> m_WindowKinds;
 
+public:
+    // Mouse buttons handed to the track windows, and the clip-marker drag (TrackInputView.cpp).
+    afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    afx_msg void OnLButtonUp(UINT flags, CPoint point);
+    afx_msg void OnRButtonDown(UINT flags, CPoint point);
+    afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
+    afx_msg void OnClipMarkerStartMove();
+    afx_msg void OnMarkerDragUpdate();
+    afx_msg void OnMarkerEndMove();
+    // The track windows holding a client point, in order.
+    std::vector<CTimelineBaseTrack*> TrackWindowsAt(POINT client);
+    // The windows not pressed drop their level-point selections.
+    void ClearLevelSelectionsBut(const std::vector<CTimelineBaseTrack*>& pressed);
+    void ReleaseDragCapture();
+
     // Navigation, the highlighted range and the support commands
     // (TimelineViewNav.cpp, TimelineViewHighlight.cpp, TimelineViewSupport.cpp).
 public:

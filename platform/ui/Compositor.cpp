@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -93,10 +94,10 @@ void DrawChildButtons(UiWindow* w, QPainter& p)
     }
 }
 
-void DrawNonClient(UiWindow* w, QImage& img)
+// Borders, caption, menu bar and own scroll bars, over the window's picture;
+// the painter's origin is the window's top-left corner.
+void DrawNonClient(UiWindow* w, QPainter& p, int width, int height)
 {
-    QPainter p(&img);
-    const int width = img.width(), height = img.height();
     const RECT m = w->margins;
     if (w->exStyle & WS_EX_CLIENTEDGE) {
         p.setPen(Sys(COLOR_BTNSHADOW));
@@ -144,20 +145,23 @@ void DrawNonClient(UiWindow* w, QImage& img)
 
 void Compose(UiWindow* w, QImage& target, QPoint at, const QRect& clip)
 {
-    QImage own;
-    {
-        std::lock_guard<std::recursive_mutex> guard(w->pictureLock);
-        uiwin::ResizePicture(w);
-        own = w->picture.copy();
-    }
-    DrawNonClient(w, own);
-    const RECT c = uiwin::ClientAreaInPicture(w);
-    const QRect clientArea(at.x() + c.left, at.y() + c.top, c.right - c.left, c.bottom - c.top);
+    const QRect bounds(at, QSize(std::max<LONG>(1, w->rect.right - w->rect.left),
+                                 std::max<LONG>(1, w->rect.bottom - w->rect.top)));
+    if (!clip.intersects(bounds))
+        return;
     {
         QPainter p(&target);
         p.setClipRect(clip);
-        p.drawImage(at, own);
+        {
+            std::lock_guard<std::recursive_mutex> guard(w->pictureLock);
+            uiwin::ResizePicture(w);
+            p.drawImage(at, w->picture);
+        }
+        p.translate(at);
+        DrawNonClient(w, p, bounds.width(), bounds.height());
     }
+    const RECT c = uiwin::ClientAreaInPicture(w);
+    const QRect clientArea(at.x() + c.left, at.y() + c.top, c.right - c.left, c.bottom - c.top);
     const QRect childClip = clip.intersected(clientArea);
     // Bottom first, so the top of the Z order is drawn last. Group boxes are
     // frames around their controls (above them in a template's order) and
@@ -188,6 +192,35 @@ QImage UiComposeWindow(HWND hwnd)
     out.fill(0xFF000000);
     Compose(w, out, QPoint(0, 0), out.rect());
     return out;
+}
+
+QRect UiChangedArea(const QImage& before, const QImage& after)
+{
+    if (before.size() != after.size() || before.format() != after.format() || after.depth() != 32)
+        return after.rect();
+    const int width = after.width();
+    const size_t rowBytes = size_t(width) * 4;
+    int top = -1, bottom = -1, left = width, right = -1;
+    for (int y = 0; y < after.height(); ++y) {
+        const auto* a = reinterpret_cast<const uint32_t*>(before.constScanLine(y));
+        const auto* b = reinterpret_cast<const uint32_t*>(after.constScanLine(y));
+        if (!memcmp(a, b, rowBytes))
+            continue;
+        if (top < 0)
+            top = y;
+        bottom = y;
+        int x = 0;
+        while (x < left && a[x] == b[x])
+            ++x;
+        left = std::min(left, x);
+        int r = width - 1;
+        while (r > right && a[r] == b[r])
+            --r;
+        right = std::max(right, r);
+    }
+    if (top < 0)
+        return QRect();
+    return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 bool UiSaveWindowPng(HWND hwnd, const QString& path)

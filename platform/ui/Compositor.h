@@ -8,6 +8,9 @@
 #include <QString>
 
 QImage UiComposeWindow(HWND hwnd);
+// The smallest rectangle holding every pixel that differs between two
+// pictures of one window (all of it when their sizes differ; empty when none).
+QRect UiChangedArea(const QImage& before, const QImage& after);
 bool UiSaveWindowPng(HWND hwnd, const QString& path);
 // The top-level menu item under a point of the window (window coordinates), or -1.
 int UiMenuBarItemAt(HWND hwnd, POINT windowPoint, RECT* itemRect = nullptr);

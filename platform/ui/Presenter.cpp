@@ -303,10 +303,15 @@ void UiPresenter::Present()
         DefWindowProcA(hwnd, WM_GETTEXT, sizeof(title), (LPARAM)title);
         if (widget->windowTitle() != UiToQString(title))
             widget->setWindowTitle(UiToQString(title));
-        widget->picture = UiComposeWindow(hwnd);
+        // Only what changed goes to the display: most pictures differ from
+        // the last one by a meter or a preview.
+        QImage picture = UiComposeWindow(hwnd);
+        const QRect changed = UiChangedArea(widget->picture, picture);
+        widget->picture = std::move(picture);
         if (!widget->isVisible())
             widget->show();
-        widget->update();
+        if (!changed.isEmpty())
+            widget->update(changed);
     }
     // The desktop's active window follows ours, so its keys come to the right widget.
     static HWND activated = nullptr;

@@ -308,3 +308,42 @@ TEST(ClipEffects, ContactSheetOfEveryEffectAtMidTime) {
     FreeImage_Unload(sheet);
     std::printf("contact sheet: %s\n", path.c_str());
 }
+
+TEST(ClipEffects, KeyCurvesRunInTimelineTimeWhateverTheSpeedAndDirection) {
+    // A clip with trim in 1 s and a media part of 4 s; times in ms, pictures of 40 ms.
+    constexpr int64_t ms = 10000, in = 1000 * ms, length = 4000 * ms, frame = 40 * ms;
+    struct Case {
+        const char* label;
+        double speed;
+        bool reverse;
+        int64_t pictureStart;   // media time, ms
+        int64_t keyTime;        // ms
+    };
+    const Case cases[] = {
+        {"normal speed: the media time", 1.0, false, 1000, 1000},
+        {"normal speed, later", 1.0, false, 2480, 2480},
+        {"twice the speed: half the media time", 2.0, false, 3000, 1500},
+        {"half the speed: twice the media time", 0.5, false, 1200, 2400},
+        {"a speed of 0 counts as 1", 0.0, false, 1200, 1200},
+        {"a negative speed counts as 1", -2.0, false, 1200, 1200},
+        {"reversed: the last picture enters first, at the trim in", 1.0, true, 4960, 1000},
+        {"reversed: the first picture leaves last", 1.0, true, 1000, 4960},
+        {"reversed at twice the speed", 2.0, true, 4960, 500},
+        {"reversed at twice the speed, mid-way", 2.0, true, 2960, 1500},
+    };
+    for (const Case& c : cases) {
+        int64_t start = c.pictureStart * ms;
+        EXPECT_EQ(ClipEffectTime(start, start + frame, c.speed, c.reverse, in, length), c.keyTime * ms) << c.label;
+    }
+    // Along a clip played at 2x each output frame moves the curves on by one
+    // output frame, forwards or reversed.
+    for (bool reverse : {false, true}) {
+        int64_t previous = -1;
+        for (int k = 0; k < 50; ++k) {
+            int64_t start = reverse ? in + length - (k + 1) * 2 * frame : in + k * 2 * frame;
+            int64_t t = ClipEffectTime(start, start + frame, 2.0, reverse, in, length);
+            if (previous >= 0) EXPECT_EQ(t - previous, frame) << (reverse ? "reversed " : "") << "frame " << k;
+            previous = t;
+        }
+    }
+}

@@ -9,6 +9,7 @@
 #include "platform/dshow/HostPath.h"
 #include "platform/win32/File.h"
 #include "sources/ClipEffects.h"
+#include "model/Effect.h"
 #include "sources/DecSubgraph.h"
 #include "sources/WipePictures.h"
 #include "tests/sources/SourceMedia.h"
@@ -55,18 +56,31 @@ struct Shown {
     bool ok = false;
 };
 
+// A dissolve whose curve runs from 0 to 100 over the first second: the
+// picture's alpha tells the time its curve was read at, 255 x (1 - t / 1 s).
+CEffect* DissolveRamp() {
+    CEffect* e = new CEffect();
+    e->type = EFFECT_DISSOLVE;
+    e->duration = 1000;
+    e->AddKeyGroup("DISSOLVE", 0.0f, 100.0f, 0.0f, 100.0f);
+    return e;
+}
+double RampAlpha(double ms) { return 255.0 * (1.0 - ms / 1000.0); }
+
 struct EffectSource {
     DecSubgraph source;
     int opened;
-    explicit EffectSource(const std::vector<EffectSpec>& effects) {
+    explicit EffectSource(const std::vector<EffectSpec>& effects, const std::string& path = H264(),
+                          bool ramp = false) {
         CComponent clip;
         for (const EffectSpec& spec : effects) clip.m_Effects.Add(MakeEffect(spec));
+        if (ramp) clip.m_Effects.Add(DissolveRamp());
         source.SetEffects(&clip);
         source.m_ProjectWidth = 64;
         source.m_ProjectHeight = 48;
         source.m_OutputFrameDuration = 400000.0;
         source.m_LongWait = 1;
-        opened = source.Open(H264().c_str(), 0, 0);
+        opened = source.Open(path.c_str(), 0, 0);
     }
     Shown Frame() {
         Shown shown;
@@ -197,4 +211,52 @@ TEST(FileSourceEffects, TheFirstWipeOrMaskOfTheListGetsItsPicture) {
         source.FreeEffectResources();
         EXPECT_EQ(source.m_EffectPicture.data, nullptr) << c.label;
     }
+}
+
+TEST(FileSourceEffects, ACurveIsReadAtTheClipsTimeNotTheMediasAtAnotherSpeed) {
+    // At twice the speed the picture 400 ms into the media shows 200 ms into
+    // the clip: its curves are read there.
+    struct Case {
+        float rate;
+        int64_t target;   // ms of the clip
+        int frame;
+    };
+    const Case cases[] = {{1.0f, 200, 5}, {2.0f, 200, 10}, {0.5f, 400, 5}};
+    EffectSource s({}, H264(), true);
+    ASSERT_EQ(s.opened, 0);
+    s.source.Pause();
+    for (const Case& c : cases) {
+        s.source.m_Rate = c.rate;
+        Shown shown = s.FrameAfterSeek(int(c.target / 40));
+        ASSERT_TRUE(shown.ok) << "rate " << c.rate;
+        EXPECT_EQ(FrameOf(shown.centre.data()), c.frame) << "rate " << c.rate;
+        EXPECT_NEAR(shown.centre[3], RampAlpha(double(c.target)), 1.0) << "rate " << c.rate;
+    }
+}
+
+TEST(FileSourceEffects, AStillsEffectsPlayWhileItRunsAndHoldWhilePaused) {
+    EffectSource s({}, testmedia::Still("still.jpg"), true);
+    ASSERT_EQ(s.opened, 0);
+    ASSERT_EQ(s.source.m_StillPicture, 1);
+    s.source.Pause();
+    Shown first = s.FrameAfterSeek(5);   // 200 ms into the clip
+    ASSERT_TRUE(first.ok);
+    const std::array<uint8_t, 3> colour{first.centre[0], first.centre[1], first.centre[2]};
+    EXPECT_NEAR(first.centre[3], RampAlpha(200), 1.0);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(s.Frame().centre[3], RampAlpha(200), 1.0) << "paused, frame " << k;
+
+    ASSERT_EQ(s.source.Run(1.0f), 0);
+    for (int i = 0; i < 200 && (s.source.m_isVideoOutInPause || s.source.m_State != SOURCE_RUNNING); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int k = 0; k < 10; ++k) {
+        Shown shown = s.Frame();
+        ASSERT_TRUE(shown.ok) << "running, frame " << k;
+        EXPECT_NEAR(shown.centre[3], RampAlpha(200 + 40 * k), 1.0) << "running, frame " << k;
+        // Each frame starts from the unaltered still: only the alpha moves.
+        for (int ch = 0; ch < 3; ++ch) EXPECT_EQ(shown.centre[ch], colour[ch]) << "running, frame " << k;
+    }
+
+    s.source.Pause();
+    Shown held = s.Frame();
+    EXPECT_EQ(s.Frame().centre[3], held.centre[3]) << "paused again, the still holds";
 }

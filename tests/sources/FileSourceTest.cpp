@@ -3,6 +3,9 @@
 
 #include "kernel/CompPlayerBind.h"
 #include "model/Component.h"
+#include "monitor/ThumbnailServer.h"
+#include "platform/gdiplus/GdiPlus.h"
+#include "res/Resources.h"
 #include "sources/DecSubgraph.h"
 #include "tests/sources/SourceMedia.h"
 
@@ -192,6 +195,29 @@ TEST(FileSource, OfflineFilePlaysItsPlaceholder) {
     s.source.ReleaseVideoFrame();
     MediaBuffer* sound = nullptr;
     EXPECT_EQ(s.source.GetAudioBuffer(&sound), 0);
+
+    // With the thumbnail service the placeholder is its offline picture, upright.
+    RegisterProgramResources();
+    ThumbnailServer server;
+    ASSERT_EQ(server.Start(720, 576), 0);
+    g_pThumbnailServer = &server;
+    auto* placeholder = static_cast<Gdiplus::Bitmap*>(server.GetThumbnailPlaceholder(THUMBNAIL_PLACEHOLDER_OFFLINE));
+    ASSERT_NE(placeholder, nullptr);
+    OpenSource full(missing, 720, 576);
+    ASSERT_EQ(full.opened, 0);
+    EXPECT_EQ(full.source.Cue(&clip, &bind, 0), 0);
+    ASSERT_EQ(full.source.GetVideoFrame(&out, 0, 0, 0, 0, 0), 0);
+    for (int y : {0, 288, 575})
+        for (int x : {0, 360, 719}) {
+            Gdiplus::Color colour;
+            placeholder->GetPixel(x, y, &colour);
+            const uint8_t* px = out->data + (size_t(575 - y) * 720 + x) * 4;
+            EXPECT_NEAR(px[1], colour.GetG(), 1) << x << "," << y;
+            EXPECT_NEAR(px[2], colour.GetR(), 1) << x << "," << y;
+        }
+    full.source.ReleaseVideoFrame();
+    g_pThumbnailServer = nullptr;
+    server.Stop();
 }
 
 TEST(FileSource, DamagedFileIsReportedAndLeavesNoGraph) {

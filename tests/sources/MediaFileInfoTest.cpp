@@ -69,18 +69,22 @@ TEST(MediaFileInfo, ReadsEveryContainerAndCodec) {
 }
 
 TEST(MediaFileInfo, GrabsThePictureAtTheTimeAsked) {
-    std::string path = sourcemedia::Counted("count.mp4", "25", 50, "-c:v libx264 -g 12 -bf 2 -crf 12 -pix_fmt yuv420p");
+    const std::string x264 = "-c:v libx264 -g 12 -bf 2 -crf 12 -pix_fmt yuv420p";
+    const std::string files[] = {sourcemedia::Counted("count.mp4", "25", 50, x264),
+                                 sourcemedia::Counted("count.mkv", "25", 50, x264)};
     struct Case { double time; int frame; };
     const Case cases[] = {{0, 0}, {520, 13}, {-100, 0}, {99999, 49}};
-    for (const Case& c : cases) {
-        MediaFileInfo info;
-        info.grabTime = c.time;
-        ASSERT_EQ(ReadMediaFileInfo(path.c_str(), &info, 1, 0), 0) << c.time;
-        ASSERT_NE(info.picture, nullptr) << c.time;
-        EXPECT_EQ(info.picture->width, 64);
-        EXPECT_EQ(info.picture->height, 48);
-        const uint8_t* centre = info.picture->bits.data() + (size_t(24) * 64 + 32) * 4;
-        EXPECT_EQ(sourcemedia::FrameOf(centre), c.frame) << c.time;
+    for (const std::string& path : files) {
+        for (const Case& c : cases) {
+            MediaFileInfo info;
+            info.grabTime = c.time;
+            ASSERT_EQ(ReadMediaFileInfo(path.c_str(), &info, 1, 0), 0) << path << " at " << c.time;
+            ASSERT_NE(info.picture, nullptr) << path << " at " << c.time;
+            EXPECT_EQ(info.picture->width, 64);
+            EXPECT_EQ(info.picture->height, 48);
+            const uint8_t* centre = info.picture->bits.data() + (size_t(24) * 64 + 32) * 4;
+            EXPECT_EQ(sourcemedia::FrameOf(centre), c.frame) << path << " at " << c.time;
+        }
     }
 }
 

@@ -4,11 +4,15 @@
 #include "kernel/CompPlayerBind.h"
 #include "model/Component.h"
 #include "model/Effect.h"
+#include "monitor/ThumbnailServer.h"
+#include "platform/gdiplus/GdiPlus.h"
+#include "res/Resources.h"
 #include "sources/TitleSubgraph.h"
 #include "tests/sources/SourceMedia.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <vector>
 
@@ -69,4 +73,58 @@ TEST(TitleSource, HandsNothingToTheMixersAndAStillReportsRunning) {
     EXPECT_EQ(s.ApplyClipEffect(0, &invert, &picture), 0);
     EXPECT_EQ(picture.data[0], 245);
     EXPECT_EQ(s.ApplyClipEffect(0, nullptr, &picture), -1);
+}
+
+TEST(TitleSource, CueStillPreparesTheTitlePictureFromTheOfflinePlaceholder) {
+    CComponent clip;
+    CompPlayerBind binding;
+    std::string missing = testmedia::WorkFolder() + "/no_such_title.ttl";
+    {
+        // Without the thumbnail service the title picture stays empty.
+        ASSERT_EQ(g_pThumbnailServer, nullptr);
+        TitleSubgraph s;
+        ASSERT_EQ(s.Open(missing.c_str(), 0, 0), 0);
+        EXPECT_EQ(s.CueStill(&clip, &binding, 0.0), 0);
+        EXPECT_EQ(s.m_TitlePicture.data, nullptr);
+    }
+    RegisterProgramResources();
+    ThumbnailServer server;
+    ASSERT_EQ(server.Start(720, 576), 0);
+    g_pThumbnailServer = &server;
+    auto* placeholder = static_cast<Gdiplus::Bitmap*>(server.GetThumbnailPlaceholder(THUMBNAIL_PLACEHOLDER_OFFLINE));
+    ASSERT_NE(placeholder, nullptr);
+    struct Case { int projectWidth, projectHeight, width, height; };
+    for (const Case& c : {Case{720, 576, 720, 576}, Case{0, 0, 720, 576}, Case{360, 288, 360, 288}}) {
+        TitleSubgraph s;
+        s.m_ProjectWidth = c.projectWidth;
+        s.m_ProjectHeight = c.projectHeight;
+        ASSERT_EQ(s.Open(missing.c_str(), 0, 0), 0);
+        ASSERT_EQ(s.CueStill(&clip, &binding, 400.0), 0);
+        const MediaBuffer& p = s.m_TitlePicture;
+        ASSERT_NE(p.data, nullptr) << c.width;
+        EXPECT_EQ(p.width, c.width);
+        EXPECT_EQ(p.height, c.height);
+        EXPECT_EQ(p.stride, c.width * 4);
+        EXPECT_EQ(p.byteSize, c.width * c.height * 4);
+        EXPECT_EQ(p.format, 0x773C9AC0u);
+        ASSERT_NE(p.data2, nullptr);
+        ASSERT_NE(p.data3, nullptr);
+        EXPECT_EQ(std::memcmp(p.data, p.data3, size_t(p.byteSize)), 0) << "the copy";
+        if (c.width == 720) {
+            // The placeholder as it is, its top line last: playback pictures are bottom-up.
+            for (int y : {0, 100, 288, 575})
+                for (int x : {0, 200, 360, 719}) {
+                    Gdiplus::Color colour;
+                    placeholder->GetPixel(x, y, &colour);
+                    const uint8_t* px = p.data + (size_t(575 - y) * 720 + x) * 4;
+                    EXPECT_NEAR(px[0], colour.GetB(), 1) << x << "," << y;
+                    EXPECT_NEAR(px[1], colour.GetG(), 1) << x << "," << y;
+                    EXPECT_NEAR(px[2], colour.GetR(), 1) << x << "," << y;
+                }
+        }
+        s.Close();
+        EXPECT_EQ(s.m_TitlePicture.data, nullptr) << "closing frees it";
+    }
+    g_pThumbnailServer = nullptr;
+    server.Stop();
 }

@@ -399,7 +399,8 @@ TEST(EditInput, SnapsToTheNearestMarkerOrClipEdgeWithinSevenPixels)
     g_StaticClips.Add(edge);
     g_EditState = EDIT_STATE_RAZOR;
     g_DragContext.currentFrame = 50;
-    f.s.program->ui.MouseMove(f.view->m_hWnd, InTrack(f.view, 0, 30));
+    // The clip under the pointer scrubs to frame 50 first, two pixels a frame.
+    f.s.program->ui.MouseMove(f.view->m_hWnd, InTrack(f.view, 0, 100));
     EXPECT_EQ(g_DragContext.currentFrame, 52);
     EXPECT_DOUBLE_EQ(g_pPlayKernel->GetCurrentFrame(), 52);
 }

@@ -1,0 +1,105 @@
+// Chapter lists from the ruler markers: the chapter markers inside the movie
+// range, timed from its in point, as marker text or as one DVD chapter line.
+
+#include "timeline/TimelineTimeBand.h"
+
+#include "model/Project.h"
+#include "model/RecordText.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/win32/File.h"
+#include "res/TimelineResource.h"
+#include "timeline/TimelineDialog.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+// Markers this close (ms) outside the movie range still count as inside.
+constexpr double kRangeSlackMs = 7;
+constexpr int kFileNameChars = 200;
+}  // namespace
+
+void CTimelineTimeBand::ExportChaptersText() { ExportChapters(false); }
+
+void CTimelineTimeBand::ExportChaptersDvd() { ExportChapters(true); }
+
+void CTimelineTimeBand::ExportChapters(bool dvdFormat)
+{
+    if (!g_pProject)
+        return;
+    g_pProject->GetTimeline(&m_Timeline);
+    const double in = m_Timeline.movieStart;
+    const double out = m_Timeline.movieStart + m_Timeline.movieLength;
+    CMarkerPointList chapters;
+    {
+        CLightLockHolder outer(m_Timeline.m_Markers.m_OuterLock);
+        for (int32_t i = 0; const CMarkerPoint* marker = m_Timeline.m_Markers.GetAt(i); ++i) {
+            const double t = static_cast<double>(marker->time);
+            if (!marker->chapter || t < in - kRangeSlackMs || t > out + kRangeSlackMs)
+                continue;
+            auto* copy = new CMarkerPoint(*marker);
+            // A chapter just before the in point is the movie's first frame,
+            // not a negative time.
+            copy->time = std::max<int64_t>(0, marker->time - static_cast<int64_t>(in));
+            chapters.Add(copy);
+        }
+    }
+
+    char file[kFileNameChars] = {};
+    char projectFile[MAX_PATH] = {};
+    g_pProject->GetProjectFileName(projectFile);
+    std::string name = projectFile;
+    const size_t dot = name.find_last_of('.');
+    name = (dot == std::string::npos ? name + "." : name.substr(0, dot + 1)) + "MRK";
+    std::snprintf(file, sizeof file, "%s", name.c_str());
+    char miscFolder[MAX_PATH] = {};
+    g_pProject->GetMiscFolder(miscFolder);
+
+    char folderBefore[MAX_PATH] = {};
+    ::GetCurrentDirectoryA(sizeof folderBefore, folderBefore);
+    CFileDialog dialog(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "Chapter Markers File|*.MRK||",
+                       this);
+    dialog.m_ofn.lpstrTitle = dvdFormat ? "Export Chapters to MRK File(Dvds Format)" : "Export Chapter to MRK File";
+    dialog.m_ofn.lpstrInitialDir = miscFolder;
+    dialog.m_ofn.lpstrFile = file;
+    dialog.m_ofn.nMaxFile = sizeof file;
+    if (dialog.DoModal() == IDOK) {
+        const CString path = dialog.GetPathName();
+        int written = -1;
+        try {
+            // A fresh file: writing over an older, longer list must not leave its tail behind.
+            FILE* stream = nullptr;
+            if (fopen_s(&stream, path.GetString(), "wb") == 0 && stream) {
+                written = dvdFormat ? chapters.WriteChapterList(stream) : chapters.ExportText(stream);
+                if (std::fclose(stream) != 0)
+                    written = -1;
+            }
+        } catch (...) {
+            written = -1;
+        }
+        if (written != 0) {
+            CString text;
+            text.LoadString(IDS_CHAPTERS_NOT_WRITTEN);
+            text += "\n";
+            text += path;
+            AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+        }
+    }
+    if (folderBefore[0])
+        ::SetCurrentDirectoryA(folderBefore);
+}
+
+// The timeline dialog runs the exports of the ruler's menu.
+void TimelineDialog::OnExportChaptersText()
+{
+    if (m_pRuler)
+        m_pRuler->ExportChaptersText();
+}
+
+void TimelineDialog::OnExportChaptersDvd()
+{
+    if (m_pRuler)
+        m_pRuler->ExportChaptersDvd();
+}
