@@ -312,8 +312,7 @@ TEST(Navigation, RightButtonMarksARangeThatPlaysInALoopUntilEsc)
 
     // From frame 300 back to frame 120.
     ui.MouseMove(view->m_hWnd, POINT{x300, y});
-    // The right-button press of the view starts the marking.
-    view->SendMessage(WM_COMMAND, ID_TIMELINE2_START_HIGH_LIGHT_SET, 0);
+    ui.MouseDown(view->m_hWnd, POINT{x300, y}, true);
     EXPECT_EQ(g_HighlightRange.dragging, 1);
     ui.MouseMove(view->m_hWnd, POINT{x120, y});
     ui.MouseUp(view->m_hWnd, POINT{x120, y}, true);
@@ -336,7 +335,7 @@ TEST(Navigation, RightButtonMarksARangeThatPlaysInALoopUntilEsc)
     // A click without a move clears and plays nothing.
     LocateAndSettle(1000);
     ui.MouseMove(view->m_hWnd, POINT{x300, y});
-    view->SendMessage(WM_COMMAND, ID_TIMELINE2_START_HIGH_LIGHT_SET, 0);
+    ui.MouseDown(view->m_hWnd, POINT{x300, y}, true);
     ui.MouseUp(view->m_hWnd, POINT{x300, y}, true);
     EXPECT_EQ(g_HighlightRange.active, 0);
     EXPECT_EQ(Status().state, KERNEL_PAUSED);
