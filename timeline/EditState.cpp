@@ -7,6 +7,7 @@ CComponentList g_DragClips;
 CComponentList g_StaticClips;
 CComponentList g_DragValidClips;
 CComponentList g_DragGhostClips;
+CComponentList g_ClipClipboard;
 HighlightRange g_HighlightRange;
 
 bool IsButtonDragState(int state)

@@ -90,13 +90,19 @@ struct CDragContext {
     int inGap = 0;              // the pointer is in the middle of a gap
     int64_t gapPrevId = 0;      // clips either side of the gap under the pointer
     int64_t gapNextId = 0;
-    int64_t gapStart = 0;       // frames of the gap a move would insert into
-    int64_t gapEnd = 0;
+    double gapStart = 0;        // frames of the gap a move would insert into
+    double gapEnd = 0;
     int insertCandidate = 0;    // a move that may insert between clips; nothing sets it
     int insertType = 0;
     double dragLength = 0;      // ms
     int64_t pressClipId = 0;
-    double menuGapStart = 0;    // the gap under the last right press, for the track menu
+    uint8_t noSnapOnce = 0;     // the next move step does not snap
+    uint8_t rulerInfoShown = 0; // read by the ruler
+    uint8_t trimInfoShown = 0;
+    int64_t sourceTimecodeFrame = 0;   // media frame at the play time, shown by the ruler
+    // The gap under the last right press on a track, which the gap delete
+    // closes, in frames; a ripple delete fills it too.
+    double menuGapStart = 0;
     double menuGapEnd = 0;
 
     void Clear() { *this = CDragContext{}; }
@@ -110,6 +116,9 @@ extern CComponentList g_DragClips;
 extern CComponentList g_StaticClips;
 extern CComponentList g_DragValidClips;
 extern CComponentList g_DragGhostClips;
+
+// The clips that Copy and Cut put aside for Paste.
+extern CComponentList g_ClipClipboard;
 
 // The editor's highlighted range, set by "StartHighLightSet" and cleared by
 // "ClearHighLightSet"; the kernel clears it when play reaches a play-to-mark

@@ -83,6 +83,7 @@ void CTimelineTimeBand::BeginMovieUpdate()
 
 void CTimelineTimeBand::EndMovieUpdate()
 {
+    bool changed = false;
     {
         CLightLockHolder outer(m_MovieTrack.m_Components.m_OuterLock);
         if (CComponent* movie = m_MovieTrack.m_Components.GetAt(0)) {
@@ -91,11 +92,13 @@ void CTimelineTimeBand::EndMovieUpdate()
             movie->duration = m_Timeline.movieLength;
             movie->start = m_Timeline.movieStart;
             movie->stop = m_Timeline.movieStart + m_Timeline.movieLength;
-            if (m_pMovieBar) {
-                m_pMovieBar->UpdateComponents(&m_MovieTrack.m_Components);
-                m_pMovieBar->LayoutItems();
-            }
+            changed = true;
         }
+    }
+    // The bar takes the list's lock itself.
+    if (changed && m_pMovieBar) {
+        m_pMovieBar->UpdateComponents(&m_MovieTrack.m_Components);
+        m_pMovieBar->LayoutItems();
     }
     if (m_hWnd) {
         Invalidate(FALSE);

@@ -3,6 +3,8 @@
 #include "kernel/AppPlayKernel.h"
 #include "model/Project.h"
 #include "res/CommandIds.h"
+#include "res/EditMovesIds.h"
+#include "res/EditDeleteIds.h"
 #include "res/TimelineResource.h"
 #include "timeline/EditState.h"
 #include "timeline/TimelineTracks.h"
@@ -60,6 +62,42 @@ BEGIN_MESSAGE_MAP(CTimelineView, CCustomFormView)
     ON_COMMAND(ID_MARKER_STARTMOVE, OnClipMarkerStartMove)
     ON_COMMAND(ID_MARKER_UPDATEMOVE, OnMarkerDragUpdate)
     ON_COMMAND(ID_MARKER_ENDMOVE, OnMarkerEndMove)
+    // Clip moves and trims.
+    ON_COMMAND(ID_TIMELINE_UPDATE_MOVE, OnUpdateMove)
+    ON_COMMAND(ID_TIMELINE_END_MOVE, OnEndMove)
+    ON_COMMAND(ID_TIMELINE_MOVE_CLIP_NEXT_FRAME, OnMoveClipNextFrame)
+    ON_COMMAND(ID_TIMELINE_MOVE_CLIP_PREV_FRAME, OnMoveClipPrevFrame)
+    ON_COMMAND(ID_TIMELINE_END_MOVE_GROUP, OnEndMoveGroup)
+    ON_COMMAND(42795, OnNothing)
+    ON_COMMAND(ID_TIMELINE_UPDATE_SET_IN, OnUpdateSetIn)
+    ON_COMMAND(ID_TIMELINE_UPDATE_SET_OUT, OnUpdateSetOut)
+    ON_COMMAND(ID_TIMELINE_END_SET_IN, OnEndSetIn)
+    ON_COMMAND(ID_TIMELINE_END_SET_OUT, OnEndSetOut)
+    ON_COMMAND(ID_TIMELINE_START_SET_VAR_IN, OnStartSetVarIn)
+    ON_COMMAND(ID_TIMELINE_START_SET_VAR_OUT, OnStartSetVarOut)
+    ON_COMMAND(ID_TIMELINE_UPDATE_SET_VAR_IN, OnUpdateSetVarIn)
+    ON_COMMAND(ID_TIMELINE_UPDATE_SET_VAR_OUT, OnUpdateSetVarOut)
+    ON_COMMAND(ID_TIMELINE_END_SET_VAR_IN, OnEndSetVarIn)
+    ON_COMMAND(ID_TIMELINE_END_SET_VAR_OUT, OnEndSetVarOut)
+    ON_COMMAND(ID_MATCH_FRAME, OnMatchFrame)
+    ON_COMMAND_RANGE(ID_TRIMWIN_BUT1, ID_TRIMWIN_BUT4, OnTrimClipButton)   // 33596-33607: BUT4 is the last id
+    ON_COMMAND(ID_TIMELINE_UPDATE_FROM_TRIM_CLIP, OnUpdateFromTrimClip)
+    ON_COMMAND(ID_TIMELINE_TRIM_INON_PLAYHEAD, OnTrimInOnPlayhead)
+    ON_COMMAND(ID_TIMELINE_TRIM_OUTON_PLAYHEAD, OnTrimOutOnPlayhead)
+    ON_COMMAND(ID_EXTEND_LEFT, OnExtendLeft)
+    ON_COMMAND(ID_EXTEND_RIGHT, OnExtendRight)
+    ON_COMMAND(ID_TIMELINE_END_SCISSOR, OnEndScissor)
+    ON_COMMAND(ID_MOVIE_OUTPUT, OnMovieOutputStub)
+    // Delete, cut, ripple delete, slice, remove audio or video and gap delete.
+    ON_COMMAND(ID_TIMELINE_DELETE, OnDelete)
+    ON_COMMAND(ID_EDIT_CUT, OnCut)
+    ON_COMMAND(ID_TIMELINE_RIPPLE_DELETE, OnRippleDelete)
+    ON_COMMAND(ID_TIMELINE_RIPPLE_DELETE_SINGLE, OnRippleDeleteSingleTrack)
+    ON_COMMAND(ID_TIMELINE_DELETE_GAP, OnDeleteGap)
+    ON_COMMAND(ID_TIMELINE_DELETE_GAP_SINGLE, OnDeleteGapSingleTrack)
+    ON_COMMAND(ID_TIMELINE_SLICE, OnSlice)
+    ON_COMMAND(ID_TIMELINE_REMOVE_AUDIO, OnRemoveAudio)
+    ON_COMMAND(ID_TIMELINE_REMOVE_VIDEO, OnRemoveVideo)
     // Navigation, the highlighted range and the support commands.
     ON_UPDATE_COMMAND_UI(42796, OnUpdateSelectionCommand)
     ON_UPDATE_COMMAND_UI(32812, OnUpdateSelectionCommand)

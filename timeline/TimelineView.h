@@ -157,6 +157,43 @@ public:
     afx_msg void OnEndMultiSel();
     afx_msg void OnGroupMoveTool();
 
+    // Clip moves and trims (TimelineViewMove.cpp, TimelineViewTrim.cpp).
+    afx_msg void OnUpdateMove();
+    afx_msg void OnEndMove();
+    void CommitInsertMove();
+    afx_msg void OnMoveClipNextFrame();
+    afx_msg void OnMoveClipPrevFrame();
+    void MoveClipsOneFrame(int direction);
+    afx_msg void OnEndMoveGroup();
+    afx_msg void OnUpdateSetIn();
+    afx_msg void OnUpdateSetOut();
+    void UpdateEdgeTrim(bool outEdge, bool varSpeed);
+    afx_msg void OnEndSetIn();
+    afx_msg void OnEndSetOut();
+    void EndEdgeTrim(bool outEdge, bool varSpeed);
+    afx_msg void OnStartSetVarIn();
+    afx_msg void OnStartSetVarOut();
+    void StartVarSpeedTrim(int state);
+    afx_msg void OnUpdateSetVarIn();
+    afx_msg void OnUpdateSetVarOut();
+    afx_msg void OnEndSetVarIn();
+    afx_msg void OnEndSetVarOut();
+    afx_msg void OnMatchFrame();
+    afx_msg void OnTrimClipButton(UINT id);
+    afx_msg void OnUpdateFromTrimClip();
+    afx_msg void OnTrimInOnPlayhead();
+    afx_msg void OnTrimOutOnPlayhead();
+    void TrimOnPlayhead(bool outEdge);
+    afx_msg void OnExtendLeft();
+    afx_msg void OnExtendRight();
+    void ExtendSelected(bool right);
+    afx_msg void OnEndScissor();
+    afx_msg void OnMovieOutputStub();
+    void SplitClipAt(int64_t t, const CComponent* clip, int64_t sharedId, const CComponentRange* range);
+    // After an edit of the project's timeline: the copy, the items, the
+    // meters and the ruler follow it.
+    void ShowEditedTimeline();
+
 protected:
     CWnd* Host();
     void PostToHost(UINT id);
@@ -197,6 +234,25 @@ public:
     // The windows not pressed drop their level-point selections.
     void ClearLevelSelectionsBut(const std::vector<CTimelineBaseTrack*>& pressed);
     void ReleaseDragCapture();
+    // Delete, cut, ripple delete, slice, remove audio or video and gap delete (TimelineViewDelete.cpp).
+    // Deletes from the timeline every clip with the id of a listed clip.
+    int RemoveComponents(CComponentList* clips);
+    // Deletes the current clip's link group and closes its span, on all
+    // tracks or on the clip's track alone.
+    void RippleDelete(int singleTrack);
+    // Closes the gap of the drag context, on all tracks or on its track alone.
+    void GapDelete(int singleTrack);
+    // Drops the sound (COMPONENT_AUDIO) or the picture of the selected clips that carry both.
+    void RemoveAudioOrVideo(int removedType);
+    afx_msg void OnDelete();
+    afx_msg void OnCut();
+    afx_msg void OnRippleDelete();
+    afx_msg void OnRippleDeleteSingleTrack();
+    afx_msg void OnDeleteGap();
+    afx_msg void OnDeleteGapSingleTrack();
+    afx_msg void OnSlice();
+    afx_msg void OnRemoveAudio();
+    afx_msg void OnRemoveVideo();
 
     // Navigation, the highlighted range and the support commands
     // (TimelineViewNav.cpp, TimelineViewHighlight.cpp, TimelineViewSupport.cpp).

@@ -4,6 +4,7 @@
 #include "model/RecordText.h"
 #include "model/Timecode.h"
 #include "model/Track.h"
+#include "model/UndoData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -193,6 +194,54 @@ std::string CheckInvariants(const CTimeline& before, const CTimeline& after)
         }
     }
     return fault.str();
+}
+
+namespace {
+
+// The project's first timeline, fresh.
+CTimeline* FirstTimeline(CProject& project, CTimeline* copy)
+{
+    {
+        CLightLockHolder hold(project.m_Timelines.m_OuterLock);
+        copy->id = project.m_Timelines.GetAt(0)->id;
+    }
+    project.GetTimeline(copy);
+    return copy;
+}
+
+} // namespace
+
+bool UndoKeepingRedo(CProject& project)
+{
+    CUndoData entry;
+    if (!project.PopUndo(&entry))
+        return false;
+    CTimeline now;
+    project.PushRedo(FirstTimeline(project, &now), entry.GetLabel().c_str());
+    project.SetTimeline(&entry.m_Timeline);
+    return true;
+}
+
+bool RedoKeepingUndo(CProject& project)
+{
+    CUndoData entry;
+    if (!project.PopRedo(&entry))
+        return false;
+    CTimeline now;
+    project.PushUndo(FirstTimeline(project, &now), entry.GetLabel().c_str(), 0);
+    project.SetTimeline(&entry.m_Timeline);
+    return true;
+}
+
+std::string Titles(const CTimeline& timeline)
+{
+    std::string text;
+    for (int32_t t = 0; const CTrack* track = timeline.m_Tracks.GetAt(t); ++t) {
+        text += t == 0 ? "" : " |";
+        for (const CComponent* c : Sorted(*track))
+            text += " " + std::string(c->title) + "@" + std::to_string(static_cast<int64_t>(c->start));
+    }
+    return text;
 }
 
 } // namespace cuttest

@@ -2,6 +2,7 @@
 // Small timelines for the cut tests, a one-line picture of their tracks and
 // the invariants every cut must keep.
 
+#include "model/Project.h"
 #include "model/Timeline.h"
 
 #include <cstdint>
@@ -32,5 +33,13 @@ std::string Describe(const CTimeline& timeline);
 
 // Empty when `after` keeps every invariant of a cut against `before`.
 std::string CheckInvariants(const CTimeline& before, const CTimeline& after);
+
+// Undo and redo as the application does them: the state left goes on the
+// other stack. False when the stack is empty.
+bool UndoKeepingRedo(CProject& project);
+bool RedoKeepingUndo(CProject& project);
+
+// " One@0 Two@4000 | ...": each track's clip titles and starts (ms) in start order.
+std::string Titles(const CTimeline& timeline);
 
 } // namespace cuttest

@@ -323,8 +323,9 @@ TEST(TimeBand, ClickAndDragOnTheScaleSeekTheKernel)
     s.program->ui.MouseUp(ruler->m_hWnd, POINT{41, 20});
     s.Pump();
     EXPECT_EQ(g_EditState, EDIT_STATE_IDLE);
+    const int64_t released = g_pPlayKernel->GetCurrentFrame();
     s.program->ui.MouseMove(ruler->m_hWnd, POINT{201, 35});
-    EXPECT_EQ(g_pPlayKernel->GetCurrentFrame(), 10);
+    EXPECT_EQ(g_pPlayKernel->GetCurrentFrame(), released);
     s.program->ui.Click(ruler->m_hWnd, POINT{201, 35});
     s.Pump();
 
@@ -333,13 +334,13 @@ TEST(TimeBand, ClickAndDragOnTheScaleSeekTheKernel)
     s.program->ui.Click(ruler->m_hWnd, POINT{101, 35});
     s.Pump();
     EXPECT_EQ(g_pPlayKernel->GetCurrentFrame(), 100);
-    // A move with no button pressed does not seek, nor does a click on the bars.
+    // A move with no button pressed does not seek; a click on an empty part
+    // of a bar moves the play cursor, as on any track.
     s.program->ui.MouseMove(ruler->m_hWnd, POINT{161, 35});
     EXPECT_EQ(g_pPlayKernel->GetCurrentFrame(), 100);
-    s.program->ui.Click(ruler->m_hWnd, POINT{161, 20});
     s.program->ui.Click(ruler->m_hWnd, POINT{161, 5});
     s.Pump();
-    EXPECT_EQ(g_pPlayKernel->GetCurrentFrame(), 100);
+    EXPECT_EQ(g_pPlayKernel->GetCurrentFrame(), 130);
 }
 
 namespace {

@@ -263,10 +263,10 @@ TEST(TrackInput, GapUnderThePointer)
     // The transport panel shows the gap, and the drag context its neighbours.
     ASSERT_NE(g_pTimelineTool, nullptr);
     track->ShowGapInfo(xOf(1040), 0);
-    EXPECT_EQ(g_pTimelineTool->m_InfoCaption, "Gap Start            Gap Stop            Duration ");
-    EXPECT_NE(g_pTimelineTool->m_InfoValues.find("00:00:04:00"), std::string::npos) << g_pTimelineTool->m_InfoValues;
+    EXPECT_EQ(std::string(g_pTimelineTool->m_InfoCaption), "Gap Start            Gap Stop            Duration ");
+    EXPECT_GE(g_pTimelineTool->m_InfoValues.Find("00:00:04:00"), 0) << (const char*)g_pTimelineTool->m_InfoValues;
     track->ShowGapInfo(xOf(500), 0);
-    EXPECT_EQ(g_pTimelineTool->m_InfoValues, "");
+    EXPECT_EQ(std::string(g_pTimelineTool->m_InfoValues), "");
 }
 
 TEST(TrackInput, RightReleaseInAnEmptyPartShowsTheTrackMenu)

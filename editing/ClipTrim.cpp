@@ -1,0 +1,256 @@
+#include "editing/ClipTrim.h"
+
+#include "editing/ClipCollision.h"
+#include "editing/ClipMoveEdit.h"
+#include "editing/ComponentUpkeep.h"
+#include "editing/EditFrames.h"
+#include "model/IdGenerator.h"
+#include "model/SaturatingCast.h"
+#include "model/Track.h"
+
+#include <algorithm>
+#include <vector>
+
+CComponent g_TrimClip;
+CComponent g_ToolClip;
+
+namespace {
+
+int64_t FrameOf(double ms) { return EditFrameOf(ms); }
+
+double MsOf(int64_t frames) { return EditMsOf(frames); }
+
+std::vector<CComponent*> TimelineClips(CTimeline* timeline, std::vector<int32_t>* tracks = nullptr)
+{
+    std::vector<CComponent*> out;
+    for (int32_t t = 0; CTrack* track = timeline->m_Tracks.GetAt(t); ++t)
+        for (int32_t i = 0; CComponent* c = track->m_Components.GetAt(i); ++i) {
+            out.push_back(c);
+            if (tracks != nullptr)
+                tracks->push_back(t);
+        }
+    return out;
+}
+
+bool InGroupOf(const CComponent& c, const CComponent& of)
+{
+    return c.id == of.id || (c.linkedId != 0 && c.linkedId == of.id) ||
+           (of.linkedId != 0 && (c.id == of.linkedId || c.linkedId == of.linkedId));
+}
+
+// A clip of a link group with the type rule of the group queries.
+bool InLinkGroup(const CComponent& c, const CComponent& of)
+{
+    return InGroupOf(c, of) && !(c.unsynced != 0 && c.type != of.type);
+}
+
+// A clip whose media ends where it starts would be clamped to nothing.
+bool KeepsAFrame(const CComponent& clip) { return FrameOf(ClipEndMs(clip)) - FrameOf(clip.start) >= 1; }
+
+// Sets the in (or out) point of `clip` to `at` unless that leaves it shorter than a frame.
+bool SetEdge(CComponent* clip, int64_t at, bool outEdge)
+{
+    CComponent trimmed;
+    trimmed = *clip;
+    if (outEdge)
+        trimmed.SetTimelineOut(at);
+    else
+        trimmed.SetTimelineIn(at);
+    if (!KeepsAFrame(trimmed))
+        return false;
+    *clip = trimmed;
+    return true;
+}
+
+} // namespace
+
+void LimitEdgeTrim(CComponentList* copies, double anchorFrame, double* currentFrame, bool outEdge, bool everyClip,
+                   int* blocked)
+{
+    if (copies == nullptr || currentFrame == nullptr)
+        return;
+    CLightLockHolder hold(copies->m_OuterLock);
+    for (int32_t i = 0; const CComponent* c = copies->GetAt(i); ++i) {
+        const auto d = static_cast<int64_t>(*currentFrame - anchorFrame);
+        const int64_t start = FrameOf(c->start), stop = FrameOf(c->stop);
+        const int64_t length = outEdge ? (stop + d) - start : stop - (start + d);
+        if (length > 1)
+            continue;
+        if (blocked != nullptr)
+            *blocked = 1;
+        // Held where this clip keeps exactly one frame.
+        *currentFrame = anchorFrame + static_cast<double>(outEdge ? 1 - (stop - start) : (stop - start) - 1);
+        if (!everyClip)
+            return;
+    }
+}
+
+double ApplyEdgeTrim(CComponentList* copies, double anchorFrame, double currentFrame, bool outEdge, bool varSpeed)
+{
+    if (copies == nullptr)
+        return currentFrame;
+    const double shiftMs = MsOf(static_cast<int64_t>(currentFrame - anchorFrame));
+    CLightLockHolder hold(copies->m_OuterLock);
+    const bool follow = !varSpeed || copies->GetCount() == 1;
+    for (int32_t i = 0; CComponent* c = copies->GetAt(i); ++i) {
+        int64_t landed;
+        if (outEdge) {
+            const auto at = static_cast<int64_t>(c->stop + shiftMs);
+            landed = varSpeed ? c->SetVarSpeedOut(at) : c->SetTimelineOut(at);
+        } else {
+            const auto at = static_cast<int64_t>(c->start + shiftMs);
+            landed = varSpeed ? c->SetVarSpeedIn(at) : c->SetTimelineIn(at);
+        }
+        if (i == 0 && follow)
+            currentFrame = static_cast<double>(FrameOf(static_cast<double>(landed)));
+    }
+    return currentFrame;
+}
+
+int TrimToPlayhead(CTimeline* timeline, const CComponentList* selected, int64_t playMs, bool outEdge)
+{
+    if (timeline == nullptr || selected == nullptr)
+        return 0;
+    CLightLockHolder holdSelected(selected->m_OuterLock);
+    CLightLockHolder holdTracks(timeline->m_Tracks.m_OuterLock);
+    const std::vector<CComponent*> clips = TimelineClips(timeline);
+    const auto p = static_cast<double>(playMs);
+    int trimmed = 0;
+    for (int32_t i = 0; const CComponent* s = selected->GetAt(i); ++i) {
+        // A clip still in sync with its partner is trimmed with it through
+        // the partner, never on its own.
+        const bool takesPart =
+            s->linkedId == 0 || (s->sharedAudio == 0 && s->unsynced != 0 && s->start < p && p < ClipEndMs(*s));
+        if (!takesPart)
+            continue;
+        for (CComponent* c : clips) {
+            if (!InLinkGroup(*c, *s) || !(c->start <= p && p <= ClipEndMs(*c)))
+                continue;
+            if (SetEdge(c, playMs, outEdge))
+                ++trimmed;
+        }
+    }
+    return trimmed;
+}
+
+int ExtendToGap(CTimeline* timeline, const CComponentList* selected, bool right)
+{
+    if (timeline == nullptr || selected == nullptr)
+        return 0;
+    CLightLockHolder holdSelected(selected->m_OuterLock);
+    CLightLockHolder holdTracks(timeline->m_Tracks.m_OuterLock);
+    timeline->ResetTrackRanges();
+    struct Found {
+        CComponent* clip;
+        int64_t edge;
+    };
+    std::vector<Found> beside;
+    for (int32_t i = 0; const CComponent* s = selected->GetAt(i); ++i) {
+        int32_t track = 0;
+        CComponent* clip = FindTimelineClip(timeline, s->id, &track);
+        if (clip == nullptr)
+            continue;
+        // The first frame after the clip (its stop frame) or the last one before it.
+        const int64_t frame = right ? FrameOf(clip->stop) : FrameOf(clip->start) - 1;
+        if (frame < 0)
+            continue;
+        int64_t gapStart = 0, gapEnd = 0;
+        if (timeline->m_Tracks.GetAt(track)->GetClipOrGapAt(frame, &gapStart, &gapEnd, nullptr, nullptr))
+            continue;
+        beside.push_back({clip, right ? gapEnd : gapStart});
+    }
+    if (beside.empty())
+        return 0;
+    int64_t edge = beside.front().edge;
+    for (const Found& f : beside)
+        edge = right ? std::min(edge, f.edge) : std::max(edge, f.edge);
+    const auto at = static_cast<int64_t>(MsOf(edge));
+    int changed = 0;
+    for (const Found& f : beside)
+        changed += SetEdge(f.clip, at, right) ? 1 : 0;
+    return changed;
+}
+
+int SplitTimelineClip(CTimeline* timeline, int64_t t, const CComponent* clip, int64_t sharedId, PlayKernel* kernel)
+{
+    if (timeline == nullptr || clip == nullptr)
+        return 0;
+    int32_t track = 0;
+    CComponent* own = FindTimelineClip(timeline, clip->id, &track);
+    if (own == nullptr)
+        return 0;
+    // On an edge the cut would leave a piece of nothing, clamped to one frame
+    // over its neighbour.
+    const int64_t frame = FrameOf(static_cast<double>(t));
+    if (!(FrameOf(own->start) < frame && frame < FrameOf(ClipEndMs(*own))))
+        return 0;
+    CComponent left;
+    left = *own;
+    left.SetTimelineOut(t);
+    auto* piece = new CComponent;
+    *piece = *own;
+    piece->SetTimelineIn(SaturatingInt64(left.stop));
+    if (!KeepsAFrame(left) || !KeepsAFrame(*piece) || EditFrameOf(piece->start) < EditFrameOf(left.stop)) {
+        delete piece;
+        return 0;
+    }
+    *own = left;
+    piece->id = CIdGenerator::NewId(ID_KIND_COMPONENT);
+    if (piece->linkedId != 0)
+        piece->linkedId = sharedId;
+    else
+        piece->id = sharedId;
+    piece->m_TrackIndex = track;
+    CComponentList right;
+    right.Add(piece);
+    AddComponentsToTimeline(timeline, &right, false, kernel);
+    return 1;
+}
+
+int ScissorAt(CProject* project, PlayKernel* kernel, int64_t timelineId, int64_t t, const CComponent* clip,
+              const CComponentRange* range)
+{
+    if (clip == nullptr)
+        return 0;
+    CComponent picked;
+    picked = *clip;
+    return RunClipEdit(project, kernel, timelineId, kScissorUndoLabel, range, [&](CTimeline& timeline) {
+        CComponentList group;
+        CollectLinkGroup(&timeline, picked.id, picked.linkedId, picked.type, &group);
+        const int64_t shared = CIdGenerator::NewId(ID_KIND_COMPONENT);
+        int cut = 0;
+        for (int32_t i = 0; const CComponent* member = group.GetAt(i); ++i)
+            cut += SplitTimelineClip(&timeline, t, member, shared, kernel);
+        return cut > 0;
+    });
+}
+
+bool ApplyTrimClip(const CTimeline* timeline, const CComponent& picked, const CComponent& work, bool preservePosition,
+                   CComponentList* group)
+{
+    if (group == nullptr)
+        return false;
+    const auto din = static_cast<int64_t>(picked.trimIn - work.trimIn);
+    const auto dout = static_cast<int64_t>((picked.trimIn + picked.duration) - (work.trimIn + work.duration));
+    {
+        CLightLockHolder hold(group->m_OuterLock);
+        for (int32_t i = 0; CComponent* c = group->GetAt(i); ++i) {
+            c->trimIn = picked.trimIn;
+            c->duration = picked.duration;
+            if (c->id == picked.id) {
+                CLightLockHolder holdMarkers(c->m_Markers.m_OuterLock);
+                CLightLockHolder holdPicked(picked.m_Markers.m_OuterLock);
+                c->m_Markers.CopyItemsFrom(picked.m_Markers);
+            }
+            if (preservePosition) {
+                c->stop += static_cast<double>(dout - din);
+            } else {
+                c->start += static_cast<double>(din);
+                c->stop += static_cast<double>(dout);
+            }
+        }
+    }
+    CComponentList others;
+    CollectClipsNotIn(timeline, group, &others);
+    return TestCollision(timeline, group, &others, nullptr, false) == 0;
+}
