@@ -19,13 +19,25 @@ namespace {
 // A clip time cut to whole milliseconds before clip edges are compared.
 double WholeMs(double ms) { return std::trunc(ms); }
 
+// The kept count may be older than the selection. A command disabled here
+// does not run at all, so "none selected" is counted again: a clip picked
+// just before Delete is pressed is deleted. A kept count above 0 only lets
+// a command run that then finds nothing to act on.
+bool AnySelected(CTimelineView& view)
+{
+    if (view.GetSelectedCount() > 0)
+        return true;
+    view.m_SelectedCountTime = 0;
+    return view.GetSelectedCount() > 0;
+}
+
 }  // namespace
 
-void CTimelineView::OnUpdateSelectionCommand(CCmdUI* ui) { ui->Enable(GetSelectedCount() > 0); }
+void CTimelineView::OnUpdateSelectionCommand(CCmdUI* ui) { ui->Enable(AnySelected(*this)); }
 
 void CTimelineView::OnUpdateMatchFrame(CCmdUI* ui)
 {
-    ui->Enable(GetSelectedCount() > 0 && GetComponentIdAtPlayhead() != 0);
+    ui->Enable(AnySelected(*this) && GetComponentIdAtPlayhead() != 0);
 }
 
 void CTimelineView::StepOneFrame(BOOL forward)

@@ -72,6 +72,7 @@ bool Enabled(TimelineSession& s, UINT id)
 const std::vector<UINT> kForwardedCommands = {32811, 32812, 32813, 32905, 32906, 32910, 32911, 32912, 32913, 42769};
 const std::vector<UINT> kEditorCommands = {42796, ID_EDIT_COPY, ID_EDIT_CUT, 32938};
 constexpr UINT kMatchFrame = 32918;
+constexpr UINT kRazor = 32811;
 
 }  // namespace
 
@@ -151,8 +152,10 @@ TEST(SupportCommands, ClipCommandsFollowTheSelectionAndThePlayhead)
     auto* mainFrame = static_cast<CMainFrame*>(s.program->Frame());
     const int64_t first = view->m_Timeline.m_Tracks.GetAt(0)->m_Components.GetAt(0)->id;
 
-    // With the tab view active the commands it does not pass on stay disabled.
+    // With the tab view active the commands it does not pass on stay
+    // disabled; from another frame only those it passes on are asked.
     bool editorActive = false;
+    bool otherFrame = false;
     auto check = [&](bool selected, bool matchFrame, const char* step) {
         SCOPED_TRACE(step);
         // The count is kept for a moment: every menu item asks for it.
@@ -160,13 +163,16 @@ TEST(SupportCommands, ClipCommandsFollowTheSelectionAndThePlayhead)
         for (UINT id : kForwardedCommands)
             EXPECT_EQ(Enabled(s, id), selected) << id;
         for (UINT id : kEditorCommands)
-            EXPECT_EQ(Enabled(s, id), selected && editorActive) << id;
+            if (!otherFrame)
+                EXPECT_EQ(Enabled(s, id), selected && editorActive) << id;
         EXPECT_EQ(Enabled(s, kMatchFrame), matchFrame);
     };
 
     LocateAndSettle(2500);
     check(false, false, "nothing selected, a clip under the playhead");
     view->SetComponentSelState(first, 1);
+    // Picked just after the count of none was kept: the command still runs.
+    EXPECT_TRUE(Enabled(s, kRazor));
     check(true, true, "selected, a clip under the playhead");
     LocateAndSettle(150000);
     check(true, false, "selected, no clip under the playhead");
@@ -179,6 +185,7 @@ TEST(SupportCommands, ClipCommandsFollowTheSelectionAndThePlayhead)
     check(true, true, "editor view active");
     mainFrame->MDIActivate(g_pVUMeterFrame);
     ASSERT_NE(mainFrame->MDIGetActive(), static_cast<CMDIChildWnd*>(g_pTimelineFrame));
+    otherFrame = true;
     check(true, true, "another frame active");
     view->UnselectAll();
     check(false, false, "another frame active, nothing selected");
