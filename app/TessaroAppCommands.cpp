@@ -106,6 +106,13 @@ BEGIN_MESSAGE_MAP(CTessaroApp, CWinApp)
     ON_COMMAND_RANGE(ID_TIMELINE2_REPOSITORY_START_MOVE_BEGIN, ID_TIMELINE2_REPOSITORY_START_MOVE_BEGIN,
                      OnIgnoredCommand)
     ON_COMMAND_RANGE(42770, 42770, OnIgnoredCommand)
+    // The clip commands the tab view passes on show the editor view's state
+    // whichever child frame is active.
+    ON_UPDATE_COMMAND_UI_RANGE(32811, 32813, OnUpdateTimelineCommand)
+    ON_UPDATE_COMMAND_UI_RANGE(32905, 32906, OnUpdateTimelineCommand)
+    ON_UPDATE_COMMAND_UI_RANGE(32910, 32913, OnUpdateTimelineCommand)
+    ON_UPDATE_COMMAND_UI(32918, OnUpdateTimelineCommand)
+    ON_UPDATE_COMMAND_UI(42769, OnUpdateTimelineCommand)
 END_MESSAGE_MAP()
 
 void CTessaroApp::SendToTimelineFrame(UINT id)

@@ -253,4 +253,52 @@ public:
     afx_msg void OnSlice();
     afx_msg void OnRemoveAudio();
     afx_msg void OnRemoveVideo();
+
+    // Navigation, the highlighted range and the support commands
+    // (TimelineViewNav.cpp, TimelineViewHighlight.cpp, TimelineViewSupport.cpp).
+public:
+    void OnStartHighLightSet();
+    // The answer of the timecode dialog: the kernel goes to the typed
+    // timecode, read under the timeline's start offset.
+    void GotoTimecodeText(const char* text);
+    BOOL OnScrollBy(CSize sizeScroll, BOOL doScroll = TRUE) override;
+    afx_msg void OnGoToEnd();
+    afx_msg void OnGoToStart();
+    afx_msg void OnUpdateSelectionCommand(CCmdUI* ui);
+    afx_msg void OnUpdateMatchFrame(CCmdUI* ui);
+    afx_msg void OnFrameNext();
+    afx_msg void OnFramePrev();
+    afx_msg void OnClipVolumeChanged();
+    afx_msg void OnUpdateStartMove();
+    afx_msg void OnInitialCursorPos();
+    afx_msg void OnMulticamReloadProject();
+    afx_msg void OnGotoTimecode();
+    afx_msg void OnGotoClockTime();
+    afx_msg void OnPagePrev();
+    afx_msg void OnPageNext();
+    afx_msg void OnGotoNextMark();
+    afx_msg void OnGotoPrevMark();
+    afx_msg void OnPlayToNextMark();
+    afx_msg void OnPrevSegment();
+    afx_msg void OnNextSegment();
+    afx_msg void OnGotoMarkIn();
+    afx_msg void OnGotoMarkOut();
+    afx_msg void OnGotoNextLevelPoint();
+    afx_msg void OnGotoPrevLevelPoint();
+    afx_msg void OnUpdateRelativeTc();
+    afx_msg void OnZoomIn();
+    afx_msg void OnZoomOut();
+
+private:
+    void StepOneFrame(BOOL forward);
+    void PageBy(int direction);
+    void GotoMarker(BOOL next);
+    void GotoSegment(BOOL next);
+    void GotoMark(double ms);
+    void GotoLevelPoint(BOOL next);
 };
+
+// The DMX clip whose level points the point keys step through; 0 for none.
+extern int64_t g_DmxEditClipId;
+// How far the time-of-day jump lands before the clock, in ms ("iGotoCurTimecodeDiff").
+extern int g_GotoClockOffset;

@@ -29,6 +29,14 @@ constexpr UINT kOpenPrintToTape = 33481;
 
 bool IsForwarded(UINT id) { return std::find(std::begin(kForwarded), std::end(kForwarded), id) != std::end(kForwarded); }
 
+// Commands whose state the active editor view gives (its selection, the clip under the playhead).
+const UINT kEditorStates[] = {32811, 32812, 32813, 32905, 32906, 32908, 32910, 32911, 32912, 32913, 32918, 42769};
+
+bool IsEditorState(UINT id)
+{
+    return std::find(std::begin(kEditorStates), std::end(kEditorStates), id) != std::end(kEditorStates);
+}
+
 std::string TabText(const CTimeline& timeline)
 {
     const std::string title = RECORD_TEXT(timeline.description);
@@ -385,6 +393,14 @@ BOOL CTimelinesView::HandleCommand(UINT id)
 
 BOOL CTimelinesView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
+    if (nCode == (int)CN_UPDATE_COMMAND_UI && pExtra && IsEditorState(nID)) {
+        TimelineDialog* dialog = GetActiveDialog();
+        CTimelineView* view = dialog ? dialog->GetView() : nullptr;
+        if (view && view->m_hWnd)
+            return view->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+        static_cast<CCmdUI*>(pExtra)->Enable(FALSE);
+        return TRUE;
+    }
     if (nCode == CN_COMMAND && !pHandlerInfo) {
         if (IsForwarded(nID)) {
             ForwardToEditor(nID);

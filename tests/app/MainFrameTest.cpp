@@ -9,7 +9,9 @@
 #include "model/AppConfig.h"
 #include "model/Project.h"
 #include "model/RecordText.h"
+#include "platform/ui/TestHooks.h"
 #include "platform/win32/Path.h"
+#include "res/ClipDialogIds.h"
 #include "tests/app/AppTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +90,9 @@ TEST(MainFrame, KeysReachTheirCommands)
     };
     for (const Case& c : cases) {
         CommandSpy spy(frame);
+        // Ctrl+G asks for a timecode.
+        if (c.command == ID_TIMELINE2_GOTO_SELECTED_TIMECODE)
+            UiTestHooks::AnswerDialog(IDD_GOTO_SEL_TC, IDCANCEL);
         p.session->ui.KeyPress(frame.m_hWnd, c.vk, c.ctrl, c.shift);
         const auto seen = spy.All();
         EXPECT_NE(std::find(seen.begin(), seen.end(), c.command), seen.end()) << "key " << c.vk << " to " << c.command;

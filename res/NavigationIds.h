@@ -1,0 +1,5 @@
+// Resource ids of the editor view's navigation commands, shared by
+// Navigation.rc and Navigation_it.rc.
+#pragma once
+
+#define IDS_CURRENT_TIME_OUT_OF_RANGE 20401
