@@ -15,6 +15,9 @@
 #include <fstream>
 #include <memory>
 
+// Set by the application while its server lives; the kernel and the sources read it.
+ThumbnailServer* g_pThumbnailServer = nullptr;
+
 namespace {
 
 const int kPlaceholderBitmaps[THUMBNAIL_PLACEHOLDER_COUNT] = {
