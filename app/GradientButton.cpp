@@ -35,6 +35,15 @@ GradientButton::GradientButton()
     MakeGuiFont(m_TextFont, FW_MEDIUM, FALSE, 16);
 }
 
+void GradientButton::AttachPicture(CWnd* parent, UINT control, UINT bitmapId, UINT tipId)
+{
+    SubclassDlgItem(control, parent);
+    LoadBitmapStrip(bitmapId);
+    CString tip;
+    tip.LoadString(tipId);
+    SetToolTipText(tip, TRUE);
+}
+
 BOOL GradientButton::LoadBitmapStrip(UINT bitmapId)
 {
     if (m_Strip.m_hObject)

@@ -10,6 +10,8 @@ public:
     GradientButton();
 
     BOOL LoadBitmapStrip(UINT bitmapId);
+    // Takes over a template's button as a picture button with its tooltip.
+    void AttachPicture(CWnd* parent, UINT control, UINT bitmapId, UINT tipId);
     void SetPressed(BOOL pressed);
     void SetEnabled(BOOL enabled);
     BOOL PreTranslateMessage(MSG* pMsg) override;

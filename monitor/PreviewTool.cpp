@@ -73,13 +73,8 @@ BOOL CPreviewTool::OnInitDialog()
     };
     GradientButton* members[] = {&m_LoopButton, &m_PrevSegmentButton, &m_BackFrameButton, &m_PlayButton,
                                  &m_PauseButton, &m_ForwardFrameButton, &m_NextSegmentButton, &m_DmxButton};
-    for (size_t i = 0; i < std::size(buttons); ++i) {
-        members[i]->SubclassDlgItem(buttons[i].control, this);
-        members[i]->LoadBitmapStrip(buttons[i].bitmap);
-        CString tip;
-        tip.LoadString(buttons[i].tip);
-        members[i]->SetToolTipText(tip, TRUE);
-    }
+    for (size_t i = 0; i < std::size(buttons); ++i)
+        members[i]->AttachPicture(this, buttons[i].control, buttons[i].bitmap, buttons[i].tip);
     if (CWnd* w = GetDlgItem(IDC_TOOL_SEPARATOR1))
         w->ShowWindow(SW_HIDE);
     if (CWnd* w = GetDlgItem(IDC_TOOL_SEPARATOR2))

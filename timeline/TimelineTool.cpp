@@ -90,13 +90,8 @@ BOOL CTimelineTool::OnInitDialog()
         {&m_GotoMarkInButton, IDC_TT_GOTO_MARK_IN, IDB_TT_GOTO_MARK_IN, IDS_TIP_GOTO_MARK_IN},
         {&m_GotoMarkOutButton, IDC_TT_GOTO_MARK_OUT, IDB_TT_GOTO_MARK_OUT, IDS_TIP_GOTO_MARK_OUT},
     };
-    for (const ButtonSetup& b : buttons) {
-        b.button->SubclassDlgItem(b.control, this);
-        b.button->LoadBitmapStrip(b.bitmap);
-        CString tip;
-        tip.LoadString(b.tip);
-        b.button->SetToolTipText(tip, TRUE);
-    }
+    for (const ButtonSetup& b : buttons)
+        b.button->AttachPicture(this, b.control, b.bitmap, b.tip);
     m_ShuttleLabel.SubclassDlgItem(IDC_TT_SHUTTLE, this);
     m_MarkDuration.SubclassDlgItem(IDC_TT_MARK_DURATION, this);
     m_Slider.SubclassDlgItem(IDC_TT_SLIDER, this);

@@ -63,13 +63,8 @@ BOOL CTimelineZoom::OnInitDialog()
         {&m_ZoomOutButton, IDC_ZOOM_OUT, IDB_ZOOM_OUT, IDS_TIP_ZOOM_OUT},
         {&m_ZoomInButton, IDC_ZOOM_IN, IDB_ZOOM_IN, IDS_TIP_ZOOM_IN},
     };
-    for (const ButtonSetup& b : buttons) {
-        b.button->SubclassDlgItem(b.control, this);
-        b.button->LoadBitmapStrip(b.bitmap);
-        CString tip;
-        tip.LoadString(b.tip);
-        b.button->SetToolTipText(tip, TRUE);
-    }
+    for (const ButtonSetup& b : buttons)
+        b.button->AttachPicture(this, b.control, b.bitmap, b.tip);
     return 1;
 }
 
