@@ -51,31 +51,29 @@ CString Text(const char* format, Args... args)
 
 struct TimeTexts {
     double rate;
-    CString Clock(double ms) const
+    CTimecode At(double ms) const
     {
         CTimecode tc;
         tc.SetFrameRate(rate);
         tc.SetMilliseconds(ms);
+        return tc;
+    }
+    CString Clock(double ms) const
+    {
         CString text;
-        tc.FormatClock(&text);
+        At(ms).FormatClock(&text);
         return text;
     }
     CString Frame(double ms) const
     {
-        CTimecode tc;
-        tc.SetFrameRate(rate);
-        tc.SetMilliseconds(ms);
         CString text;
-        tc.Format(&text);
+        At(ms).Format(&text);
         return text;
     }
     CString Frames(double ms) const
     {
-        CTimecode tc;
-        tc.SetFrameRate(rate);
-        tc.SetMilliseconds(ms);
         CString text;
-        text.Format("%d", static_cast<int>(tc.GetFrames()));
+        text.Format("%d", static_cast<int>(At(ms).GetFrames()));
         return text;
     }
 };
