@@ -415,9 +415,6 @@ TEST(EditInput, RubberBandIsDrawnOnceAndEndsWithEndMultiSel)
     // Corners clear of the items' labels; the edges cross items and empty track.
     const POINT a{InTrack(f.view, 0, 60).x, f.view->GetTrackWindow(0)->m_Rect.top + 5};
     const POINT b{InTrack(f.view, 1, 260).x, f.view->GetTrackWindow(1)->m_Rect.bottom - 5};
-    f.view->Invalidate(FALSE);
-    f.view->UpdateWindow();
-    f.Pump();
     auto topEdge = [&] {
         std::vector<COLORREF> row;
         CDC* dc = f.view->GetDC();
@@ -426,7 +423,22 @@ TEST(EditInput, RubberBandIsDrawnOnceAndEndsWithEndMultiSel)
         f.view->ReleaseDC(dc);
         return row;
     };
-    const std::vector<COLORREF> clean = topEdge();
+    // The items' pictures come from the servers' workers: the clean edge is
+    // the one two repaints in a row agree on.
+    auto repainted = [&] {
+        f.view->Invalidate(FALSE);
+        f.view->UpdateWindow();
+        f.Pump();
+        return topEdge();
+    };
+    std::vector<COLORREF> clean = repainted();
+    for (int i = 0; i < 30; ++i) {
+        f.s.program->ui.Pump(100);
+        std::vector<COLORREF> again = repainted();
+        if (again == clean)
+            break;
+        clean = std::move(again);
+    }
     auto changedOnTopEdge = [&](const std::vector<COLORREF>& before) {
         const std::vector<COLORREF> now = topEdge();
         int changed = 0;
