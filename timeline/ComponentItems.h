@@ -23,6 +23,8 @@ DECLARE_COMPONENT_ITEM(CComponentImage, CComponentBase)
 DECLARE_COMPONENT_ITEM(CComponentTitle, CComponentBase)
 };
 DECLARE_COMPONENT_ITEM(CComponentDmx, CComponentBase)
+    void ShowInfo() override;
+    void OnRButtonUp(UINT flags, int x, int y) override;
 };
 DECLARE_COMPONENT_ITEM(CComponentMovie, CComponentBase)
     void ShowInfo() override;
@@ -32,6 +34,9 @@ DECLARE_COMPONENT_ITEM(CComponentSegment, CComponentBase)
 DECLARE_COMPONENT_ITEM(CComponentLive, CComponentBase)
 };
 DECLARE_COMPONENT_ITEM(CComponentEffectEdit, CComponentEffect)
+    // The body with three guide lines, the markers and the curve.
+    int Paint(CDC* dc) override;
+    void OnRButtonUp(UINT flags, int x, int y) override;
 };
 
 #undef DECLARE_COMPONENT_ITEM

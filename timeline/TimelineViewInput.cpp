@@ -223,6 +223,8 @@ void CTimelineView::OnMouseMove(UINT flags, CPoint point)
         ::SetCursor(g_hZoomCursor);
         return;
     }
+    if (RouteLevelDrag(WM_MOUSEMOVE, flags, point))
+        return;
     if (g_pPlayKernel && g_pPlayKernel->IsScrubbing()) {
         InvalidateTrackHeaders();
         if (!KeyHeld(VK_LBUTTON))
