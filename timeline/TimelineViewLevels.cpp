@@ -26,7 +26,9 @@ namespace {
 constexpr UINT kValueRunPollMs = 60;
 constexpr UINT_PTR kValueRunTimer = 1;
 
-bool KeyHeld(UINT vk) { return (::GetAsyncKeyState(static_cast<int>(vk)) & 0x8000) != 0; }
+// The key as of the key messages taken from the queue so far: repeats still
+// queued behind a release that the desktop has already seen continue the run.
+bool KeyHeld(UINT vk) { return IsQueueKeyDown(static_cast<int>(vk)); }
 
 void RefreshMeters()
 {

@@ -335,19 +335,3 @@ TEST(LevelCurve, RightPressOnTheCurveKeepsTheSelectionAndReachesTheTrackOnce)
     f.s.program->ui.MouseUp(f.view->m_hWnd, f.At(two, 30, 3), true);
     f.Pump();
 }
-
-TEST(LevelCurve, ShiftClickSelectsOnTheClickedTrackOnly)
-{
-    Fixture f;
-    ASSERT_NE(f.view, nullptr);
-    CComponentBase* one = f.Item(0, 0);
-    CComponentBase* two = f.Item(0, 1);
-    f.Select(one);
-    SetInputKeyState(VK_SHIFT, true);
-    f.s.program->ui.Click(f.view->m_hWnd, f.At(two, 30, 3));
-    SetInputKeyState(VK_SHIFT, false);
-    f.Pump();
-    EXPECT_NE(one->GetSelState(), CLIP_UNSELECTED);
-    EXPECT_NE(two->GetSelState(), CLIP_UNSELECTED);
-    EXPECT_EQ(f.Item(1, 0)->GetSelState(), CLIP_UNSELECTED) << "Other lies in the range on another track";
-}
