@@ -143,12 +143,17 @@ void CTimelineView::PushLevelUndo()
 
 void CTimelineView::ShowLevelChange(BOOL tellKernel)
 {
+    // The prepare pass takes the new envelope now rather than at its next
+    // round, so a change made while playing is heard within the frame; the
+    // view's own copy follows while it does.
+    if (tellKernel && g_pPlayKernel) {
+        g_pPlayKernel->TimelineChanged();
+        g_pPlayKernel->RequestUpdate();
+    }
     {
         CLightLockHolder hold(m_TimelineLock);
         g_pProject->GetTimeline(&m_Timeline);
     }
-    if (tellKernel && g_pPlayKernel)
-        g_pPlayKernel->TimelineChanged();
     RefreshMeters();
 }
 
