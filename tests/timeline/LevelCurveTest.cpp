@@ -8,6 +8,7 @@
 #include "kernel/AppPlayKernel.h"
 #include "model/Track.h"
 #include "model/UndoData.h"
+#include "platform/ui/TestHooks.h"
 #include "res/CommandIds.h"
 #include "timeline/ClipSelection.h"
 #include "timeline/ComponentItems.h"
@@ -334,4 +335,21 @@ TEST(LevelCurve, RightPressOnTheCurveKeepsTheSelectionAndReachesTheTrackOnce)
     EXPECT_EQ(two->GetSelState(), CLIP_CURRENT);
     f.s.program->ui.MouseUp(f.view->m_hWnd, f.At(two, 30, 3), true);
     f.Pump();
+}
+
+TEST(LevelCurve, HandleCommandsFromTheSoundClipsMenu)
+{
+    Fixture f;
+    ASSERT_NE(f.view, nullptr);
+    CComponentBase* sound = f.Item(2, 0);
+    f.Select(sound);
+    // A click on the handle at 1000 ms selects it; the menu mutes it.
+    f.s.program->ui.Click(f.view->m_hWnd, f.At(sound, XOf(1000), f.YOf(sound, 80)));
+    UiTestHooks::AnswerPopupMenuText("Set Handle to Min Value (Mute)\tALT+Z");
+    f.s.program->ui.Click(f.view->m_hWnd, f.At(sound, 150, 3), true);
+    f.Pump();
+    EXPECT_EQ(ProjectPoints(sound->GetId()), (Points{{0, 80}, {1000, 0}, {2000, 50}, {4000, 80}}));
+    char label[kUndoLabelSize] = {};
+    ASSERT_TRUE(g_pProject->GetUndoInfo(label));
+    EXPECT_STREQ(label, "Set Default Values");
 }
