@@ -101,6 +101,10 @@ public:
 
     // Takes the points as they are now as the base of a drag.
     void BeginLevelDrag();
+    // Tells the host a drag of the selected points starts at the item point.
+    void StartLevelDrag(int x, int y);
+    // Selects the two points either side of a curve time and drags them.
+    void SelectLevelSegment(int64_t time, int x, int y);
 
     int m_LevelCurve = 0;       // the item draws and edits its level points
     int m_LevelEndShift = -3;   // the running offset's step at the end anchor

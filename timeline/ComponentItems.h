@@ -37,6 +37,10 @@ DECLARE_COMPONENT_ITEM(CComponentEffectEdit, CComponentEffect)
     // The body with three guide lines, the markers and the curve.
     int Paint(CDC* dc) override;
     void OnRButtonUp(UINT flags, int x, int y) override;
+    // The middle button zooms while it is held, for a host that hands it on.
+    void OnMButtonDown(UINT flags, int x, int y) override;
+    void OnMButtonUp(UINT flags, int x, int y) override;
+    void OnMouseMove(UINT flags, int x, int y) override;
 };
 
 #undef DECLARE_COMPONENT_ITEM

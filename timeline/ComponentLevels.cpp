@@ -300,7 +300,13 @@ bool CComponentBase::LevelLButtonDown(UINT flags, int x, int y)
     CDragContext& drag = g_DragContext;
     if (onLine) {
         drag.lineHover = 1;
-        ::SetCursor(g_hLevelLineCursor);
+        // Shift on an effect curve takes the segment under the pointer.
+        if (m_Clip.type == COMPONENT_EFFECTEDIT && shift) {
+            ::SetCursor(g_hKeyPointCursor);
+            SelectLevelSegment(time, x, y);
+        } else {
+            ::SetCursor(g_hLevelLineCursor);
+        }
         Invalidate();
         return true;
     }
@@ -327,6 +333,15 @@ bool CComponentBase::LevelLButtonDown(UINT flags, int x, int y)
         }
         pressed->selected = 1;
     }
+    StartLevelDrag(x, y);
+    ::SetCursor(g_hLevelPointCursor);
+    Invalidate();
+    return true;
+}
+
+void CComponentBase::StartLevelDrag(int x, int y)
+{
+    CDragContext& drag = g_DragContext;
     g_MarkerSnapshot = m_Clip;
     drag.levelClipId = m_Clip.id;
     drag.anchorFrame = drag.currentFrame = static_cast<double>(FrameFromX(x));
@@ -334,9 +349,27 @@ bool CComponentBase::LevelLButtonDown(UINT flags, int x, int y)
     drag.pressX = x;
     drag.pressY = y;
     PostCommand(ID_LEVEL_STARTMOVE, TRUE);
-    ::SetCursor(g_hLevelPointCursor);
-    Invalidate();
-    return true;
+}
+
+void CComponentBase::SelectLevelSegment(int64_t time, int x, int y)
+{
+    int32_t after = 0, before = 0;
+    {
+        CLevelPointList& points = m_Clip.m_LevelPoints;
+        CLightLockHolder hold(points.m_OuterLock);
+        for (int32_t i = 0; CLevelPoint* p = points.GetAt(i); ++i)
+            p->selected = 0;
+        points.GetPointAfter(time, &after, nullptr);
+        points.GetPointBefore(time, &before, nullptr);
+        if (after == before)
+            return;
+        for (const int32_t i : {before, after})
+            if (CLevelPoint* p = points.GetAt(i))
+                p->selected = 1;
+    }
+    g_DragContext.anchorPoint = before;
+    g_DragContext.anchorPointClipId = m_Clip.id;
+    StartLevelDrag(x, y);
 }
 
 bool CComponentBase::LevelMouseMove(UINT flags, int x, int y)

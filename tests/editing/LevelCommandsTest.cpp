@@ -10,7 +10,9 @@
 #include "model/Track.h"
 #include "model/UndoData.h"
 #include "res/CommandIds.h"
+#include "res/ClipDialogIds.h"
 #include "res/LevelMenuIds.h"
+#include "platform/ui/TestHooks.h"
 #include "timeline/ComponentBase.h"
 #include "timeline/EditState.h"
 #include "timeline/TimelineBaseTrack.h"
@@ -280,4 +282,44 @@ TEST(LevelCommands, UndoEntryKeepsChangesMadeSinceTheViewLoaded)
     ASSERT_TRUE(g_pProject->PopUndo(&undo));
     EXPECT_STREQ(undo.m_Timeline.m_Tracks.GetAt(2)->m_Components.GetAt(0)->title, "Renamed");
     EXPECT_FLOAT_EQ(undo.m_Timeline.m_Tracks.GetAt(1)->m_Components.GetAt(0)->m_LevelPoints.GetAt(1)->value, 80);
+}
+
+// The dialog's next run gets the text typed into its field and its OK button clicked.
+void TypeAndConfirm(int dialogId, int fieldId, const char* text)
+{
+    UiTestHooks::AnswerDialogWhen(dialogId, [=](CDialog& d, int* result) {
+        d.SetDlgItemText(fieldId, text);
+        if (CWnd* ok = d.GetDlgItem(IDOK))
+            ok->SendMessage(BM_CLICK);
+        *result = d.IsWindowVisible() ? IDCANCEL : d.ModalResult();
+        return true;
+    });
+}
+
+TEST(LevelCommands, DmxDialogsSetTheValueAndTheChannelInRange)
+{
+    Session t;
+    ASSERT_NE(t.view, nullptr);
+    t.SelectPoint(0);
+    // The dialogs run modally; the answers are typed into their fields.
+    TypeAndConfirm(IDD_DMX_SET_VALUE, IDC_DMX_VALUE, "300");
+    t.Command(ID_DMX_SET_VALUES);
+    EXPECT_FLOAT_EQ(t.Value(0), 255) << "DMX values stop at 255";
+    EXPECT_EQ(TopUndoLabel(), "Change Value");
+
+    struct Case { const char* typed; int32_t channel; };
+    const Case cases[] = {{"512", 511}, {"1", 0}, {"17", 16}};
+    for (const Case& c : cases) {
+        TypeAndConfirm(IDD_DMX_SET_CHANNEL, IDC_DMX_CHANNEL, c.typed);
+        t.Command(ID_DMX_SET_CHANNEL);
+        CComponent clip;
+        clip.id = t.Item(0)->GetId();
+        g_pProject->GetComponent(&clip);
+        EXPECT_EQ(clip.dmxChannel, c.channel) << c.typed;
+    }
+    // A cancelled dialog changes nothing.
+    const int32_t count = g_pProject->GetUndoCount();
+    UiTestHooks::AnswerDialog(IDD_DMX_SET_CHANNEL, IDCANCEL);
+    t.Command(ID_DMX_SET_CHANNEL);
+    EXPECT_EQ(g_pProject->GetUndoCount(), count);
 }

@@ -164,6 +164,47 @@ TEST(LevelCurve, HitTestsAndValueMappingShareTheCurve)
     EXPECT_EQ(PointsOf(item.m_Clip).back().first, 3000) << "looking at the curve moves no anchor";
 }
 
+TEST(LevelCurve, DmxAndEffectCurvesTakeTheirOwnScaleAndEnds)
+{
+    // DMX values run to 255 at the top, effect keys to the level scale; the
+    // end anchor of a DMX curve sits a pixel left of the clip's end, that of
+    // an effect curve on it.
+    CComponentDmx dmx(nullptr);
+    CComponentEffectEdit effect(nullptr);
+    struct Case { CComponentBase* item; int32_t type; float top; int endX; };
+    const Case cases[] = {{&dmx, COMPONENT_DMX, 255, 200}, {&effect, COMPONENT_EFFECTEDIT, 100, 201}};
+    for (const Case& c : cases) {
+        c.item->SetRect(0, 0, 200, 52, 0);
+        c.item->SetScale(0, 2.0f);
+        CComponent clip;
+        clip.type = c.type;
+        clip.start = 0;
+        clip.stop = clip.duration = clip.sourceDuration = 4000;
+        SetEnvelope(&clip, {{0, c.top}, {4000, 0}}, 4000);
+        c.item->SetComponent(&clip);
+        c.item->SetSelState(CLIP_CURRENT);
+        EXPECT_EQ(c.item->HitTestLevelPoint(0, c.endX, 50, nullptr), 1) << c.type;
+        EXPECT_EQ(c.item->HitTestLevelPoint(0, XOf(0), 0, nullptr), 0) << c.type << ": the top value is drawn at the top";
+    }
+    EXPECT_NEAR(dmx.LevelFromY(0), 255, 0.01);
+
+    // Shift on the line of an effect curve selects the two points around it.
+    CComponent clip;
+    clip.type = COMPONENT_EFFECTEDIT;
+    clip.stop = clip.duration = clip.sourceDuration = 4000;
+    SetEnvelope(&clip, {{0, 50}, {1000, 50}, {2000, 50}, {4000, 50}}, 4000);
+    effect.SetComponent(&clip);
+    effect.SetSelState(CLIP_CURRENT);
+    const int y = YOfHeight(52, 50);
+    EXPECT_TRUE(effect.LevelLButtonDown(MK_SHIFT, (XOf(1000) + XOf(2000)) / 2, y));
+    std::vector<int> selected;
+    for (int32_t i = 0; const CLevelPoint* p = effect.m_Clip.m_LevelPoints.GetAt(i); ++i)
+        if (p->selected)
+            selected.push_back(i);
+    EXPECT_EQ(selected, (std::vector<int>{1, 2}));
+    g_EditState = 0;
+}
+
 TEST(LevelCurve, DragReleasedOverTheNeighbourCommitsOnceAndRefitsTheLinkedChannel)
 {
     Fixture f;
