@@ -4,9 +4,7 @@
 #include "app/CursorSet.h"
 #include "res/TrackMenuIds.h"
 #include "timeline/EditState.h"
-#include "timeline/TimelineZoom.h"
-
-#include <cmath>
+#include "timeline/TrackInputCommands.h"
 #include "timeline/ItemFonts.h"
 
 IMPLEMENT_DYNAMIC(CComponentVideo, CComponentBase)
@@ -126,11 +124,6 @@ int CComponentEffectEdit::Paint(CDC* dc)
 
 void CComponentEffectEdit::OnRButtonUp(UINT flags, int x, int y) { ShowContextMenu(IDR_MENU_EFFECT_CURVE); }
 
-// The zoom panel's "+" and "-" buttons, and the pixels of one zoom step.
-constexpr UINT kZoomInButton = 1035;
-constexpr UINT kZoomOutButton = 1037;
-constexpr int kZoomStepPixels = 30;
-
 void CComponentEffectEdit::OnMButtonDown(UINT flags, int x, int y)
 {
     if (g_EditState == EDIT_STATE_MIDDLE_ZOOM)
@@ -155,16 +148,8 @@ void CComponentEffectEdit::OnMouseMove(UINT flags, int x, int y)
 {
     const int state = g_EditState;
     if (state == EDIT_STATE_MIDDLE_ZOOM) {
-        POINT cursor{};
-        ::GetCursorPos(&cursor);
-        const double d = g_DragContext.anchorFrame - cursor.x;
-        if (std::fabs(d) > kZoomStepPixels) {
-            g_DragContext.anchorFrame = cursor.x;
-            if (g_pActiveZoom && g_pActiveZoom->GetSafeHwnd())
-                g_pActiveZoom->PostMessage(WM_COMMAND, d < 0 ? kZoomInButton : kZoomOutButton, 0);
+        if (StepMiddleZoom())
             Invalidate();
-        }
-        ::SetCursor(g_hZoomCursor);
         return;
     }
     if (state == EDIT_STATE_ZOOM_TOOL) {
