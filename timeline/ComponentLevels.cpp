@@ -471,6 +471,8 @@ bool CComponentBase::LevelLButtonDblClk(UINT flags, int x, int y)
     auto* point = new CLevelPoint;
     point->time = static_cast<int64_t>(std::clamp(static_cast<double>(time), first, std::max(first, last)));
     point->value = std::clamp(value, 0.0f, static_cast<float>(LevelScale()));
+    // The commit below takes the clip anew: the point is not ours to read after it.
+    const int pointY = LevelYOf(point->value);
     const bool dragAtOnce = m_Clip.type == COMPONENT_EFFECTEDIT;
     point->selected = dragAtOnce ? 1 : 0;
     {
@@ -487,7 +489,7 @@ bool CComponentBase::LevelLButtonDblClk(UINT flags, int x, int y)
     Invalidate();
     // The new key of an effect curve follows the pointer at once.
     if (dragAtOnce)
-        LevelLButtonDown(flags, x, LevelYOf(point->value));
+        LevelLButtonDown(flags, x, pointY);
     return true;
 }
 

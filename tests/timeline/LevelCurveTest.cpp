@@ -37,7 +37,8 @@ std::vector<TimelineSpec> Tracks()
              {{TRACK_VIDEO, {{COMPONENT_VIDEO, 0, 4000, "One"}, {COMPONENT_VIDEO, 6000, 12000, "Two"}}},
               {TRACK_VIDEO, {{COMPONENT_VIDEO, 5000, 5500, "Other"}}},
               {TRACK_AUDIO, {{COMPONENT_AUDIO, 0, 4000, "Sound"}, {COMPONENT_AUDIO, 4000, 8000, "Next"}}},
-              {TRACK_AUDIO, {{COMPONENT_AUDIO, 0, 2000, "Half"}}}}}};
+              {TRACK_AUDIO, {{COMPONENT_AUDIO, 0, 2000, "Half"}}},
+              {TRACK_EFFECT, {{COMPONENT_EFFECTEDIT, 0, 4000, "Keys"}}}}}};
 }
 
 CLevelPoint* Point(int64_t time, float value, uint8_t kind = LEVEL_POINT_PLAIN)
@@ -101,6 +102,7 @@ struct Fixture {
         SetEnvelope(next, {{0, 80}, {4000, 80}}, 4000);
         next->trimIn = 0;
         SetEnvelope(half, {{0, 80}, {2000, 80}}, 2000);
+        SetEnvelope(copy.m_Tracks.GetAt(4)->m_Components.GetAt(0), {{0, 50}, {4000, 50}}, 4000);
         g_pProject->SetTimeline(&copy);
         view->ReloadTimeline(TRUE);
         Pump();
@@ -393,4 +395,35 @@ TEST(LevelCurve, HandleCommandsFromTheSoundClipsMenu)
     char label[kUndoLabelSize] = {};
     ASSERT_TRUE(g_pProject->GetUndoInfo(label));
     EXPECT_STREQ(label, "Set Default Values");
+}
+
+TEST(LevelCurve, DoubleClickOnAnEffectCurveAddsAKeyAndDragsIt)
+{
+    Fixture f;
+    ASSERT_NE(f.view, nullptr);
+    CComponentBase* keys = f.Item(4, 0);
+    ASSERT_NE(keys, nullptr);
+    f.Select(keys);
+    const POINT at = f.At(keys, 101, f.YOf(keys, 50));
+    // Press, release and the second press that makes the double click; the
+    // button stays down.
+    POINT screen = at;
+    ClientToScreen(f.view->m_hWnd, &screen);
+    InjectMouse(WM_LBUTTONDOWN, screen, 0);
+    InjectMouse(WM_LBUTTONUP, screen, 0);
+    InjectMouse(WM_LBUTTONDOWN, screen, 0);
+    f.Pump();
+    const Points points = ProjectPoints(keys->GetId());
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_NEAR(static_cast<double>(points[1].first), 2000, 80);
+    EXPECT_EQ(keys->CountSelectedLevelPoints(), 1);
+    EXPECT_EQ(g_EditState.load(), EDIT_STATE_LEVEL_DRAG) << "the new key follows the pointer at once";
+    const int32_t count = g_pProject->GetUndoCount();
+    f.s.program->ui.MouseUp(f.view->m_hWnd, at);
+    f.Pump();
+    EXPECT_EQ(g_EditState.load(), 0);
+    char label[kUndoLabelSize] = {};
+    ASSERT_TRUE(g_pProject->GetUndoInfo(label));
+    EXPECT_STREQ(label, "Add Level");
+    EXPECT_EQ(g_pProject->GetUndoCount(), count) << "a release where it began adds nothing";
 }
