@@ -466,8 +466,9 @@ bool CComponentBase::LevelLButtonDblClk(UINT flags, int x, int y)
     // clear of the anchors.
     const double oneFrame = MsOfFrame(1);
     const double length = static_cast<double>(LevelCurveLength(m_Clip));
-    const double first = std::max(m_Clip.trimIn, oneFrame);
-    const double last = std::min(m_Clip.trimIn + m_Clip.duration, length - oneFrame);
+    const double trimIn = m_Clip.trimIn, duration = m_Clip.duration;   // packed: copied, not bound
+    const double first = std::max(trimIn, oneFrame);
+    const double last = std::min(trimIn + duration, length - oneFrame);
     auto* point = new CLevelPoint;
     point->time = static_cast<int64_t>(std::clamp(static_cast<double>(time), first, std::max(first, last)));
     point->value = std::clamp(value, 0.0f, static_cast<float>(LevelScale()));

@@ -315,7 +315,8 @@ TEST(LevelCommands, DmxDialogsSetTheValueAndTheChannelInRange)
         CComponent clip;
         clip.id = t.Item(0)->GetId();
         g_pProject->GetComponent(&clip);
-        EXPECT_EQ(clip.dmxChannel, c.channel) << c.typed;
+        const int32_t channel = clip.dmxChannel;   // packed
+        EXPECT_EQ(channel, c.channel) << c.typed;
     }
     // A cancelled dialog changes nothing.
     const int32_t count = g_pProject->GetUndoCount();
