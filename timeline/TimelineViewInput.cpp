@@ -278,6 +278,9 @@ void CTimelineView::OnCaptureChanged(CWnd* wnd)
 {
     // The ends of our drags set the state back before they let go of the
     // capture; a drag state still set here lost its release.
+    // A level drag keeps what the user dragged, as its release would.
+    if (g_EditState == EDIT_STATE_LEVEL_DRAG)
+        OnLevelEndMove();
     const int state = g_EditState;
     if (ResetEditStateOnCaptureLost()) {
         ::SetCursor(g_hArrowCursor);

@@ -427,3 +427,21 @@ TEST(LevelCurve, DoubleClickOnAnEffectCurveAddsAKeyAndDragsIt)
     EXPECT_STREQ(label, "Add Level");
     EXPECT_EQ(g_pProject->GetUndoCount(), count) << "a release where it began adds nothing";
 }
+
+TEST(LevelCurve, DragThatLosesTheMouseKeepsWhatWasDragged)
+{
+    Fixture f;
+    ASSERT_NE(f.view, nullptr);
+    CComponentBase* sound = f.Item(2, 0);
+    f.Select(sound);
+    const int32_t count = g_pProject->GetUndoCount();
+    const POINT press = f.At(sound, XOf(2000), f.YOf(sound, 50));
+    f.s.program->ui.MouseDown(f.view->m_hWnd, press);
+    f.s.program->ui.MouseMove(f.view->m_hWnd, POINT{press.x + 20, press.y});
+    // Another window takes the mouse before the release.
+    ::ReleaseCapture();
+    f.Pump();
+    EXPECT_EQ(g_EditState.load(), 0);
+    EXPECT_EQ(ProjectPoints(sound->GetId())[2].first, 2400);
+    EXPECT_EQ(g_pProject->GetUndoCount(), count + 1);
+}
