@@ -225,6 +225,18 @@ TEST(LevelCommands, EachCommandMakesOneEntryAndNoneWhenNothingChanges)
         EXPECT_FLOAT_EQ(t.Value(step.window), step.value) << step.label;
         EXPECT_GT(g_pPlayKernel->structureStamp.load(), stamp) << step.label;
     }
+    // Select All Values takes every point of the clip, with no entry;
+    // Delete Selected then leaves the anchors.
+    t.view->UnselectAll();
+    t.view->FocusComponent(t.Item(0)->GetId());
+    const int32_t beforeSelect = g_pProject->GetUndoCount();
+    t.Command(ID_LEVEL_SELECT_ALL_VALUES);
+    EXPECT_EQ(t.Item(0)->CountSelectedLevelPoints(), 3);
+    EXPECT_EQ(g_pProject->GetUndoCount(), beforeSelect);
+    t.Command(ID_LEVEL_DELETE_SELECTED_VALUES);
+    EXPECT_EQ(t.Item(0)->m_Clip.m_LevelPoints.GetCount(), 2);
+    EXPECT_EQ(TopUndoLabel(), "Delete Selected");
+
     // Mute again on a muted handle changes nothing.
     t.view->UnselectAll();
     t.SelectPoint(1);
