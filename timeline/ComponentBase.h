@@ -8,6 +8,8 @@
 #include "model/LightLock.h"
 #include "timeline/ChildFakeWin.h"
 
+#include <vector>
+
 // The copy of the clip whose markers or level points are being dragged,
 // which the view's drag commands read.
 extern CComponent g_MarkerSnapshot;
@@ -22,14 +24,14 @@ public:
     virtual int SetComponent(const CComponent* clip);
     virtual void ShowInfo();
     virtual void SetScale(int64_t origin, float pixelsPerFrame);
-    virtual int DrawLevelCurve(CDC* dc) { return 0; }
+    virtual int DrawLevelCurve(CDC* dc);
     virtual int DrawMarkers(CDC* dc);
     virtual int Paint(CDC* dc);
     virtual int HitTestZone(int x, int y);
     virtual int GetMode() { return m_Mode; }
     virtual void SetMode(int mode) { m_Mode = mode; }
     virtual int GetSelState() { return m_SelState; }
-    virtual void ClearLevelSelection() {}
+    virtual void ClearLevelSelection();
     virtual void ClearMarkerSelection();
     virtual int SetSelState(int state);
     virtual int64_t GetId() { return m_Clip.id; }
@@ -46,9 +48,13 @@ public:
     virtual void OnLButtonDown(UINT flags, int x, int y);
     virtual void OnLButtonUp(UINT flags, int x, int y);
     virtual void OnMouseMove(UINT flags, int x, int y);
-    virtual void OnLButtonDblClk(UINT flags, int x, int y) {}
-    virtual void ApplyLevelPointDrag() {}
-    virtual void CommitLevelPoints() {}
+    virtual void OnLButtonDblClk(UINT flags, int x, int y);
+    // Moves the selected level points by the drag's whole delta from where
+    // they were at the press.
+    virtual void ApplyLevelPointDrag();
+    // Writes the item's level points to the project, only when a drag or a
+    // double click changed them.
+    virtual int CommitLevelPoints();
     // Moves the selected markers by the drag's whole delta from where they
     // were in the project when the drag began.
     virtual void ApplyMarkerDrag();
@@ -74,6 +80,36 @@ public:
     int SelectMarkersInRange(double a, double b);
     // The menu resource's first submenu at the cursor, owned by the host.
     void ShowContextMenu(UINT menuId);
+
+    // Level curves (ComponentLevels.cpp), on the items whose points the user
+    // edits: audio, DMX and effect-curve clips. Item coordinates throughout.
+    // Index of the point within 7 pixels, nearest (the later on a tie); -1 for none.
+    int HitTestLevelPoint(UINT flags, int x, int y, float* value);
+    // Whether the curve passes within 7 pixels of the point, with its value and time there.
+    bool HitTestLevelLine(UINT flags, int x, int y, float* value, int64_t* time);
+    void ShowLevelPointInfo(int index);
+    void ShowLevelValue(float value);
+    // The value at an item y, on the scale the curve is drawn with.
+    double LevelFromY(int y);
+    int CountSelectedLevelPoints();
+    // The curve's share of the mouse; false where the item's other input takes over.
+    bool LevelRButtonDown(UINT flags, int x, int y);
+    bool LevelLButtonDown(UINT flags, int x, int y);
+    bool LevelMouseMove(UINT flags, int x, int y);
+    void LevelLButtonUp(UINT flags, int x, int y);
+    bool LevelLButtonDblClk(UINT flags, int x, int y);
+
+    // Takes the points as they are now as the base of a drag.
+    void BeginLevelDrag();
+    // Tells the host a drag of the selected points starts at the item point.
+    void StartLevelDrag(int x, int y);
+    // Selects the two points either side of a curve time and drags them.
+    void SelectLevelSegment(int64_t time, int x, int y);
+
+    int m_LevelCurve = 0;       // the item draws and edits its level points
+    int m_LevelEndShift = -3;   // the running offset's step at the end anchor
+    int m_LevelDrawShift = 1;   // drawn points sit this far left of their hit place
+    int m_LevelsChanged = 0;
 
     int m_Options = 0;
     int m_TrackDisabled = 0;
@@ -105,6 +141,21 @@ public:
     CFont* m_TitleFont = nullptr;
 
 protected:
+    // One point of the curve as it was when the drag began.
+    struct LevelDragPoint {
+        int64_t time;
+        float value;
+        uint8_t kind;
+        uint8_t selected;
+    };
+    std::vector<LevelDragPoint> m_LevelDragOrigin;
+    // The drawn geometry of the curve: pixels per frame of the clip's time,
+    // and the hit x of every point (anchors at the clip's ends).
+    double LevelXScale();
+    double LevelScale();
+    void LevelPointXs(std::vector<int>* xs, std::vector<float>* values);
+    int LevelYOf(float value);
+
     // The first steps of both presses: select, make current, tell the host.
     // False when the press ends there.
     bool PressSelect(UINT flags, int x, int y);

@@ -174,10 +174,20 @@ bool CComponentBase::PressSelect(UINT flags, int x, int y)
     return true;
 }
 
-void CComponentBase::OnRButtonDown(UINT flags, int x, int y) { PressSelect(flags, x, y); }
+void CComponentBase::OnRButtonDown(UINT flags, int x, int y)
+{
+    // A right press on the curve of a selected item keeps the selection.
+    if (LevelRButtonDown(flags, x, y))
+        return;
+    PressSelect(flags, x, y);
+}
+
+void CComponentBase::OnLButtonDblClk(UINT flags, int x, int y) { LevelLButtonDblClk(flags, x, y); }
 
 void CComponentBase::OnLButtonDown(UINT flags, int x, int y)
 {
+    if (LevelLButtonDown(flags, x, y))
+        return;
     if (!PressSelect(flags, x, y))
         return;
     g_DragContext.pressClipType = m_Clip.type;
@@ -231,6 +241,11 @@ void CComponentBase::OnLButtonUp(UINT flags, int x, int y)
     g_DragContext.pendingDrag = 0;
     g_ManualScroll = 0;
     const int state = g_EditState;
+    // A level drag ends with the item that owns it; a release over another
+    // item must leave it running for the view to end.
+    if (state == EDIT_STATE_LEVEL_DRAG && m_Clip.id != g_DragContext.levelClipId)
+        return;
+    LevelLButtonUp(flags, x, y);
     if (state == EDIT_STATE_RUBBER_BAND) {
         PostCommand(ID_TIMELINE_END_MULTI_SEL, FALSE);
         return;
@@ -264,6 +279,8 @@ void CComponentBase::ShowContextMenu(UINT menuId)
 void CComponentBase::OnMouseMove(UINT flags, int x, int y)
 {
     ShowInfo();
+    if (LevelMouseMove(flags, x, y))
+        return;
     const int state = g_EditState;
     if (state == EDIT_STATE_MARKER_DRAG) {
         if (m_Clip.id != g_MarkerSnapshot.id)

@@ -23,6 +23,8 @@ DECLARE_COMPONENT_ITEM(CComponentImage, CComponentBase)
 DECLARE_COMPONENT_ITEM(CComponentTitle, CComponentBase)
 };
 DECLARE_COMPONENT_ITEM(CComponentDmx, CComponentBase)
+    void ShowInfo() override;
+    void OnRButtonUp(UINT flags, int x, int y) override;
 };
 DECLARE_COMPONENT_ITEM(CComponentMovie, CComponentBase)
     void ShowInfo() override;
@@ -32,6 +34,13 @@ DECLARE_COMPONENT_ITEM(CComponentSegment, CComponentBase)
 DECLARE_COMPONENT_ITEM(CComponentLive, CComponentBase)
 };
 DECLARE_COMPONENT_ITEM(CComponentEffectEdit, CComponentEffect)
+    // The body with three guide lines, the markers and the curve.
+    int Paint(CDC* dc) override;
+    void OnRButtonUp(UINT flags, int x, int y) override;
+    // The middle button zooms while it is held, for a host that hands it on.
+    void OnMButtonDown(UINT flags, int x, int y) override;
+    void OnMButtonUp(UINT flags, int x, int y) override;
+    void OnMouseMove(UINT flags, int x, int y) override;
 };
 
 #undef DECLARE_COMPONENT_ITEM

@@ -104,6 +104,19 @@ struct CDragContext {
     // closes, in frames; a ripple delete fills it too.
     double menuGapStart = 0;
     double menuGapEnd = 0;
+    // The level-point drag: the value under the press and under the pointer,
+    // the point a Shift range starts from and the clip that point belongs to,
+    // the pointer on a point or on the curve, every point of the selected
+    // clips selected by "Select All Values", and the clip whose drag it is:
+    // only that item hears the moves and the release.
+    double pressValue = 0;
+    double currentValue = 0;
+    int anchorPoint = -1;
+    int64_t anchorPointClipId = 0;
+    int pointHover = 0;
+    int lineHover = 0;
+    int globalLevelEdit = 0;
+    int64_t levelClipId = 0;
 
     void Clear() { *this = CDragContext{}; }
 };

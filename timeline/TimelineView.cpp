@@ -5,6 +5,7 @@
 #include "res/CommandIds.h"
 #include "res/EditMovesIds.h"
 #include "res/EditDeleteIds.h"
+#include "res/LevelMenuIds.h"
 #include "res/TimelineResource.h"
 #include "timeline/EditState.h"
 #include "timeline/TimelineTracks.h"
@@ -62,6 +63,25 @@ BEGIN_MESSAGE_MAP(CTimelineView, CCustomFormView)
     ON_COMMAND(ID_MARKER_STARTMOVE, OnClipMarkerStartMove)
     ON_COMMAND(ID_MARKER_UPDATEMOVE, OnMarkerDragUpdate)
     ON_COMMAND(ID_MARKER_ENDMOVE, OnMarkerEndMove)
+    ON_COMMAND(ID_LEVEL_STARTMOVE, OnLevelStartMove)
+    ON_COMMAND(ID_LEVEL_UPDATEMOVE, OnLevelDragUpdate)
+    ON_COMMAND(ID_LEVEL_ENDMOVE, OnLevelEndMove)
+    ON_COMMAND(ID_LEVEL_UPDATE_LINK_TRK, OnUpdateLinkedLevels)
+    ON_COMMAND(ID_LEVEL_STARTADDPOINT, OnStartAddPoint)
+    ON_COMMAND(ID_LEVEL_STARTREMOVEPOINT, OnStartRemovePoint)
+    ON_COMMAND(ID_LEVEL_ADDPOINT, OnLevelPointChanged)
+    ON_COMMAND(ID_LEVEL_REMOVEPOINT, OnLevelPointChanged)
+    ON_COMMAND(ID_LEVEL_SELECT_ALL_VALUES, OnSelectAllValues)
+    ON_COMMAND(ID_LEVEL_SET_HANDLES_MIN, OnSetHandlesToMin)
+    ON_COMMAND(ID_LEVEL_SET_HANDLES_DEFAULT, OnSetHandlesToDefault)
+    ON_COMMAND(ID_LEVEL_CLEAR_ALL_HANDLES, OnClearAllLevels)
+    ON_COMMAND(ID_DMX_DELETE_ALL_VALUES, OnClearAllLevels)
+    ON_COMMAND(ID_LEVEL_INVERT_VALUES, OnInvertValues)
+    ON_COMMAND(ID_LEVEL_DELETE_SELECTED_VALUES, OnDeleteSelectedValues)
+    ON_COMMAND(ID_LEVEL_UP, OnValueUp)
+    ON_COMMAND(ID_LEVEL_DOWN, OnValueDown)
+    ON_COMMAND(ID_DMX_SET_VALUES, OnSetDmxValues)
+    ON_COMMAND(ID_DMX_SET_CHANNEL, OnSetDmxChannel)
     // Clip moves and trims.
     ON_COMMAND(ID_TIMELINE_UPDATE_MOVE, OnUpdateMove)
     ON_COMMAND(ID_TIMELINE_END_MOVE, OnEndMove)

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+class CComponentBase;
 class CTimelineBaseTrack;
 
 class CTimelineView : public CCustomFormView {
@@ -234,6 +235,8 @@ public:
     // The windows not pressed drop their level-point selections.
     void ClearLevelSelectionsBut(const std::vector<CTimelineBaseTrack*>& pressed);
     void ReleaseDragCapture();
+    // A Shift-click range: the clips of the clicked track windows within it.
+    void SelectRangeOnTracks(int64_t from, int64_t to, const std::vector<CTimelineBaseTrack*>& windows);
     // Delete, cut, ripple delete, slice, remove audio or video and gap delete (TimelineViewDelete.cpp).
     // Deletes from the timeline every clip with the id of a listed clip.
     int RemoveComponents(CComponentList* clips);
@@ -296,6 +299,55 @@ private:
     void GotoSegment(BOOL next);
     void GotoMark(double ms);
     void GotoLevelPoint(BOOL next);
+
+    // The level points of the clips: drags, added and removed points, the
+    // envelope of the linked sound and the value commands (TimelineViewLevels.cpp).
+public:
+    afx_msg void OnLevelStartMove();
+    afx_msg void OnLevelDragUpdate();
+    afx_msg void OnLevelEndMove();
+    afx_msg void OnUpdateLinkedLevels();
+    afx_msg void OnStartAddPoint();
+    afx_msg void OnStartRemovePoint();
+    afx_msg void OnLevelPointChanged();
+    afx_msg void OnSelectAllValues();
+    afx_msg void OnSetHandlesToMin();
+    afx_msg void OnSetHandlesToDefault();
+    afx_msg void OnClearAllLevels();
+    afx_msg void OnInvertValues();
+    afx_msg void OnDeleteSelectedValues();
+    afx_msg void OnValueUp();
+    afx_msg void OnValueDown();
+    afx_msg void OnSetDmxValues();
+    afx_msg void OnSetDmxChannel();
+    // The moves and the release of a level drag go to the item that owns it;
+    // false when no level drag is under way.
+    bool RouteLevelDrag(UINT message, UINT flags, POINT point);
+    CComponentBase* LevelDragItem();
+    // Copies of the selected audio clips linked with the dragged one, given
+    // its envelope refitted to their length; answers how many.
+    int CopyEnvelopeToPartners(CComponentList* partners);
+    // Ends the run of a held Up or Down key: the kernel hears of it.
+    void FinishValueRun();
+
+    // The key of the run of value steps under way (0 for none), and the
+    // window whose timer watches for the key's release.
+    UINT m_ValueRunKey = 0;
+    CWnd* m_ValueRunWatch = nullptr;
+
+private:
+    // The undo entry of the level edit under way: the project's timeline as
+    // it was before, pushed once the edit changes something.
+    void TakeLevelUndo(const char* label);
+    void PushLevelUndo();
+    void ShowLevelChange(BOOL tellKernel);
+    // A command on the selected points of the selected clips, written back
+    // for the clips it changed; without a label no undo entry is made.
+    int EditSelectedLevels(int command, const char* label, float value, BOOL tellKernel);
+    void RunLevelCommand(int command, const char* label, float value);
+    void StepSelectedValues(UINT key, int command);
+    CTimeline m_LevelUndo;
+    const char* m_LevelUndoLabel = nullptr;
 };
 
 // The DMX clip whose level points the point keys step through; 0 for none.

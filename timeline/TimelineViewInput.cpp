@@ -223,6 +223,8 @@ void CTimelineView::OnMouseMove(UINT flags, CPoint point)
         ::SetCursor(g_hZoomCursor);
         return;
     }
+    if (RouteLevelDrag(WM_MOUSEMOVE, flags, point))
+        return;
     if (g_pPlayKernel && g_pPlayKernel->IsScrubbing()) {
         InvalidateTrackHeaders();
         if (!KeyHeld(VK_LBUTTON))
@@ -276,6 +278,9 @@ void CTimelineView::OnCaptureChanged(CWnd* wnd)
 {
     // The ends of our drags set the state back before they let go of the
     // capture; a drag state still set here lost its release.
+    // A level drag keeps what the user dragged, as its release would.
+    if (g_EditState == EDIT_STATE_LEVEL_DRAG)
+        OnLevelEndMove();
     const int state = g_EditState;
     if (ResetEditStateOnCaptureLost()) {
         ::SetCursor(g_hArrowCursor);

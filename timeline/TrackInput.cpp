@@ -74,6 +74,20 @@ int CTimelineBaseTrack::ProjectTrackIndex() { return g_pProject ? g_pProject->Fi
 
 void CTimelineBaseTrack::ShowContextMenu(UINT menuId) { ShowTrackPopupMenu(menuId, m_pHost); }
 
+bool StepMiddleZoom()
+{
+    POINT cursor{};
+    ::GetCursorPos(&cursor);
+    const double d = g_DragContext.anchorFrame - cursor.x;
+    ::SetCursor(g_hZoomCursor);
+    if (std::fabs(d) <= 30)
+        return false;
+    g_DragContext.anchorFrame = cursor.x;
+    if (g_pActiveZoom && g_pActiveZoom->GetSafeHwnd())
+        g_pActiveZoom->PostMessage(WM_COMMAND, d < 0 ? kZoomInButton : kZoomOutButton, 0);
+    return true;
+}
+
 void ShowTrackPopupMenu(UINT menuId, CWnd* owner)
 {
     CMenu menu;
@@ -292,16 +306,8 @@ void CTimelineBaseTrack::OnMouseMove(UINT flags, int x, int y)
     if (state == EDIT_STATE_LEVEL_DRAG || state == EDIT_STATE_MARKER_DRAG)
         return;
     if (state == EDIT_STATE_MIDDLE_ZOOM) {
-        POINT cursor{};
-        ::GetCursorPos(&cursor);
-        const double d = g_DragContext.anchorFrame - cursor.x;
-        if (std::fabs(d) > 30) {
-            g_DragContext.anchorFrame = cursor.x;
-            if (g_pActiveZoom && g_pActiveZoom->GetSafeHwnd())
-                g_pActiveZoom->PostMessage(WM_COMMAND, d < 0 ? kZoomInButton : kZoomOutButton, 0);
+        if (StepMiddleZoom())
             Invalidate();
-        }
-        ::SetCursor(g_hZoomCursor);
         return;
     }
     if (state == EDIT_STATE_ZOOM_TOOL) {

@@ -38,6 +38,11 @@ inline UINT DragUpdateCommand(int state)
     }
 }
 
+// One step of the middle-button zoom of a track window or item: past 30
+// pixels from the last step the zoom panel gets "+" (rightwards) or "-".
+// Answers whether it stepped.
+bool StepMiddleZoom();
+
 // The first submenu of a menu resource at the cursor, 2 pixels up, centred,
 // tracking the right button; the owner receives the chosen command.
 void ShowTrackPopupMenu(UINT menuId, CWnd* owner);

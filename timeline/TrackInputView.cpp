@@ -113,8 +113,10 @@ void CTimelineView::OnLButtonDown(UINT flags, CPoint point)
                 g_ShiftSelectAnchor.clickedId = current.id;
                 g_ShiftSelectAnchor.clickedStart = static_cast<int64_t>(current.start);
                 g_ShiftSelectAnchor.clickedStop = static_cast<int64_t>(current.stop);
-                SelectRange(std::min(g_ShiftSelectAnchor.anchorStart, g_ShiftSelectAnchor.clickedStart),
-                            std::max(g_ShiftSelectAnchor.anchorStop, g_ShiftSelectAnchor.clickedStop));
+                if (!g_DragContext.pointHover && !g_DragContext.lineHover)
+                    SelectRangeOnTracks(std::min(g_ShiftSelectAnchor.anchorStart, g_ShiftSelectAnchor.clickedStart),
+                                        std::max(g_ShiftSelectAnchor.anchorStop, g_ShiftSelectAnchor.clickedStop),
+                                        pressed);
             } else if (hasCurrent) {
                 g_ShiftSelectAnchor.anchorId = current.id;
                 g_ShiftSelectAnchor.clickedId = 0;
@@ -166,10 +168,9 @@ void CTimelineView::OnRButtonDown(UINT flags, CPoint point)
         return;
     }
     InvalidateTrackHeaders();
-    if (CTimelineBaseTrack* window = TrackWindowAt(point)) {
-        window->OnRButtonDown(flags, point.x, point.y);
+    // The track windows under the pointer have had the press.
+    if (!pressed.empty())
         return;
-    }
     if (!(flags & MK_CONTROL)) {
         UnselectAll();
         if (m_hWnd)
@@ -186,7 +187,7 @@ void CTimelineView::OnLButtonDblClk(UINT flags, CPoint point)
     }
     if (CTimelineBaseTrack* window = TrackWindowAt(point)) {
         window->OnLButtonDblClk(flags, point.x, point.y);
-        if (!g_DragContext.markerHit)
+        if (!g_DragContext.markerHit && !g_DragContext.pointHover)
             return;
     } else if (!(flags & MK_CONTROL) && !g_DragContext.markerHit) {
         UnselectAll();
@@ -225,6 +226,10 @@ void CTimelineView::OnLButtonUp(UINT flags, CPoint point)
         g_pPlayKernel->EndScrub();
     if (g_EditState == EDIT_STATE_MARKER_DRAG)
         OnMarkerEndMove();
+    if (RouteLevelDrag(WM_LBUTTONUP, flags, point)) {
+        ReleaseDragCapture();
+        return;
+    }
     if (CTimelineBaseTrack* window = TrackWindowAt(point)) {
         window->OnLButtonUp(flags, point.x, point.y);
         ReleaseDragCapture();
@@ -253,6 +258,15 @@ void CTimelineView::OnLButtonUp(UINT flags, CPoint point)
     }
     ReleaseDragCapture();
     CCustomFormView::OnLButtonUp(flags, point);
+}
+
+void CTimelineView::SelectRangeOnTracks(int64_t from, int64_t to, const std::vector<CTimelineBaseTrack*>& windows)
+{
+    UnselectAll();
+    if (m_hWnd)
+        Invalidate(TRUE);
+    for (CTimelineBaseTrack* window : windows)
+        window->SelectRangeAndRedraw(from, to);
 }
 
 void CTimelineView::ReleaseDragCapture()

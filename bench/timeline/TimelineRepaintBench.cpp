@@ -4,6 +4,7 @@
 // Prints: clips N tracks T repaint_ms R cursor_ms C
 
 #include "app/ChildFrames.h"
+#include "bench/timeline/HeadlessProgram.h"
 #include "app/TessaroApp.h"
 #include "model/Project.h"
 #include "model/RecordText.h"
@@ -32,12 +33,7 @@ constexpr int kClips = 5000;
 std::string WriteProject(const fs::path& root)
 {
     CProject project;
-    SetRecordText(project.m_Header.projectName, sizeof project.m_Header.projectName, "Bench");
-    SetRecordText(project.m_Header.rootPath, sizeof project.m_Header.rootPath,
-                  (HostToStoredPath(root.string()) + "\\").c_str());
-    SetRecordText(project.m_DeviceModes[0].modeName, sizeof project.m_DeviceModes[0].modeName, "HD 1920x1080 25p");
-    SetRecordText(project.m_DeviceModes[0].deviceName, sizeof project.m_DeviceModes[0].deviceName, "Null Output");
-    project.m_DeviceModes[0].frameDuration = 400000.0;
+    SetBenchProjectHeader(project, root);
     auto* timeline = new CTimeline;
     SetRecordText(timeline->name, sizeof timeline->name, "Bench");
     const int perTrack = kClips / kTracks + 1;
@@ -83,20 +79,8 @@ double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<
 
 int main()
 {
-    const fs::path work = fs::temp_directory_path() / ("tessaro-repaint-" + std::to_string(::getpid()));
-    fs::create_directories(work / "config");
-    fs::create_directories(work / "program");
-    fs::create_directories(work / "runtime");
-    fs::permissions(work / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-    ::setenv("TESSARO_CONFIG_HOME", (work / "config").c_str(), 1);
-    ::setenv("TESSARO_PROGRAM_DIR", (work / "program").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (work / "runtime").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (work / "data").c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    ::setenv("TESSARO_NULL_DEVICE_STEPPING", "1", 1);
+    const fs::path work = PrepareHeadlessWork("tessaro-repaint");
     const fs::path device = work / "program" / "MixDevices" / "Device_Null.so";
-    fs::create_directories(device.parent_path());
-    fs::create_symlink(NULL_PLUGIN, device);
 
     const std::string file = WriteProject(work / "project");
     int result = 1;

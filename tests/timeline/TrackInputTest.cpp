@@ -110,10 +110,11 @@ TEST(TrackInput, PressSelectsAndCtrlOrShiftExtend)
     f.Click(f.AtFrame(1, 100), true);
     EXPECT_EQ(Selection(f.view), "One:1 Two:1 Three:2");
 
-    // Shift from One to Two: every clip lying from One's start to Two's end.
+    // Shift from One to Two: every clip of their track lying from One's
+    // start to Two's end; Three on the next track stays out.
     f.Click(f.AtFrame(0, 50));
     f.Click(f.AtFrame(0, 200), false, true);
-    EXPECT_EQ(Selection(f.view), "One:1 Two:1 Three:1");
+    EXPECT_EQ(Selection(f.view), "One:1 Two:1");
     EXPECT_EQ(g_EditState.load(), 0);
 
     // A press outside every track window unselects.
