@@ -30,18 +30,15 @@ int64_t SourceLength(const CComponent& clip, int64_t ms)
     return ms > 0 ? static_cast<int64_t>(static_cast<double>(ms) * SpeedOf(clip)) : 0;
 }
 
-// The media length the clip's curves run over.
+// The media length the clip's curves run over; never shorter than the part
+// the clip plays, whatever its record says of its media.
 double CurveLength(const CComponent& clip, bool liveBySource)
 {
-    switch (clip.type) {
-    case COMPONENT_IMAGE:
-    case COMPONENT_TITLE:
-        return clip.duration;
-    case COMPONENT_LIVE:
-        return liveBySource ? clip.sourceDuration : clip.duration;
-    default:
-        return clip.sourceDuration;
-    }
+    double length = clip.sourceDuration;
+    if (clip.type == COMPONENT_IMAGE || clip.type == COMPONENT_TITLE ||
+        (clip.type == COMPONENT_LIVE && !liveBySource))
+        length = clip.duration;
+    return std::max(length, clip.trimIn + clip.duration);
 }
 
 // Takes one side's fade off a curve, whoever made it; the anchor of that
@@ -145,7 +142,7 @@ bool FadeClipAudio(CComponent* clip, int64_t fadeIn, int64_t fadeOut, int32_t si
         CLightLockHolder hold(clip->m_LevelPoints.m_OuterLock);
         shaped = clip->m_LevelPoints;
     }
-    const auto end = static_cast<int64_t>(clip->sourceDuration);
+    const auto end = static_cast<int64_t>(CurveLength(*clip, false));
     if (shaped.GetCount() == 0)
         AddAnchors(shaped, end, kUnityLevel);
     if (sides == FADE_BOTH_SIDES)
