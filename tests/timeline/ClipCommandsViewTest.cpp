@@ -186,7 +186,9 @@ TEST(ClipCommandsView, FadeKeyFadesTheSoundAndRefusesATooLongFade)
 }
 
 // S opens the speed dialog; 200 % halves the clip, and its sound with it
-// when both are selected; Ctrl+Z takes it back.
+// when both are selected; Ctrl+Z takes it back. At normal speed the dialog
+// offers its remembered frame mode: left as offered, it is no choice, and
+// the clip keeps its own.
 TEST(ClipCommandsView, SpeedKeyChangesTheSelectedClipsAndUndoRestoresThem)
 {
     TimelineSession s(PictureAndSound());
@@ -194,6 +196,12 @@ TEST(ClipCommandsView, SpeedKeyChangesTheSelectedClipsAndUndoRestoresThem)
     ASSERT_NE(view, nullptr);
     UiTestHooks::Reset();
     const int64_t picture = IdOf(view, 0, 0), sound = IdOf(view, 1, 0);
+    CTimeline now;
+    now.id = view->m_Timeline.id;
+    g_pProject->GetTimeline(&now);
+    now.m_Tracks.GetAt(0)->m_Components.GetAt(0)->fieldSelection = 2;
+    g_pProject->SetTimeline(&now);
+    view->ReloadTimeline(TRUE);
     view->FocusComponent(picture);
     view->SetComponentSelState(sound, 1);
     AnswerWithOk(IDD_CLIP_SPEED, [](CDialog& d) { d.SetDlgItemText(IDC_SPEED_NEW, "200"); });
@@ -205,6 +213,7 @@ TEST(ClipCommandsView, SpeedKeyChangesTheSelectedClipsAndUndoRestoresThem)
         ASSERT_TRUE(ProjectClip(id, &clip));
         EXPECT_DOUBLE_EQ(Val(clip.stop), 2000) << id;
         EXPECT_FLOAT_EQ(Val(clip.speed), 2.0f) << id;
+        EXPECT_EQ(Val(clip.fieldSelection), id == picture ? 2 : 0) << id;
     }
     EXPECT_EQ(g_pProject->GetUndoCount(), 1);
     s.program->ui.KeyPress(view->m_hWnd, 'Z', true);
