@@ -21,10 +21,13 @@ void AddCopy(CComponentList* list, const CComponent& clip, int32_t track)
     list->Add(copy);
 }
 
-template <typename T, typename V>
-bool Assign(T& field, V value)
+// Record fields are packed: ids are copied out before a container takes them
+// by reference, and only byte fields are assigned through a reference.
+int64_t IdOf(const CComponent* clip) { return clip->id; }
+
+bool Assign(uint8_t& field, int value)
 {
-    const T wanted = static_cast<T>(value);
+    const auto wanted = static_cast<uint8_t>(value);
     if (field == wanted)
         return false;
     field = wanted;
@@ -85,10 +88,10 @@ void TakeOtherAnglesOffAir(CTimeline* timeline, int32_t ownTrack, int64_t from, 
                 EditFrameOf(c->stop) > to)
                 continue;
             SetEnableBytes(c, 1);
-            changed->push_back(c->id);
+            changed->push_back(IdOf(c));
             for (CComponent* sound : LinkedSoundOf(timeline, *c))
                 if (SetEnableBytes(sound, 1))
-                    changed->push_back(sound->id);
+                    changed->push_back(IdOf(sound));
         }
     }
 }
@@ -102,7 +105,7 @@ std::vector<int64_t> ClipIdsOf(CComponentList* clips)
         return ids;
     CLightLockHolder hold(clips->m_OuterLock);
     for (int32_t i = 0; const CComponent* c = clips->GetAt(i); ++i)
-        ids.push_back(c->id);
+        ids.push_back(IdOf(c));
     return ids;
 }
 
@@ -113,7 +116,7 @@ int CollectClipsById(const CTimeline* timeline, const std::vector<int64_t>& ids,
     CLightLockHolder hold(out->m_OuterLock);
     for (int32_t t = 0; const CTrack* track = timeline->m_Tracks.GetAt(t); ++t)
         for (int32_t i = 0; const CComponent* c = track->m_Components.GetAt(i); ++i)
-            if (std::find(ids.begin(), ids.end(), c->id) != ids.end())
+            if (std::find(ids.begin(), ids.end(), IdOf(c)) != ids.end())
                 AddCopy(out, *c, t);
     return out->GetCount();
 }
@@ -134,8 +137,8 @@ int ChangeProjectClips(CProject* project, PlayKernel* kernel, int64_t timelineId
         CComponentList touched;
         for (int32_t t = 0; CTrack* track = timeline.m_Tracks.GetAt(t); ++t)
             for (int32_t i = 0; CComponent* c = track->m_Components.GetAt(i); ++i)
-                if (std::find(ids.begin(), ids.end(), c->id) != ids.end() && change(*c)) {
-                    changed.push_back(c->id);
+                if (std::find(ids.begin(), ids.end(), IdOf(c)) != ids.end() && change(*c)) {
+                    changed.push_back(IdOf(c));
                     AddCopy(&touched, *c, t);
                 }
         touched.GetTimeRange(&range, 0, 0);
@@ -159,19 +162,19 @@ int SetProjectClipsDisabled(CProject* project, PlayKernel* kernel, int64_t timel
         std::vector<std::pair<int64_t, int32_t>> pictures;   // switched on, with their track
         for (int32_t t = 0; CTrack* track = timeline.m_Tracks.GetAt(t); ++t)
             for (int32_t i = 0; CComponent* c = track->m_Components.GetAt(i); ++i) {
-                if (std::find(ids.begin(), ids.end(), c->id) == ids.end())
+                if (std::find(ids.begin(), ids.end(), IdOf(c)) == ids.end())
                     continue;
                 if (sound ? c->type != COMPONENT_AUDIO : !IsPictureClip(c->type))
                     continue;
                 if (SetEnableBytes(c, disabled))
-                    changed.push_back(c->id);
+                    changed.push_back(IdOf(c));
                 if (sound)
                     continue;
                 for (CComponent* linked : LinkedSoundOf(&timeline, *c))
                     if (SetEnableBytes(linked, disabled))
-                        changed.push_back(linked->id);
+                        changed.push_back(IdOf(linked));
                 if (disabled == 0 && track->type == TRACK_VIDEO)
-                    pictures.emplace_back(c->id, t);
+                    pictures.emplace_back(IdOf(c), t);
             }
         for (const auto& [id, track] : pictures)
             if (const CComponent* c = FindTimelineClip(&timeline, id)) {
@@ -195,13 +198,21 @@ int SetProjectClipsGroup(CProject* project, PlayKernel* kernel, int64_t timeline
         return -1;
     const int32_t group = link ? project->GetMaxGroupId() + 1 : 0;
     return ChangeProjectClips(project, kernel, timelineId, link ? kLinkUndoLabel : kUnlinkUndoLabel, ids,
-                              [&](CComponent& c) { return Assign(c.groupNumber, group); });
+                              [&](CComponent& c) {
+                                  if (c.groupNumber == group)
+                                      return false;
+                                  c.groupNumber = group;
+                                  return true;
+                              });
 }
 
 int UnsyncProjectClips(CProject* project, PlayKernel* kernel, int64_t timelineId, const std::vector<int64_t>& ids)
 {
     return ChangeProjectClips(project, kernel, timelineId, kUnsyncUndoLabel, ids, [](CComponent& c) {
-        return c.videoStreams > 0 && c.audioChannels > 0 && Assign(c.unsynced, 1);
+        if (c.videoStreams <= 0 || c.audioChannels <= 0 || c.unsynced == 1)
+            return false;
+        c.unsynced = 1;
+        return true;
     });
 }
 

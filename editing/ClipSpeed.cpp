@@ -48,8 +48,9 @@ int ChangeProjectSpeed(CProject* project, PlayKernel* kernel, int64_t timelineId
                 clip->fieldSelection = static_cast<uint8_t>(change.frameMode);
             if (change.setTrimmer)
                 clip->bindSetting3AE = change.trimmer;
+            const int64_t id = clip->id;
             if (ApplyClipSpeed(clip, s, change.keepDuration != 0))
-                clamped.push_back(clip->id);
+                clamped.push_back(id);
         }
         CComponentList others;
         CollectClipsNotIn(&timeline, &copies, &others);

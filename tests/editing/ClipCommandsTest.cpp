@@ -77,7 +77,7 @@ struct Fixture {
     {
         std::vector<int64_t> ids;
         for (auto [t, i] : which)
-            ids.push_back(Clip(t, i)->id);
+            ids.push_back(Val(Clip(t, i)->id));
         return ids;
     }
 
