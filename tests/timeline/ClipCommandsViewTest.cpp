@@ -416,3 +416,34 @@ TEST(ClipCommandsOutput, MuteReachesTheOutputWithinTheFramesMixedAhead)
     EXPECT_LT(peaks.back(), 50) << "still heard " << QUEUE_RUN_AHEAD + 3 << " frames after the mute";
     EXPECT_LT(peaks[QUEUE_RUN_AHEAD + 1], 50) << "heard beyond the frames mixed ahead";
 }
+
+// The track menu's "Clear Reference TC" clears the timeline's and every
+// track's reference time; it makes no undo entry.
+TEST(ClipCommandsView, TrackMenuClearsTheReferenceTime)
+{
+    TimelineSession s(PictureAndSound());
+    CTimelineView* view = s.View();
+    ASSERT_NE(view, nullptr);
+    CTimeline now;
+    now.id = view->m_Timeline.id;
+    g_pProject->GetTimeline(&now);
+    now.referenceTime = 5000;
+    for (int32_t t = 0; CTrack* track = now.m_Tracks.GetAt(t); ++t)
+        track->referenceTime = 5000;
+    g_pProject->SetTimeline(&now);
+    view->ReloadTimeline(TRUE);
+
+    RECT track{};
+    ASSERT_EQ(view->GetTrackScreenRect(0, &track), 0);
+    POINT empty{track.right - 20, (track.top + track.bottom) / 2};
+    view->ScreenToClient(&empty);
+    UiTestHooks::Reset();
+    UiTestHooks::AnswerPopupMenu(ID_TIMELINE_CLEAR_REFERENCE_TC);
+    s.program->ui.Click(view->m_hWnd, empty, true);
+    s.program->ui.Pump();
+    g_pProject->GetTimeline(&now);
+    EXPECT_EQ(Val(now.referenceTime), 0);
+    for (int32_t t = 0; const CTrack* track = now.m_Tracks.GetAt(t); ++t)
+        EXPECT_EQ(Val(track->referenceTime), 0) << t;
+    EXPECT_EQ(g_pProject->GetUndoCount(), 0);
+}
