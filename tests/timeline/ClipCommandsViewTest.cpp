@@ -406,15 +406,26 @@ TEST(ClipCommandsOutput, MuteReachesTheOutputWithinTheFramesMixedAhead)
     AnswerWithOk(IDD_CLIP_PANNING, [](CDialog& d) { ClickButton(d, IDC_PAN_MUTE); });
     view->SetFocus();
     program.ui.KeyPress(view->m_hWnd, 'A', false, true);
+    bool flagged = false;
+    for (const CompPlayerBind& binding : g_pPlayKernel->CopyBindings())
+        flagged |= binding.clipId == sound && binding.audioDisabled != 0;
+    EXPECT_TRUE(flagged) << "the bound clip's flags follow at once, not at the kernel's next pass";
+    // Sound may still come from the frames mixed ahead, the one being mixed
+    // and the buffer the device's audio side had taken meanwhile; from
+    // there on, and for good, none.
+    constexpr int kHeardAtMost = QUEUE_RUN_AHEAD + 2;
     std::vector<int> peaks;
-    for (int frame = 0; frame < QUEUE_RUN_AHEAD + 3; ++frame) {
+    for (int frame = 0; frame < kHeardAtMost + 4; ++frame) {
         ASSERT_EQ(StepOutput(1), 1);
         program.ui.Pump(0);
         peaks.push_back(LastOutputPeak());
     }
     EXPECT_EQ(g_pProject->GetUndoCount(), 1);
-    EXPECT_LT(peaks.back(), 50) << "still heard " << QUEUE_RUN_AHEAD + 3 << " frames after the mute";
-    EXPECT_LT(peaks[QUEUE_RUN_AHEAD + 1], 50) << "heard beyond the frames mixed ahead";
+    std::string shown;
+    for (int peak : peaks)
+        shown += std::to_string(peak) + " ";
+    for (size_t i = kHeardAtMost; i < peaks.size(); ++i)
+        EXPECT_LT(peaks[i], 50) << "heard " << i + 1 << " frames after the mute; peaks: " << shown;
 }
 
 // The track menu's "Clear Reference TC" clears the timeline's and every
