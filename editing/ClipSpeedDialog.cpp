@@ -47,6 +47,8 @@ BOOL ClipSpeedDialog::OnInitDialog()
             m_VarSpeedMode = 0;
         m_KeepDur = ReadClipDialogValue(kSpeedDialogKey, "m_KeepDur", 0);
     }
+    m_ShownVarSpeedMode = m_VarSpeedMode;
+    m_ShownTrimVal = m_CurTrimVal;
     CCustomDialog::OnInitDialog();
     m_TrimSlider.SetRange(0, 100);
     m_TrimSlider.SetPageSize(10);

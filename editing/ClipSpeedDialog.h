@@ -16,6 +16,10 @@ public:
     int m_VarSpeedMode = 0;          // 0 both fields, 1 field 1, 2 field 2, 3 progressive
     int m_CurTrimVal = 0;            // 0..100
     int m_SaveAsDefault = 0;
+    // The mode and trimmer the dialog showed when it opened: at normal speed
+    // the remembered ones, so an answer equal to them is no choice of the user's.
+    int m_ShownVarSpeedMode = 0;
+    int m_ShownTrimVal = 0;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -257,6 +257,51 @@ public:
     afx_msg void OnRemoveAudio();
     afx_msg void OnRemoveVideo();
 
+    // Clip attributes, fades, speed and the razor and variable-speed tools
+    // (TimelineViewAttributes.cpp, TimelineViewFades.cpp, TimelineViewSpeed.cpp).
+    afx_msg void OnReverse();
+    afx_msg void OnClipScale();
+    afx_msg void OnEnableDisableClip();
+    afx_msg void OnAudioPanning();
+    afx_msg void OnVolumeClipGain();
+    afx_msg void OnLinkLevelHandles();
+    afx_msg void OnLink();
+    afx_msg void OnUnlink();
+    afx_msg void OnUnsync();
+    afx_msg void OnResync();
+    afx_msg void OnSplitAudioChannels();
+    afx_msg void OnSetReferenceTc();
+    afx_msg void OnClearReferenceTc();
+    afx_msg void OnAudioFadeDialog();
+    afx_msg void OnAudioFadeInOnly();
+    afx_msg void OnAudioFadeOutOnly();
+    afx_msg void OnVideoFadeDialog();
+    afx_msg void OnVideoFadeDefaults();
+    afx_msg void OnVideoFadeInOnly();
+    afx_msg void OnVideoFadeOutOnly();
+    afx_msg void OnAudioAutoFade();
+    afx_msg void OnClipSpeed();
+    afx_msg void OnRazor();
+    afx_msg void OnVariableSpeed();
+    afx_msg void OnUpdateCurrentClipCommand(CCmdUI* ui);
+    afx_msg void OnUpdateAudioPanning(CCmdUI* ui);
+    afx_msg void OnUpdateResync(CCmdUI* ui);
+    afx_msg void OnUpdateVariableSpeed(CCmdUI* ui);
+    // Fades the selected sound clips or pictures, with the dialog (`ask`)
+    // or its remembered lengths; `sides` a FADE_* side.
+    void FadeSelected(bool video, int sides, bool ask);
+    void SetClipGroup(bool link);
+    void SetReferenceTime(int64_t ms);
+    // The razor's cut at the play position (Enter in the razor state).
+    void CutAtPlayPosition();
+    // Ends the razor (and its clip preview) and the variable-speed mode.
+    void EndToolStates();
+    // The selection's ids and the current clip; false when the command has
+    // nothing to act on (`needCurrent`: no current clip) or no project.
+    bool TakeClipCommandTargets(CComponent* current, std::vector<int64_t>* ids, bool needCurrent);
+    // The timeline shown again with the command's clips selected.
+    void FinishClipCommand(const std::vector<int64_t>& ids);
+
     // Navigation, the highlighted range and the support commands
     // (TimelineViewNav.cpp, TimelineViewHighlight.cpp, TimelineViewSupport.cpp).
 public:

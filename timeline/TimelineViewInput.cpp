@@ -77,8 +77,7 @@ BOOL CTimelineView::PreTranslateMessage(MSG* pMsg)
     if (pMsg->message == WM_KEYDOWN) {
         const UINT key = static_cast<UINT>(pMsg->wParam);
         if (key == VK_ESCAPE) {
-            g_EditState = EDIT_STATE_IDLE;
-            g_VarSpeedTrimMode = 0;
+            EndToolStates();
             ::SetCursor(g_hArrowCursor);
             OnClearHighLightSet();
             if (m_RubberBandShown)
@@ -86,7 +85,7 @@ BOOL CTimelineView::PreTranslateMessage(MSG* pMsg)
         } else if (g_EditState == EDIT_STATE_RAZOR && g_pPlayKernel) {
             const double frame = g_pPlayKernel->GetCurrentFrame();
             if (key == VK_RETURN) {
-                MovePointerToTime(frame, TRUE);
+                CutAtPlayPosition();
             } else if (key == VK_LEFT || key == VK_RIGHT) {
                 MovePointerToTime(frame, FALSE);
                 InvalidateTrackHeaders();

@@ -25,14 +25,19 @@ const UINT kForwarded[] = {
     // The one-frame clip moves of Ctrl+Right and Ctrl+Left, and Cut (Ctrl+X).
     33219, 33220, 57635,
     // Up and Down step the selected level points.
-    33309, 33310};
+    33309, 33310,
+    // The clip attribute, fade and speed commands of the clip menus and keys.
+    33036, 33038, 33048, 33056, 33185, 33325, 33389, 33391, 33434, 33454, 33455, 33456, 33457, 33515, 33624,
+    33647, 33649};
 constexpr UINT kPrintToTape = 33479;
 constexpr UINT kOpenPrintToTape = 33481;
 
 bool IsForwarded(UINT id) { return std::find(std::begin(kForwarded), std::end(kForwarded), id) != std::end(kForwarded); }
 
 // Commands whose state the active editor view gives (its selection, the clip under the playhead).
-const UINT kEditorStates[] = {32811, 32812, 32813, 32905, 32906, 32908, 32910, 32911, 32912, 32913, 32918, 42769};
+const UINT kEditorStates[] = {32811, 32812, 32813, 32905, 32906, 32908, 32910, 32911, 32912, 32913, 32918, 42769,
+                              33036, 33038, 33048, 33056, 33185, 33325, 33389, 33434, 33454, 33455, 33456, 33457,
+                              33515, 33624};
 
 bool IsEditorState(UINT id)
 {

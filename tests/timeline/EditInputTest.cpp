@@ -280,9 +280,10 @@ TEST(EditInput, ReleasesAndMovesReachTheTrackUnderThePointer)
     EXPECT_EQ(track.spy->Count("move"), 1);
 }
 
-// The razor's pointer rides on the play cursor and its press reaches the
-// track directly: no synthetic button stays down, no move of our own reaches
-// the track. The wheel steps the razor by frames.
+// Enter cuts at the play position itself: no click is made up on the
+// screen (where another window may lie), no button stays down. The pointer's
+// press reaches the track directly, and no move of our own reaches it. The
+// wheel steps the razor by frames.
 TEST(EditInput, RazorPointerPressAndWheelAreDrivenDirectly)
 {
     Fixture f;
@@ -295,17 +296,10 @@ TEST(EditInput, RazorPointerPressAndWheelAreDrivenDirectly)
     track.spy->calls.clear();
 
     f.s.program->ui.KeyPress(f.view->m_hWnd, VK_RETURN);
-    EXPECT_EQ(track.spy->Count("down"), 1);
-    EXPECT_EQ(track.spy->Count("move"), 0) << "the pointer's own move is not the user's";
+    EXPECT_EQ(track.spy->Count("down"), 0) << "no click is made up";
     EXPECT_FALSE(::GetKeyState(VK_LBUTTON) & 0x8000) << "no button left down";
-    POINT p{};
-    ::GetCursorPos(&p);
-    POINT head{f.view->XOfFrame(100), 0};
-    f.view->ClientToScreen(&head);
-    EXPECT_EQ(p.x, head.x);
-    EXPECT_EQ(track.spy->last.x, f.view->XOfFrame(100));
-    EXPECT_EQ(g_DragContext.currentFrame, 100);
-    EXPECT_EQ(g_EditState.load(), EDIT_STATE_RAZOR);
+    EXPECT_EQ(g_DragContext.currentFrame, 100) << "the cut's place is the play frame";
+    EXPECT_EQ(g_EditState.load(), EDIT_STATE_RAZOR) << "no current clip: nothing was cut";
     // The user's next move does reach it.
     f.s.program->ui.MouseMove(f.view->m_hWnd, InTrack(f.view, 0, 40));
     EXPECT_EQ(track.spy->Count("move"), 1);

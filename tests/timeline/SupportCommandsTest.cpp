@@ -68,10 +68,12 @@ bool Enabled(TimelineSession& s, UINT id)
     return ui.enabled != FALSE;
 }
 
-// The clip commands the tab view passes on, and those only the editor view takes.
-const std::vector<UINT> kForwardedCommands = {32811, 32812, 32813, 32905, 32906, 32910, 32911, 32912, 32913, 42769};
+// The clip commands the tab view passes on, and those only the editor view
+// takes. The razor and Resync act on the current clip, and follow it instead.
+const std::vector<UINT> kForwardedCommands = {32812, 32813, 32905, 32906, 32910, 32912, 32913, 42769};
 const std::vector<UINT> kEditorCommands = {42796, ID_EDIT_COPY, ID_EDIT_CUT, 32938};
 constexpr UINT kMatchFrame = 32918;
+constexpr UINT kSpeedChange = 32905;
 constexpr UINT kRazor = 32811;
 
 }  // namespace
@@ -172,7 +174,8 @@ TEST(SupportCommands, ClipCommandsFollowTheSelectionAndThePlayhead)
     check(false, false, "nothing selected, a clip under the playhead");
     view->SetComponentSelState(first, 1);
     // Picked just after the count of none was kept: the command still runs.
-    EXPECT_TRUE(Enabled(s, kRazor));
+    EXPECT_TRUE(Enabled(s, kSpeedChange));
+    EXPECT_FALSE(Enabled(s, kRazor)) << "selected is not current";
     check(true, true, "selected, a clip under the playhead");
     LocateAndSettle(150000);
     check(true, false, "selected, no clip under the playhead");
