@@ -37,6 +37,28 @@ RECT FitInArea(RECT place, SIZE area)
     return RECT{left, top, left + width, top + height};
 }
 
+// The four windows' saved places tile the screen they were saved on. On a
+// smaller main window the whole layout shrinks with it, so the windows keep
+// their arrangement instead of being pushed over each other and cut.
+RECT ScaleLayoutToArea(RECT place, SIZE area)
+{
+    LONG right = 0;
+    LONG bottom = 0;
+    for (int slot : {LAYOUT_SLOT_TIMELINE, LAYOUT_SLOT_MULTICAM, LAYOUT_SLOT_TRIM, LAYOUT_SLOT_VUMETER}) {
+        CWinPlacementEntry entry{};
+        memcpy(&entry, &g_pProject->m_Header.placements[slot], sizeof entry);
+        if (entry.right - entry.left > 0 && entry.bottom - entry.top > 0) {
+            right = std::max<LONG>(right, entry.right);
+            bottom = std::max<LONG>(bottom, entry.bottom);
+        }
+    }
+    if (area.cx <= 0 || area.cy <= 0)
+        return place;
+    const double sx = right > area.cx ? double(area.cx) / double(right) : 1.0;
+    const double sy = bottom > area.cy ? double(area.cy) / double(bottom) : 1.0;
+    return RECT{LONG(place.left * sx), LONG(place.top * sy), LONG(place.right * sx), LONG(place.bottom * sy)};
+}
+
 // Places the frame from its slot, or at (0, 0) with the default size.
 void PlaceFrame(CMDIChildWnd* frame, UINT titleId, int slot, double widthFactor, bool fullHeight, double heightFactor,
                 UINT flags = SWP_NOOWNERZORDER | SWP_SHOWWINDOW)
@@ -51,7 +73,7 @@ void PlaceFrame(CMDIChildWnd* frame, UINT titleId, int slot, double widthFactor,
         memcpy(&entry, &g_pProject->m_Header.placements[slot], sizeof entry);
     const SIZE area = AreaSize(frame);
     if (entry.right - entry.left > 0 && entry.bottom - entry.top > 0) {
-        place = FitInArea(RECT{entry.left, entry.top, entry.right, entry.bottom}, area);
+        place = FitInArea(ScaleLayoutToArea(RECT{entry.left, entry.top, entry.right, entry.bottom}, area), area);
     } else {
         const int width = int(float(area.cx) * widthFactor);
         const int height = fullHeight ? int(float(area.cy) - 0.65) : int(float(area.cy) * heightFactor);

@@ -322,3 +322,57 @@ TEST(Startup, WithoutAProjectItsCommandsAreDisabledAndSaveAndExitEndsWithZero)
     EXPECT_EQ(s.ended ? 0 : s.RunToExit(), 0);
     EXPECT_TRUE(fs::is_empty(root)) << "nothing was written";
 }
+
+// A layout saved on a 1920x1080 screen (the demo project's) shrinks with a
+// smaller main window: the four windows stay inside its client area and
+// beside each other, down to 1280x720.
+TEST(Startup, SavedLayoutFitsTheMainWindowDownTo1280x720)
+{
+    const std::string file = WriteTestProject(WorkFolder("layout"), "Layout", 2);
+    ProgramSession s(file);
+    ASSERT_TRUE(s.started);
+    struct Place { int slot, left, top, right, bottom; };
+    const Place places[] = {{2, 0, 0, 620, 470}, {1, 620, 0, 1440, 470}, {3, 1440, 0, 1900, 470}, {0, 0, 470, 1900, 920}};
+    for (const Place& p : places) {
+        const int32_t leftRight[2] = {p.left, p.right};
+        const int32_t topBottom[2] = {p.top, p.bottom};
+        g_pProject->SetWindowPlacement(p.slot, leftRight, topBottom, 0);
+    }
+    auto* frame = static_cast<CMainFrame*>(s.Frame());
+    for (const SIZE size : {SIZE{1920, 1080}, SIZE{1600, 900}, SIZE{1280, 720}}) {
+        SCOPED_TRACE(std::to_string(size.cx) + "x" + std::to_string(size.cy));
+        frame->ShowWindow(SW_RESTORE);
+        frame->MoveWindow(0, 0, size.cx, size.cy);
+        s.ui.Pump();
+        g_pPreviewTrimFrame->RestoreLayout(0);
+        g_pPreviewMulticamFrame->RestoreLayout(0);
+        g_pVUMeterFrame->RestoreLayout(0);
+        g_pTimelineFrame->RestorePlacement(0);
+        s.ui.Pump();
+        RECT area{};
+        ::GetClientRect(frame->m_hWndMDIClient, &area);
+        std::vector<RECT> rects;
+        for (CWnd* child : {static_cast<CWnd*>(g_pPreviewTrimFrame), static_cast<CWnd*>(g_pPreviewMulticamFrame),
+                            static_cast<CWnd*>(g_pVUMeterFrame), static_cast<CWnd*>(g_pTimelineFrame)}) {
+            RECT r{};
+            child->GetWindowRect(&r);
+            ::ScreenToClient(frame->m_hWndMDIClient, reinterpret_cast<POINT*>(&r.left));
+            ::ScreenToClient(frame->m_hWndMDIClient, reinterpret_cast<POINT*>(&r.right));
+            EXPECT_GE(r.left, 0);
+            EXPECT_GE(r.top, 0);
+            EXPECT_LE(r.right, area.right);
+            EXPECT_LE(r.bottom, area.bottom);
+            EXPECT_GT(r.bottom - r.top, area.bottom / 4) << "not squeezed away";
+            rects.push_back(r);
+        }
+        for (size_t i = 0; i < rects.size(); ++i)
+            for (size_t j = i + 1; j < rects.size(); ++j) {
+                const RECT& a = rects[i];
+                const RECT& b = rects[j];
+                const bool overlap = a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+                EXPECT_FALSE(overlap) << "windows " << i << " and " << j << " overlap";
+            }
+        if (size.cx == 1280)
+            s.ui.SavePng(*frame, "layout-1280x720.png");
+    }
+}
