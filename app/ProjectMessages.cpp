@@ -1,6 +1,8 @@
 #include "app/ProjectMessages.h"
 
+#include "platform/ui/Mfc.h"
 #include "platform/win32/Path.h"
+#include "res/resource.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +14,15 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+std::string Text(UINT id)
+{
+    CString text;
+    text.LoadString(id);
+    return text.GetString();
+}
+}  // namespace
+
 std::string OpenFailureReason(const char* storedPath)
 {
     const std::string host = MapToHostPath(storedPath ? storedPath : "");
@@ -19,12 +30,12 @@ std::string OpenFailureReason(const char* storedPath)
     if (::stat(host.c_str(), &st) != 0)
         return std::strerror(errno);
     if (S_ISDIR(st.st_mode))
-        return "it is a folder, not a project file";
+        return Text(IDS_REASON_FOLDER);
     if (FILE* file = std::fopen(host.c_str(), "rb"))
         std::fclose(file);
     else
         return std::strerror(errno);
-    return "it is not a project file, or it is damaged";
+    return Text(IDS_REASON_NOT_A_PROJECT);
 }
 
 std::string SaveFailureReason(const char* storedPath, int error)
@@ -41,7 +52,7 @@ std::string SaveFailureReason(const char* storedPath, int error)
         return std::strerror(ENOSPC);
     if (::access(folder.c_str(), W_OK) != 0)
         return std::strerror(errno);
-    return "a file of the project could not be written";
+    return Text(IDS_REASON_NOT_WRITTEN);
 }
 
 std::string BackupBeside(const char* storedPath)
