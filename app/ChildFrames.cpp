@@ -7,6 +7,7 @@
 #include "res/resource.h"
 
 #include <algorithm>
+#include <vector>
 
 CPreviewTrimFrame* g_pPreviewTrimFrame = nullptr;
 CPreviewMulticamFrame* g_pPreviewMulticamFrame = nullptr;
@@ -37,6 +38,41 @@ RECT FitInArea(RECT place, SIZE area)
     return RECT{left, top, left + width, top + height};
 }
 
+bool Overlap(const RECT& a, const RECT& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// The four windows' saved places tile the screen they were saved on. When a
+// smaller main window would push them over each other, the whole layout
+// shrinks with it, so the windows keep their arrangement; a lone place past
+// an edge is only moved in.
+RECT ScaleLayoutToArea(RECT place, SIZE area)
+{
+    std::vector<RECT> saved;
+    LONG right = 0;
+    LONG bottom = 0;
+    for (int slot : {LAYOUT_SLOT_TIMELINE, LAYOUT_SLOT_MULTICAM, LAYOUT_SLOT_TRIM, LAYOUT_SLOT_VUMETER}) {
+        CWinPlacementEntry entry{};
+        memcpy(&entry, &g_pProject->m_Header.placements[slot], sizeof entry);
+        if (entry.right - entry.left > 0 && entry.bottom - entry.top > 0) {
+            saved.push_back(RECT{entry.left, entry.top, entry.right, entry.bottom});
+            right = std::max<LONG>(right, entry.right);
+            bottom = std::max<LONG>(bottom, entry.bottom);
+        }
+    }
+    bool pushedTogether = false;
+    for (size_t i = 0; i < saved.size(); ++i)
+        for (size_t j = i + 1; j < saved.size(); ++j)
+            pushedTogether |= !Overlap(saved[i], saved[j]) &&
+                              Overlap(FitInArea(saved[i], area), FitInArea(saved[j], area));
+    if (!pushedTogether || area.cx <= 0 || area.cy <= 0)
+        return place;
+    const double sx = right > area.cx ? double(area.cx) / double(right) : 1.0;
+    const double sy = bottom > area.cy ? double(area.cy) / double(bottom) : 1.0;
+    return RECT{LONG(place.left * sx), LONG(place.top * sy), LONG(place.right * sx), LONG(place.bottom * sy)};
+}
+
 // Places the frame from its slot, or at (0, 0) with the default size.
 void PlaceFrame(CMDIChildWnd* frame, UINT titleId, int slot, double widthFactor, bool fullHeight, double heightFactor,
                 UINT flags = SWP_NOOWNERZORDER | SWP_SHOWWINDOW)
@@ -51,7 +87,7 @@ void PlaceFrame(CMDIChildWnd* frame, UINT titleId, int slot, double widthFactor,
         memcpy(&entry, &g_pProject->m_Header.placements[slot], sizeof entry);
     const SIZE area = AreaSize(frame);
     if (entry.right - entry.left > 0 && entry.bottom - entry.top > 0) {
-        place = FitInArea(RECT{entry.left, entry.top, entry.right, entry.bottom}, area);
+        place = FitInArea(ScaleLayoutToArea(RECT{entry.left, entry.top, entry.right, entry.bottom}, area), area);
     } else {
         const int width = int(float(area.cx) * widthFactor);
         const int height = fullHeight ? int(float(area.cy) - 0.65) : int(float(area.cy) * heightFactor);

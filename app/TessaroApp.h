@@ -64,6 +64,9 @@ public:
     int SaveAll();
     // Saves the project file; 0, or -1 after telling the user.
     int SaveProjectChecked();
+    // Whether a project file is open (not the empty project of a start
+    // without one, or of a failed open).
+    bool HasProject() const;
     void OnSaveAndExit();
     void OnAppExit();
 
@@ -88,6 +91,7 @@ public:
     void OnIgnoredCommand(UINT id);
     void OnUnavailableCommand(UINT id);
     void OnUpdateUnavailable(CCmdUI* ui);
+    void OnUpdateNeedsProject(CCmdUI* ui);
     // Writes the frame on show as an image file the user names; -1 without
     // thumbnail server or extension, else 0.
     int ExportStillFrame(const char* extension);
@@ -113,6 +117,8 @@ private:
     void ShowChildFrames();
     void InitKernelForProject();
     bool AskToKeepUnsavedChanges();
+    void FocusTimeline();
+    int ReportOpenFailure(const char* path, UINT messageId, OpenWay way);
     void StoreLayouts();
     void WriteDefaultPreset();
     void ShutDown();
@@ -127,6 +133,7 @@ private:
     void SwitchOverlayKeeper(bool enable);
 
     bool m_ShutDown = false;
+    bool m_ProjectOpen = false;   // a project file was read into m_pProject
     IOverlayKeeper* m_pOverlayKeeper = nullptr;
     std::vector<UINT> m_CommandsToTimeline;
     bool m_ConverterStarted = false;

@@ -113,7 +113,24 @@ BEGIN_MESSAGE_MAP(CTessaroApp, CWinApp)
     ON_UPDATE_COMMAND_UI_RANGE(32910, 32913, OnUpdateTimelineCommand)
     ON_UPDATE_COMMAND_UI(32918, OnUpdateTimelineCommand)
     ON_UPDATE_COMMAND_UI(42769, OnUpdateTimelineCommand)
+    // What works on a project's files is disabled while none is open.
+    ON_UPDATE_COMMAND_UI(ID_FILE_OPEN, OnUpdateNeedsProject)
+    ON_UPDATE_COMMAND_UI(ID_OPEN_PROJECT, OnUpdateNeedsProject)
+    ON_UPDATE_COMMAND_UI(ID_FILE_IMPORT, OnUpdateNeedsProject)
+    ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, OnUpdateNeedsProject)
+    ON_UPDATE_COMMAND_UI(ID_SAVE_PROJECT, OnUpdateNeedsProject)
+    ON_UPDATE_COMMAND_UI(ID_FILE_EXPORT, OnUpdateNeedsProject)
+    ON_UPDATE_COMMAND_UI(ID_TIMELINE_EXPORT, OnUpdateNeedsProject)
+    ON_UPDATE_COMMAND_UI(ID_FILE_CLOSE, OnUpdateNeedsProject)
+    ON_UPDATE_COMMAND_UI(ID_CLOSE_PROJECT, OnUpdateNeedsProject)
+    ON_UPDATE_COMMAND_UI(ID_ZOOM_TOOL, OnUpdateNeedsProject)
+    ON_UPDATE_COMMAND_UI(ID_STILL_EXPORT_BMP, OnUpdateNeedsProject)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_STILL_EXPORT_GIF, ID_STILL_EXPORT_TIF, OnUpdateNeedsProject)
 END_MESSAGE_MAP()
+
+bool CTessaroApp::HasProject() const { return m_ProjectOpen; }
+
+void CTessaroApp::OnUpdateNeedsProject(CCmdUI* ui) { ui->Enable(HasProject() ? TRUE : FALSE); }
 
 void CTessaroApp::SendToTimelineFrame(UINT id)
 {

@@ -4,6 +4,7 @@
 #include "app/AppPaths.h"
 #include "app/ChildFrames.h"
 #include "app/MainFrm.h"
+#include "app/ProjectMessages.h"
 #include "app/TessaroApp.h"
 #include "kernel/AppPlayKernel.h"
 #include "model/AppConfig.h"
@@ -83,6 +84,7 @@ int CTessaroApp::LoadIntoFreshProject(const char* path)
         m_pKernel->Shutdown();
     g_pProject = fresh.get();
     m_pProject.swap(fresh);
+    m_ProjectOpen = true;
     return 0;
 }
 
@@ -119,6 +121,18 @@ void CTessaroApp::ShowChildFrames()
         frame->CreateNewChild(RUNTIME_CLASS(CTimelineFrame), IDR_CHILDFRAME);
     if (g_pTimelineFrame)
         g_pTimelineFrame->RestorePlacement(0);
+}
+
+// Space and the camera keys work from the first press after a project
+// opens: the focus starts in the timeline, where the frame's accelerators and
+// the tab's transport keys reach it.
+void CTessaroApp::FocusTimeline()
+{
+    auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
+    if (!frame || !g_pTimelineFrame || !g_pTimelineFrame->m_hWnd)
+        return;
+    frame->MDIActivate(g_pTimelineFrame);
+    g_pTimelineFrame->SetFocus();
 }
 
 void CTessaroApp::InitKernelForProject()
@@ -167,8 +181,8 @@ int CTessaroApp::OpenProject(const char* path, OpenWay way)
     if (loaded != 0) {
         if (keepsFolder)
             RestoreCurrentDir(savedDir, savedDrive);
-        AfxMessageBox(AFX_IDP_FAILED_TO_OPEN_DOC, MB_OK | MB_ICONSTOP);
-        return -1;
+        monitorThreads.Release();
+        return ReportOpenFailure(path, AFX_IDP_FAILED_TO_OPEN_DOC, way);
     }
     if (!emptyEntry) {
         m_pProject->GetProjectFolder(folder);
@@ -183,6 +197,7 @@ int CTessaroApp::OpenProject(const char* path, OpenWay way)
         frame->OnUpdateFrameTitle(TRUE);
     InitKernelForProject();
     monitorThreads.Release();
+    FocusTimeline();
 
     if (way == OpenWay::CommandLine && g_StatusBar.m_hWnd) {
         g_StatusBar.SetPaneText(1, " ");
@@ -206,15 +221,38 @@ int CTessaroApp::OpenProjectFromCommandLine(const char* text)
     const std::string path = ProjectPathFromCommandLine(text);
     if (path.empty())
         return OpenMostRecentProject();
-    if (!IsRegularFile(path.c_str())) {
-        CString message;
-        message.LoadString(IDS_PROJECT_FILE_MISSING);
-        message += "\n";
-        message += path.c_str();
+    if (!IsRegularFile(path.c_str()))
+        return ReportOpenFailure(path.c_str(), IDS_PROJECT_FILE_MISSING, OpenWay::CommandLine);
+    return OpenProject(path.c_str(), OpenWay::CommandLine);
+}
+
+// The message names the file and the reason. A backup beside the file is
+// offered in its place: the previous save of the same project. (One backup
+// is offered here; a dialog choosing among the backups and versions can take
+// this question's place.)
+int CTessaroApp::ReportOpenFailure(const char* path, UINT messageId, OpenWay way)
+{
+    CString message;
+    message.LoadString(messageId);
+    message += "\n\n";
+    message += MapToHostPath(path ? path : "").c_str();
+    message += "\n";
+    message += OpenFailureReason(path).c_str();
+    message += ".";
+    const std::string backup = way == OpenWay::New ? std::string() : BackupBeside(path);
+    if (backup.empty()) {
         AfxMessageBox(message, MB_OK | MB_ICONSTOP);
         return -1;
     }
-    return OpenProject(path.c_str(), OpenWay::CommandLine);
+    CString format;
+    format.LoadString(IDS_OPEN_PROJECT_BACKUP);
+    CString offer;
+    offer.Format(format, MapToHostPath(backup.c_str()).c_str());
+    message += "\n\n";
+    message += offer;
+    if (AfxMessageBox(message, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return -1;
+    return OpenProject(backup.c_str(), way);
 }
 
 int CTessaroApp::OpenMostRecentProject()

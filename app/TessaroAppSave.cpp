@@ -4,6 +4,7 @@
 #include "app/AppPaths.h"
 #include "app/ChildFrames.h"
 #include "app/MainFrm.h"
+#include "app/ProjectMessages.h"
 #include "app/TessaroApp.h"
 #include "kernel/AppPlayKernel.h"
 #include "model/AppConfig.h"
@@ -11,6 +12,7 @@
 #include "platform/win32/Path.h"
 #include "res/resource.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 
@@ -77,11 +79,19 @@ void CTessaroApp::WriteDefaultPreset()
 int CTessaroApp::SaveProjectChecked()
 {
     char path[MAX_PATH] = {};
-    if (m_pProject->GetProjectFilePath(path) == 0 && m_pProject->SaveProject(path, 0) == 0) {
+    const bool named = m_pProject->GetProjectFilePath(path) == 0;
+    errno = 0;
+    if (named && m_pProject->SaveProject(path, 0) == 0) {
         m_pProject->m_Modified = 0;
         return 0;
     }
-    AfxMessageBox(IDS_PROJECT_NOT_SAVED, MB_OK | MB_ICONSTOP);
+    // The error the failed write left, before anything else can change it.
+    const int error = errno;
+    CString format;
+    format.LoadString(IDS_PROJECT_NOT_SAVED);
+    CString text;
+    text.Format(format, MapToHostPath(path).c_str(), SaveFailureReason(path, error).c_str());
+    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
     return -1;
 }
 
@@ -107,6 +117,13 @@ int CTessaroApp::SaveAll()
 // was not written keeps the program running.
 void CTessaroApp::OnSaveAndExit()
 {
+    // Nothing to save: the caller is told so with the exit code that imports nothing.
+    if (!HasProject()) {
+        if (m_pKernel)
+            m_pKernel->Stop();
+        ::PostQuitMessage(0);
+        return;
+    }
     if (SaveAll() != 0)
         return;
     if (m_pKernel)

@@ -7,9 +7,13 @@
 #include "model/RecordIO.h"
 #include "model/RecordText.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
+
+// No timeline runs for years: a time beyond this is not a time but noise.
+constexpr double kMaxTimelineMs = 1.0e10;
 
 const size_t kTimelineTimeOffsets[] = {
     offsetof(CTimelineData, startOffset),
@@ -20,6 +24,27 @@ const size_t kTimelineTimeOffsets[] = {
     offsetof(CTimelineData, markOut),
     offsetof(CTimelineData, cursor),
 };
+
+// A record read from a damaged file can pass the size checks and still be
+// noise; loaded, it shows as an empty timeline hours long and is saved over
+// the file. Its flag and its times tell it apart from an old or short record.
+bool RecordMakesSense(const CTimelineData& record)
+{
+    if (record.timesAreDoubles != 0 && record.timesAreDoubles != 1)
+        return false;
+    if (record.trackCount < 0 || record.markerCount < 0)
+        return false;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&record);
+    for (size_t offset : kTimelineTimeOffsets) {
+        double ms = 0;
+        memcpy(&ms, bytes + offset, sizeof ms);
+        if (!std::isfinite(ms) || std::fabs(ms) > kMaxTimelineMs)
+            return false;
+    }
+    double length = 0;
+    memcpy(&length, &record.length, sizeof length);
+    return length >= 0;
+}
 
 template <class Visit>
 void ForEachClip(const CTrackList& tracks, Visit visit)
@@ -171,6 +196,8 @@ int CTimeline::Read(FILE* stream)
             ConvertInt64TimeToDouble(bytes + offset);
         record.timesAreDoubles = 1;
     }
+    if (!RecordMakesSense(record))
+        return -1;
     CTrackList tracks;
     CMarkerPointList markers;
     if (tracks.Read(stream, record.trackCount) != 0)

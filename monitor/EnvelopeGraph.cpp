@@ -2,6 +2,7 @@
 
 #include "model/AppConfig.h"
 #include "sources/DShowHelpers.h"
+#include "platform/com/WideText.h"
 #include "platform/win32/Path.h"
 
 #include <unistd.h>
@@ -9,11 +10,6 @@
 #include <string>
 
 namespace {
-
-std::wstring Wide(const char* text)
-{
-    return std::wstring(text, text + std::char_traits<char>::length(text));
-}
 
 bool InputIsConnectedWith(IBaseFilter* filter, const GUID& major)
 {
@@ -57,7 +53,7 @@ int EnvelopeGraph::AddWriter(const char* wfmPath)
         return -3;
     if (FAILED(m_Sink->QueryInterface(IID_IBaseFilter, reinterpret_cast<void**>(&m_Writer))))
         return -4;
-    const std::wstring name = Wide(MapToHostPath(wfmPath).c_str());
+    const std::wstring name = WideText(MapToHostPath(wfmPath));
     if (FAILED(m_Sink->SetFileName(name.c_str(), nullptr)))
         return -5;
     if (FAILED(m_Graph->AddFilter(m_Writer, nullptr)))
@@ -82,7 +78,8 @@ int EnvelopeGraph::Build(const char* mediaPath, const char* wfmPath)
             return -5;
         m_Graph->AddFilter(m_Resampler, L"Qor Audio Resampler");
     }
-    const std::wstring media = Wide(mediaPath);
+    // Paths are UTF-8: the filters take them back to the same bytes.
+    const std::wstring media = WideText(mediaPath);
     if (FAILED(m_Graph->RenderFile(media.c_str(), nullptr))) {
         const int added = AddWriter(wfmPath);
         if (added < 0)

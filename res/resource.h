@@ -28,6 +28,10 @@
 #define IDS_TITLE_MULTICAM 166
 #define IDS_TITLE_VUMETER 167
 #define IDS_STILL_NOT_WRITTEN 168
+#define IDS_OPEN_PROJECT_BACKUP 169
+#define IDS_REASON_FOLDER 170
+#define IDS_REASON_NOT_A_PROJECT 171
+#define IDS_REASON_NOT_WRITTEN 172
 
 // Status bar panes; their strings set the panes' widths.
 #define ID_INDICATOR_BACKUP 401

@@ -123,16 +123,19 @@ BOOL TimelineDialog::OnInitDialog()
 
     // The view sits over its placeholder as a child of the dialog, so its
     // notifications reach the dialog and, past it, the tab view.
+    // The track headers are as wide as the zoom panel above them, so the
+    // clips line up with the ruler beside it: the width is set before the
+    // view makes its track windows.
+    const RECT zoomRect = ChildRect(this, IDC_ZOOM_PLACE);
+    g_TrackHeaderWidth = zoomRect.right;
     m_pView = new CTimelineView(&m_Timeline);
     const RECT viewRect = ChildRect(this, IDC_VIEW_PLACE);
     m_pView->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, viewRect, this, IDC_VIEW_PLACE + 1000);
     m_pView->OnInitialUpdate();
 
-    const RECT zoomRect = ChildRect(this, IDC_ZOOM_PLACE);
     m_pZoom = new CTimelineZoom(this, &m_Timeline);
     m_pZoom->ShowChild(this);
     m_pZoom->MoveWindow(&zoomRect);
-    g_TrackHeaderWidth = zoomRect.right;
 
     const RECT rulerRect = ChildRect(this, IDC_RULER_PLACE);
     m_pRuler = new CTimelineTimeBand(this, &m_Timeline);
@@ -308,15 +311,24 @@ void TimelineDialog::CenterCursor()
     }
     RECT client{};
     GetClientRect(&client);
-    const int target = std::max(0, x + m_pView->m_ScrollX - (client.right - ClipAreaLeft()) / 2);
-    m_pRuler->SetScrollX(target);
-    m_pView->SetScrollX(target);
-    m_ScrollXPos = target;
-    if (m_pRuler->GetScrollableWidth() > 0)
-        m_ScrollBar.SetScrollPos(static_cast<int>(static_cast<float>(target) / m_ScrollScale), TRUE);
+    ScrollToX(x + m_pView->m_ScrollX - (client.right - ClipAreaLeft()) / 2);
     Invalidate(TRUE);
     if (m_pView->m_hWnd)
         m_pView->Invalidate(TRUE);
+}
+
+void TimelineDialog::ScrollToX(int x)
+{
+    const int target = std::max(0, x);
+    if (m_pRuler)
+        m_pRuler->SetScrollX(target);
+    if (m_pView)
+        m_pView->SetScrollX(target);
+    m_ScrollXPos = target;
+    if (m_pRuler && m_pRuler->GetScrollableWidth() > 0 && m_ScrollBar.m_hWnd)
+        m_ScrollBar.SetScrollPos(static_cast<int>(static_cast<float>(target) / m_ScrollScale), TRUE);
+    if (m_pView && m_pView->m_hWnd)
+        m_pView->Invalidate(FALSE);
 }
 
 void TimelineDialog::FollowPlayCursor()
@@ -339,11 +351,7 @@ void TimelineDialog::FollowPlayCursor()
                                       (static_cast<float>(g_AppConfig.m_MainConfig.iAutoScrollSize) / 100.0f) +
                                   static_cast<float>(m_pView->m_ScrollX));
     target = std::max(target, 0);
-    m_pRuler->SetScrollX(target);
-    m_pView->SetScrollX(target);
-    m_ScrollXPos = target;
-    if (m_pView->m_hWnd)
-        m_pView->Invalidate(FALSE);
+    ScrollToX(target);
     // Only the armed razor keeps the pointer on the play cursor: in every
     // other state the mouse stays the user's.
     if (target > 0 && state == kRazorState)

@@ -40,6 +40,8 @@ public:
     void UpdateScrollRange();
     void ScrollTo(int pos);
     void CenterCursor();
+    // Ruler, view and scroll bar to one scroll position in pixels.
+    void ScrollToX(int x);
     void FollowPlayCursor();
     void StopUpdateThread();
     void FocusToTimeline();

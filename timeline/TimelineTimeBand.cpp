@@ -144,6 +144,10 @@ void CTimelineTimeBand::SetScrollX(int x)
         m_pMovieBar->SetScrollX(x);
     if (m_pSegmentBar)
         m_pSegmentBar->SetScrollX(x);
+    // The labels, the end line and the bars all move with the scroll; the
+    // parent's invalidation does not reach this child window.
+    if (m_hWnd)
+        Invalidate(FALSE);
 }
 
 void CTimelineTimeBand::RebuildMovieClip()

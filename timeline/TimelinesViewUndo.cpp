@@ -36,19 +36,37 @@ void UpdateUndoItem(CCmdUI* ui, UINT baseText, bool redo)
     ui->Enable(any ? TRUE : FALSE);
 }
 
-// The active tab after an undo or redo: laid out around its cursor, its
-// editor view and the kernel reloaded.
-void ShowRestored(CTimelinesView& tabs, bool applied)
+// Zoom and scroll are how the user looks at the timeline, not what was
+// edited: the restored timeline keeps the zoom the project has now.
+void KeepZoom(CTimeline* restored, int64_t id)
+{
+    CTimeline shown;
+    shown.id = id;
+    if (g_pProject->GetTimeline(&shown) != 0)
+        return;
+    restored->zoomLevel = shown.zoomLevel;
+    restored->zoomFine = shown.zoomFine;
+}
+
+// The active tab after an undo or redo: laid out again where the user left
+// its scroll, its editor view and the kernel reloaded.
+void ShowRestored(CTimelinesView& tabs, bool applied, int scrollX)
 {
     tabs.SetFocus();
     if (!applied)
         return;
     if (TimelineDialog* dialog = tabs.GetActiveDialog()) {
         dialog->UpdateLayout(FALSE);
-        dialog->CenterCursor();
+        dialog->ScrollToX(scrollX);
         if (CTimelineView* view = dialog->GetView())
             view->ReloadAfterUndo();
     }
+}
+
+int ActiveScrollX(CTimelinesView& tabs)
+{
+    TimelineDialog* dialog = tabs.GetActiveDialog();
+    return dialog ? dialog->m_ScrollXPos : 0;
 }
 
 }  // namespace
@@ -85,6 +103,7 @@ bool CTimelinesView::ApplyUndoEntry(bool redo)
             g_pProject->GetTimeline(&current);
             g_pProject->PushRedo(&current, label.c_str());
         }
+        KeepZoom(&entry.m_Timeline, id);
         g_pProject->SetTimeline(&entry.m_Timeline);
         dialog->SetTimeline(&entry.m_Timeline);
         // Both read the restored content from the project afterwards: the
@@ -108,14 +127,18 @@ bool CTimelinesView::ApplyUndoEntry(bool redo)
 
 void CTimelinesView::OnUndo()
 {
-    if (g_pProject && GetActiveDialog())
-        ShowRestored(*this, ApplyUndoEntry(false));
+    if (!g_pProject || !GetActiveDialog())
+        return;
+    const int scrollX = ActiveScrollX(*this);
+    ShowRestored(*this, ApplyUndoEntry(false), scrollX);
 }
 
 void CTimelinesView::OnRedo()
 {
-    if (g_pProject && GetActiveDialog())
-        ShowRestored(*this, ApplyUndoEntry(true));
+    if (!g_pProject || !GetActiveDialog())
+        return;
+    const int scrollX = ActiveScrollX(*this);
+    ShowRestored(*this, ApplyUndoEntry(true), scrollX);
 }
 
 void CTimelinesView::OnUpdateUndo(CCmdUI* ui) { UpdateUndoItem(ui, IDS_TIMELINE_UNDO, false); }

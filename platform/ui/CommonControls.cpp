@@ -607,17 +607,12 @@ struct ToolData : UiControlData {
     int relayed = 0;
     HWND tip = nullptr;     // the tip shown now, under the pointer
     int shown = -1;         // for that tool
-    ~ToolData() override
-    {
-        if (IsWindow(tip))
-            DestroyWindow(tip);
-    }
+    ~ToolData() override { UiHideTipWindow(tip); }
 };
 
 void HideToolTip(ToolData* d)
 {
-    if (IsWindow(d->tip))
-        DestroyWindow(d->tip);
+    UiHideTipWindow(d->tip);
     d->tip = nullptr;
     d->shown = -1;
 }

@@ -47,6 +47,25 @@ int MenuWidth(UiMenuHandle* m)
     return std::max(100, 2 + kCheckColumn + text + (keys ? kKeysGap + keys : 0) + 16 + 2);
 }
 
+int MenuHeight(UiMenuHandle* m)
+{
+    int height = 4;
+    for (const auto& it : m->items)
+        height += (it.flags & MF_SEPARATOR) ? kSeparatorHeight : kItemHeight;
+    return height;
+}
+
+// A menu near the screen's edge moves in so all of it shows.
+POINT KeptOnScreen(int x, int y, int width, int height)
+{
+    const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+    if (cx > 0)
+        x = std::max(0, std::min(x, cx - width));
+    if (cy > 0)
+        y = std::max(0, std::min(y, cy - height));
+    return POINT{x, y};
+}
+
 void DrawCheck(CDC* dc, const RECT& row, COLORREF colour)
 {
     // A tick in the check column.
@@ -123,8 +142,16 @@ public:
         if (!Selectable(it))
             return;
         if (it.popup) {
-            menu = it.popup;   // a submenu opens in place
+            // A submenu opens in place, at its own size.
+            menu = it.popup;
             hot = -1;
+            if (UiMenuHandle* sub = Menu()) {
+                RECT r;
+                GetWindowRect(&r);
+                const int width = MenuWidth(sub), height = MenuHeight(sub);
+                const POINT at = KeptOnScreen(r.left, r.top, width, height);
+                SetWindowPos(nullptr, at.x, at.y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+            }
             Invalidate();
             return;
         }
@@ -295,10 +322,8 @@ int UiRunPopupMenu(HMENU menu, UINT flags, int x, int y, HWND owner, bool fromKe
                 ui.DoUpdate(target, FALSE);
         }
     }
-    int height = 4;
+    const int height = MenuHeight(m);
     const int width = MenuWidth(m);
-    for (const auto& it : m->items)
-        height += (it.flags & MF_SEPARATOR) ? kSeparatorHeight : kItemHeight;
     if (flags & TPM_CENTERALIGN)
         x -= width / 2;
     else if (flags & TPM_RIGHTALIGN)
@@ -307,6 +332,9 @@ int UiRunPopupMenu(HMENU menu, UINT flags, int x, int y, HWND owner, bool fromKe
         y -= height;
     else if (flags & TPM_VCENTERALIGN)
         y -= height / 2;
+    const POINT at = KeptOnScreen(x, y, width, height);
+    x = at.x;
+    y = at.y;
     CPopupMenuWnd wnd;
     wnd.menu = menu;
     wnd.fromBar = step != nullptr;

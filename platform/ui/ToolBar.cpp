@@ -134,11 +134,9 @@ void Paint(HWND h, ToolbarData* d)
 
 void HideTip(ToolbarData* d)
 {
-    if (d->tip) {
-        HWND tip = d->tip;
-        d->tip = nullptr;
-        DestroyWindow(tip);
-    }
+    HWND tip = d->tip;
+    d->tip = nullptr;
+    UiHideTipWindow(tip);
 }
 
 // The tip goes in the toolbar's top-level window, above its other children, under the button.
@@ -184,8 +182,39 @@ HIMAGELIST SwapList(HIMAGELIST& slot, LPARAM l)
 
 }  // namespace
 
+namespace {
+// One tip shows at a time, whoever asked for it, over the window it belongs to.
+HWND g_TipWindow = nullptr;
+HWND g_TipAnchor = nullptr;
+constexpr UINT_PTR kTipWatchTimer = 1;
+constexpr UINT kTipWatchMs = 100;
+
+// The pointer has left the tip's window: a tool whose owner sees no more
+// mouse messages would otherwise leave it on screen.
+bool PointerLeftAnchor()
+{
+    POINT p{};
+    RECT r{};
+    if (!IsWindow(g_TipAnchor) || !IsWindowVisible(g_TipAnchor) || !GetCursorPos(&p) || !GetWindowRect(g_TipAnchor, &r))
+        return true;
+    return p.x < r.left || p.x >= r.right || p.y < r.top || p.y >= r.bottom;
+}
+}  // namespace
+
+void UiHideTipWindow(HWND tip)
+{
+    if (!tip || tip != g_TipWindow)
+        return;
+    g_TipWindow = nullptr;
+    g_TipAnchor = nullptr;
+    DestroyWindow(tip);
+}
+
+void UiHideAnyTipWindow() { UiHideTipWindow(g_TipWindow); }
+
 HWND UiShowTipWindow(HWND anchor, POINT screen, const std::string& text)
 {
+    UiHideAnyTipWindow();
     HWND top = GetAncestorTopLevel(anchor);
     if (text.empty() || !top)
         return nullptr;
@@ -207,6 +236,9 @@ HWND UiShowTipWindow(HWND anchor, POINT screen, const std::string& text)
         SendMessageA(tip, WM_SETFONT, (WPARAM)GetStockObject(DEFAULT_GUI_FONT), FALSE);
         SetWindowPos(tip, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         ShowWindow(tip, SW_SHOWNA);
+        g_TipWindow = tip;
+        g_TipAnchor = anchor;
+        SetTimer(tip, kTipWatchTimer, kTipWatchMs, nullptr);
     }
     return tip;
 }
@@ -234,6 +266,16 @@ LRESULT UiToolTipWindowProc(HWND h, UINT m, WPARAM w, LPARAM l)
     }
     if (m == WM_ERASEBKGND)
         return 1;
+    if (m == WM_TIMER && w == kTipWatchTimer) {
+        if (h == g_TipWindow && PointerLeftAnchor())
+            UiHideTipWindow(h);
+        return 0;
+    }
+    if (m == WM_DESTROY) {
+        KillTimer(h, kTipWatchTimer);
+        if (h == g_TipWindow)
+            g_TipWindow = g_TipAnchor = nullptr;
+    }
     return DefWindowProcA(h, m, w, l);
 }
 

@@ -41,8 +41,13 @@ public:
 LRESULT UiToolbarProc(HWND h, UINT m, WPARAM w, LPARAM l);
 LRESULT UiToolTipWindowProc(HWND h, UINT m, WPARAM w, LPARAM l);
 // Shows a tip with the text in anchor's top-level window, above its other
-// children, at a screen point; answers the tip's window (destroy it to hide it).
+// children, at a screen point; answers the tip's window. The tip shown
+// before goes; this one goes when the pointer leaves anchor or a key is
+// pressed.
 HWND UiShowTipWindow(HWND anchor, POINT screen, const std::string& text);
+// Hides the tip when it is still the one on show (a stale handle is left alone).
+void UiHideTipWindow(HWND tip);
+void UiHideAnyTipWindow();
 // The tooltip text of a command: the part of its prompt string after '\n'.
 std::string UiCommandTipText(UINT id);
 std::string UiCommandStatusText(UINT id);

@@ -4,6 +4,7 @@
 #include "platform/ui/Compositor.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/TestHooks.h"
+#include "platform/ui/ToolBar.h"
 #include "platform/ui/WinUser.h"
 #include "platform/ui/WindowSystem.h"
 #include "platform/ui/WndBridge.h"
@@ -261,6 +262,9 @@ LRESULT DispatchMessageA(const MSG* msg)
 {
     if (!msg || !msg->hwnd)
         return 0;
+    // A key press takes the tooltip away, as the pointer leaving does.
+    if (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN)
+        UiHideAnyTipWindow();
     // A posted command was recorded when it was posted, not again now.
     t_dispatching = true;
     const LRESULT r = SendMessageA(msg->hwnd, msg->message, msg->wParam, msg->lParam);

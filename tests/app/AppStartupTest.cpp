@@ -7,13 +7,16 @@
 #include "model/Project.h"
 #include "model/SystemUtils.h"
 #include "model/Timecode.h"
+#include "platform/ui/CmdUI.h"
 #include "platform/win32/Path.h"
+#include "res/resource.h"
 #include "tests/app/AppTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -228,4 +231,148 @@ TEST(SingleInstance, SecondStartEndsBeforeTouchingAnything)
     CloseHandle(other);
     EXPECT_EQ(CheckSingleInstance("Tessaro", nullptr), 0);
     ReleaseSingleInstance();
+}
+
+// The first key press after the start reaches the timeline without a click:
+// Space plays and a camera key cuts.
+TEST(Startup, SpaceAndTheCameraKeysWorkFromTheFirstPress)
+{
+    const std::string file = WriteTestProject(WorkFolder("first-keys"), "Keys", 3);
+    ProgramSession s(file);
+    ASSERT_TRUE(s.started);
+    s.ui.Pump();
+    ASSERT_NE(::GetFocus(), nullptr) << "the focus starts somewhere";
+    s.ui.KeyPress(VK_SPACE);
+    PlayStatus status;
+    EXPECT_TRUE(s.ui.PumpUntil([&] {
+        g_pPlayKernel->GetPlayStatus(&status);
+        return status.state == KERNEL_PLAYING;
+    })) << "Space plays";
+    s.ui.KeyPress('2');
+    EXPECT_EQ(g_pProject->GetUndoCount(), 1) << "key 2 cut";
+    char label[kUndoLabelSize + 1] = {};
+    g_pProject->GetUndoInfo(label);
+    EXPECT_STREQ(label, "Multicam 2");
+}
+
+// A project that does not open is named with the reason; a backup beside it
+// is offered and opens when the user says yes.
+TEST(Startup, UnopenableProjectsNameTheFileAndTheReasonAndOfferTheirBackup)
+{
+    const std::string root = WorkFolder("backup-offer");
+    const std::string file = WriteTestProject(root, "Show", 2);
+    const std::string backup = fs::path(file).replace_extension(".Bk1").string();
+    fs::copy_file(file, backup);
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        const char* reason;
+        int answer;   // 0: no backup to offer
+    } cases[] = {
+        {"damaged, backup declined", [&] { std::ofstream(file, std::ios::binary) << "this is not a project"; },
+         "it is not a project file, or it is damaged", IDNO},
+        {"damaged, backup opened", [&] { std::ofstream(file, std::ios::binary) << "this is not a project"; },
+         "it is not a project file, or it is damaged", IDYES},
+        {"missing, backup opened", [&] { fs::remove(file); }, "No such file or directory", IDYES},
+        {"a folder, no backup", [&] { fs::remove(file); fs::remove(backup); fs::create_directories(file); },
+         "it is a folder, not a project file", 0},
+    };
+    ProgramSession s;
+    ASSERT_TRUE(s.started);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.spoil();
+        UiTestHooks::Reset();
+        if (c.answer)
+            UiTestHooks::AnswerMessageBox("Open the backup?", c.answer);
+        const int opened = s.app.OpenProjectFromCommandLine(file.c_str());
+        const std::vector<std::string> texts = MessageTexts();
+        ASSERT_FALSE(texts.empty());
+        const std::string& text = texts.front();
+        EXPECT_NE(text.find(file), std::string::npos) << text;
+        EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+        EXPECT_EQ(text.find("Open the backup?") != std::string::npos, c.answer != 0) << text;
+        if (c.answer)
+            EXPECT_NE(text.find(backup), std::string::npos) << text;
+        EXPECT_EQ(opened, c.answer == IDYES ? 0 : -1);
+        if (c.answer == IDYES) {
+            EXPECT_EQ(g_pProject->m_Timelines.GetCount(), 1) << "the backup's timeline";
+            EXPECT_NE(g_pTimelineFrame, nullptr);
+        }
+    }
+}
+
+// With no project open there is nothing to import, export or save: those
+// commands are disabled, and Save And Exit tells the caller nothing was saved.
+TEST(Startup, WithoutAProjectItsCommandsAreDisabledAndSaveAndExitEndsWithZero)
+{
+    const std::string root = WorkFolder("no-project");
+    ProgramSession s(root + "/Nowhere.mul");
+    ASSERT_TRUE(s.started);
+    for (UINT id : {UINT(ID_FILE_IMPORT), UINT(ID_TIMELINE_EXPORT), UINT(ID_STILL_EXPORT_JPG), UINT(ID_ZOOM_TOOL)}) {
+        struct Recorder : CCmdUI {
+            BOOL enabled = TRUE;
+            void Enable(BOOL on = TRUE) override { enabled = on; m_bEnableChanged = TRUE; }
+        } state;
+        state.m_nID = id;
+        state.DoUpdate(s.Frame(), TRUE);
+        EXPECT_FALSE(state.enabled) << "command " << id;
+    }
+    s.Frame()->SendMessage(WM_COMMAND, ID_SAVE_AND_EXIT);
+    EXPECT_EQ(s.ended ? 0 : s.RunToExit(), 0);
+    EXPECT_TRUE(fs::is_empty(root)) << "nothing was written";
+}
+
+// A layout saved on a 1920x1080 screen (the demo project's) shrinks with a
+// smaller main window: the four windows stay inside its client area and
+// beside each other, down to 1280x720.
+TEST(Startup, SavedLayoutFitsTheMainWindowDownTo1280x720)
+{
+    const std::string file = WriteTestProject(WorkFolder("layout"), "Layout", 2);
+    ProgramSession s(file);
+    ASSERT_TRUE(s.started);
+    struct Place { int slot, left, top, right, bottom; };
+    const Place places[] = {{2, 0, 0, 620, 470}, {1, 620, 0, 1440, 470}, {3, 1440, 0, 1900, 470}, {0, 0, 470, 1900, 920}};
+    for (const Place& p : places) {
+        const int32_t leftRight[2] = {p.left, p.right};
+        const int32_t topBottom[2] = {p.top, p.bottom};
+        g_pProject->SetWindowPlacement(p.slot, leftRight, topBottom, 0);
+    }
+    auto* frame = static_cast<CMainFrame*>(s.Frame());
+    for (const SIZE size : {SIZE{1920, 1080}, SIZE{1600, 900}, SIZE{1280, 720}}) {
+        SCOPED_TRACE(std::to_string(size.cx) + "x" + std::to_string(size.cy));
+        frame->ShowWindow(SW_RESTORE);
+        frame->MoveWindow(0, 0, size.cx, size.cy);
+        s.ui.Pump();
+        g_pPreviewTrimFrame->RestoreLayout(0);
+        g_pPreviewMulticamFrame->RestoreLayout(0);
+        g_pVUMeterFrame->RestoreLayout(0);
+        g_pTimelineFrame->RestorePlacement(0);
+        s.ui.Pump();
+        RECT area{};
+        ::GetClientRect(frame->m_hWndMDIClient, &area);
+        std::vector<RECT> rects;
+        for (CWnd* child : {static_cast<CWnd*>(g_pPreviewTrimFrame), static_cast<CWnd*>(g_pPreviewMulticamFrame),
+                            static_cast<CWnd*>(g_pVUMeterFrame), static_cast<CWnd*>(g_pTimelineFrame)}) {
+            RECT r{};
+            child->GetWindowRect(&r);
+            ::ScreenToClient(frame->m_hWndMDIClient, reinterpret_cast<POINT*>(&r.left));
+            ::ScreenToClient(frame->m_hWndMDIClient, reinterpret_cast<POINT*>(&r.right));
+            EXPECT_GE(r.left, 0);
+            EXPECT_GE(r.top, 0);
+            EXPECT_LE(r.right, area.right);
+            EXPECT_LE(r.bottom, area.bottom);
+            EXPECT_GT(r.bottom - r.top, area.bottom / 4) << "not squeezed away";
+            rects.push_back(r);
+        }
+        for (size_t i = 0; i < rects.size(); ++i)
+            for (size_t j = i + 1; j < rects.size(); ++j) {
+                const RECT& a = rects[i];
+                const RECT& b = rects[j];
+                const bool overlap = a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+                EXPECT_FALSE(overlap) << "windows " << i << " and " << j << " overlap";
+            }
+        if (size.cx == 1280)
+            s.ui.SavePng(*frame, "layout-1280x720.png");
+    }
 }

@@ -180,10 +180,13 @@ TEST(MainFrame, SaveThatFailsIsReportedAndTheProgramRunsOn)
     g_pProject->m_Modified = 1;
     p.Frame().SendMessage(WM_COMMAND, ID_SAVE_AND_EXIT);
     p.session->ui.Pump();
-    bool reported = false;
+    // The message names the file and the system's reason.
+    std::string reported;
     for (const std::string& text : MessageTexts())
-        reported |= text.find("could not be saved") != std::string::npos;
-    EXPECT_TRUE(reported);
+        if (text.find("The project could not be saved") != std::string::npos)
+            reported = text;
+    EXPECT_NE(reported.find(p.root + "/blocker/Show/Show.mul"), std::string::npos) << reported;
+    EXPECT_NE(reported.find("Not a directory"), std::string::npos) << reported;
     EXPECT_TRUE(p.Frame().IsWindowVisible());
     // The close question answered Yes fails the same way and keeps running; No leaves with 0.
     UiTestHooks::AnswerMessageBox("Would you like", IDYES);

@@ -231,6 +231,7 @@ TEST_F(ClipDialogs, OutOfRangeAndNonNumericInputIsRefusedWithAMessage)
     auto speed = [] { return std::make_unique<ClipSpeedDialog>(); };
     auto channel = [] { return std::make_unique<DmxSetChDialog>(); };
     auto aspect = [] { return std::make_unique<ClipAspectRatioDialog>(); };
+    auto goTo = [] { return std::make_unique<GotoSelTcDialog>(); };
     const Case cases[] = {
         {"speed 0", speed, IDC_SPEED_NEW, "0", "Please enter a number between 1 and 20000."},
         {"speed 20001", speed, IDC_SPEED_NEW, "20001", "Please enter a number between 1 and 20000."},
@@ -246,6 +247,15 @@ TEST_F(ClipDialogs, OutOfRangeAndNonNumericInputIsRefusedWithAMessage)
         {"aspect text", aspect, IDC_ASPECT_X, "4:3", "Please enter an integer."},
         // The clip keeps the ratio in bytes: 300 would come back as 44.
         {"aspect 300", aspect, IDC_ASPECT_Y, "300", "Please enter an integer between 0 and 255."},
+        // The timecode parser reads anything; only timecode text may go to the kernel.
+        {"go to text", goTo, IDC_GOTO_TIMECODE, "abc", "\"abc\" is not a timecode. Please enter one as hh:mm:ss:ff."},
+        {"go to empty", goTo, IDC_GOTO_TIMECODE, "  ", "\"  \" is not a timecode. Please enter one as hh:mm:ss:ff."},
+        {"go to trailing text", goTo, IDC_GOTO_TIMECODE, "00:00:01:00x", "\"00:00:01:00x\" is not a timecode. Please enter one as hh:mm:ss:ff."},
+        {"go to five groups", goTo, IDC_GOTO_TIMECODE, "1:00:00:00:00", "\"1:00:00:00:00\" is not a timecode. Please enter one as hh:mm:ss:ff."},
+        {"go to wide minutes", goTo, IDC_GOTO_TIMECODE, "00:123:00", "\"00:123:00\" is not a timecode. Please enter one as hh:mm:ss:ff."},
+        {"go to full", goTo, IDC_GOTO_TIMECODE, " 01:02:03:04 ", ""},
+        {"go to seconds and frames", goTo, IDC_GOTO_TIMECODE, "12.05", ""},
+        {"go to frames", goTo, IDC_GOTO_TIMECODE, "7", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

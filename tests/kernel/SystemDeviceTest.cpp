@@ -469,7 +469,9 @@ TEST_F(SystemDeviceTest, PreviewPaintsTheNewestPictureAndStopsWhenItsWindowIsDes
     app.Pump(100);
     const QImage shot = UiComposeWindow(host.m_hWnd);
     EXPECT_EQ(shot.pixel(100, 60) & 0xFFFFFF, 0x0000FFu);
-    EXPECT_EQ(shot.pixel(100, 0) & 0xFFFFFF, 0xFFFFFFu) << "the first row of the picture is the top of the window";
+    // 16:9 in 200 x 120: 200 x 112 with a bar of 4 rows above and below.
+    EXPECT_EQ(shot.pixel(100, 4) & 0xFFFFFF, 0xFFFFFFu) << "the first row of the picture is its top";
+    EXPECT_EQ(shot.pixel(100, 1) & 0xFFFFFF, 0x000000u) << "the bar above it";
     app.SavePng(host.m_hWnd, "preview.png");
 
     host.DestroyWindow();
@@ -478,6 +480,75 @@ TEST_F(SystemDeviceTest, PreviewPaintsTheNewestPictureAndStopsWhenItsWindowIsDes
     Picture late(160, 90, 0xFFFFFFFF);
     EXPECT_EQ(preview->Deliver(&late.buffer, 0, MIXDEV_DELIVER_PREVIEW), 0);
     preview->Close();
+}
+
+// Horizontal or vertical tiling gives the windows any shape: the preview and
+// every multicam cell keep the picture's 16:9, with black bars beside or above.
+TEST_F(SystemDeviceTest, PicturesKeepTheirAspectRatioInAnyWindowShape)
+{
+    UiTestApp app;
+    // Columns and rows of the window's picture that are not black, through its middle.
+    auto extent = [](const QImage& shot, QRect area) {
+        int width = 0, height = 0;
+        for (int x = area.left(); x <= area.right(); ++x)
+            width += (shot.pixel(x, area.center().y()) & 0xFFFFFF) != 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            height += (shot.pixel(area.center().x(), y) & 0xFFFFFF) != 0;
+        return QSize(width, height);
+    };
+    const struct {
+        const char* what;
+        int width, height;
+    } shapes[] = {{"wide", 600, 120}, {"tall", 160, 400}, {"16:9", 320, 180}};
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        {
+            CWnd host;
+            ASSERT_TRUE(host.CreateEx(0, "UiWindow", "Preview", WS_POPUP | WS_VISIBLE, 0, 0, shape.width, shape.height,
+                                      nullptr, nullptr));
+            MixDevice* preview = manager_.previewVideo;
+            ASSERT_EQ(preview->Open(&manager_, host.m_hWnd), 0);
+            ASSERT_EQ(preview->Start(), 0);
+            preview->SetWindowSize(shape.width, shape.height, 32);
+            Picture picture(320, 180, 0xFF3050C0);
+            preview->Deliver(&picture.buffer, 0, MIXDEV_DELIVER_PREVIEW);
+            app.Pump(100);
+            const QImage shot = UiComposeWindow(host.m_hWnd);
+            const QSize seen = extent(shot, QRect(0, 0, shape.width, shape.height));
+            ASSERT_GT(seen.height(), 0);
+            EXPECT_NEAR(double(seen.width()) / seen.height(), 16.0 / 9.0, 0.06) << seen.width() << " x " << seen.height();
+            EXPECT_TRUE(seen.width() == shape.width || seen.height() == shape.height) << "as large as the window allows";
+            app.SavePng(host.m_hWnd, std::string("preview-") + shape.what + ".png");
+            preview->Close();
+            host.DestroyWindow();
+        }
+        CWnd host;
+        ASSERT_TRUE(host.CreateEx(0, "UiWindow", "Multicam", WS_POPUP | WS_VISIBLE, 0, 0, shape.width, shape.height,
+                                  nullptr, nullptr));
+        MixDevice* multicam = manager_.multicamVideo;
+        ASSERT_EQ(multicam->Open(&manager_, host.m_hWnd), 0);
+        ASSERT_EQ(multicam->Start(), 0);
+        multicam->SetWindowSize(shape.width, shape.height, 32);
+        std::vector<std::unique_ptr<Picture>> pictures;
+        for (int i = 0; i < 4; ++i) pictures.push_back(std::make_unique<Picture>(320, 180, 0xFF30A040));
+        multicam->SetMulticamLayerCount(4);
+        multicam->BeginMulticam();
+        for (int i = 0; i < 4; ++i) {
+            pictures[i]->buffer.layerIndex = i;
+            multicam->Deliver(&pictures[i]->buffer, 0, MIXDEV_DELIVER_MULTICAM);
+        }
+        multicam->EndMulticam(20);
+        app.Pump(100);
+        const QImage shot = UiComposeWindow(host.m_hWnd);
+        // The last cell, through its middle (its label sits in a corner).
+        const QRect cell(shape.width / 2, shape.height / 2, shape.width / 2, shape.height / 2);
+        const QSize seen = extent(shot, cell);
+        ASSERT_GT(seen.height(), 0);
+        EXPECT_NEAR(double(seen.width()) / seen.height(), 16.0 / 9.0, 0.08) << "cell " << seen.width() << " x " << seen.height();
+        app.SavePng(host.m_hWnd, std::string("multicam-") + shape.what + ".png");
+        multicam->Close();
+        host.DestroyWindow();
+    }
 }
 
 TEST_F(SystemDeviceTest, PreviewShowsEachPictureWhenItsSoundIsHeard)

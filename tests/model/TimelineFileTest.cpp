@@ -5,7 +5,9 @@
 
 #include "ModelTestSupport.h"
 
+#include <cmath>
 #include <filesystem>
+#include <functional>
 
 using namespace modeltest;
 namespace fs = std::filesystem;
@@ -485,4 +487,59 @@ TEST(TimelineFile, TruncatedFilesReadWhatTheyHold)
             EXPECT_TRUE(result == 0 || result == -1) << offset;
         }
     }
+}
+
+// A record that passes the size checks but holds noise is refused, as an
+// unreadable file is, and kept aside at load: loaded, it would show as an
+// empty timeline hours long and be saved over the file.
+TEST(TimelineFile, NonsenseRecordsAreRefusedAndKeptAside)
+{
+    const double nan = std::nan("");
+    struct Case {
+        const char* what;
+        std::function<void(CTimelineData&)> spoil;
+        bool reads;
+    } cases[] = {
+        {"a sound record", [](CTimelineData&) {}, true},
+        {"old integer times", [](CTimelineData& r) { r.timesAreDoubles = 0; const int64_t ms = 60000; memcpy(&r.length, &ms, 8); }, true},
+        {"a flag that is neither", [](CTimelineData& r) { r.timesAreDoubles = 0x5A3C11F0; }, false},
+        {"a length that is no number", [&](CTimelineData& r) { memcpy(&r.length, &nan, 8); }, false},
+        {"a negative length", [](CTimelineData& r) { r.length = -40; }, false},
+        {"a movie start of 1e300", [](CTimelineData& r) { r.movieStart = 1e300; }, false},
+        {"an endless cursor", [](CTimelineData& r) { r.cursor = INFINITY; }, false},
+        {"integer times of noise", [](CTimelineData& r) { r.timesAreDoubles = 0; const int64_t ms = 0x7A11223344556677; memcpy(&r.markIn, &ms, 8); }, false},
+        {"a negative marker count", [](CTimelineData& r) { r.markerCount = -3; }, false},
+    };
+    for (const Case& c : cases) {
+        CTimelineData record;
+        record.length = 60000;
+        c.spoil(record);
+        std::vector<unsigned char> bytes;
+        AppendSized(bytes, &record, sizeof record);
+        ByteStream in(bytes);
+        CTimeline read;
+        EXPECT_EQ(read.Read(in.get()), c.reads ? 0 : -1) << c.what;
+    }
+
+    // Random bytes behind a size the reader takes: set aside with a message.
+    const std::string folder = ScratchFolder("nonsense");
+    std::vector<unsigned char> noise;
+    const uint32_t size = sizeof(CTimelineData);
+    noise.insert(noise.end(), reinterpret_cast<const unsigned char*>(&size), reinterpret_cast<const unsigned char*>(&size) + 4);
+    uint32_t seed = 12345;
+    for (int i = 0; i < 3000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        noise.push_back(static_cast<unsigned char>(seed >> 16));
+    }
+    WriteBytes(folder + "Noise.Qdt", noise);
+    MessageBoxHook previous = SetMessageBoxHook(CountingMessageBox);
+    g_Messages.clear();
+    CTimelineList list;
+    ASSERT_EQ(LoadTimelineFiles(&list, {"Noise"}, folder.c_str(), nullptr), 0);
+    SetMessageBoxHook(previous);
+    EXPECT_EQ(list.GetCount(), 0);
+    ASSERT_EQ(g_Messages.size(), 1u);
+    EXPECT_NE(g_Messages[0].find("Timeline \"Noise\" could not be read"), std::string::npos) << g_Messages[0];
+    EXPECT_EQ(ReadBytes(folder + "Noise.Qdt.unreadable"), noise) << "kept as it was";
+    EXPECT_FALSE(fs::exists(folder + "Noise.Qdt"));
 }

@@ -193,3 +193,21 @@ TEST_F(WaveForms, AServerFreedUnderAWorkerStuckInABuildLeavesItWhatItUses)
     ::close(reader);
     std::remove(pipe.c_str());
 }
+
+// Media and cache folders with non-ASCII names: the path reaches the build,
+// the cache name and the reader as the same UTF-8, so the envelope appears.
+TEST_F(WaveForms, NonAsciiFoldersAndNamesGetTheirEnvelope)
+{
+    const std::string media = Tone("wave-Aufnahme-é-ü-日本.wav", "-c:a pcm_s16le");
+    ASSERT_TRUE(testmedia::Exists(media));
+    const std::string folder = FreshFolder("Prüfung-ñ-キャッシュ");
+    server_.SetFolder(folder.c_str());
+    CWaveForm* entry = Ready(server_, media);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(ThumbnailServer::GetThumbnailState(entry), THUMBNAIL_READY);
+    ASSERT_TRUE(entry->m_HasEnvelope);
+    ExpectTone(entry);
+    const std::string wfm = MapToHostPath(server_.GetWaveFormPath(media.c_str(), 0).c_str());
+    EXPECT_EQ(wfm.rfind(folder, 0), 0u) << wfm << " lies in the cache folder";
+    EXPECT_TRUE(testmedia::Exists(wfm));
+}

@@ -290,6 +290,90 @@ TEST(TimeBand, PlayheadAtTheDisplayedFrameAndItsStripsOnlyWhileItMoves)
     EXPECT_EQ(dirty.top, 28);
 }
 
+namespace {
+// The scale's rows (ticks and labels) as the ruler's picture holds them now.
+std::vector<COLORREF> ScaleRows(CWnd& ruler)
+{
+    RECT client{};
+    ruler.GetClientRect(&client);
+    std::vector<COLORREF> rows;
+    CDC* dc = ruler.GetDC();
+    for (int y = 27; y < 47; ++y)
+        for (int x = 0; x < client.right; ++x)
+            rows.push_back(dc->GetPixel(x, y));
+    ruler.ReleaseDC(dc);
+    return rows;
+}
+
+// The ruler's x of a screen column of the editor view.
+int RulerXOfViewX(CTimelineTimeBand& ruler, CWnd& view, int viewX)
+{
+    POINT p{viewX, 0};
+    view.ClientToScreen(&p);
+    ruler.ScreenToClient(&p);
+    return p.x;
+}
+}  // namespace
+
+// Whatever scrolls the view (following play, go-to-timecode) scrolls the
+// ruler with it: the picture on screen is the ruler drawn afresh at the
+// view's scroll, and the playhead and the label of the play frame stand
+// over the view's play cursor.
+TEST(TimeBand, RulerRepaintsWithTheViewsScroll)
+{
+    // Two minutes at level 9: two pixels a frame, a label every 60 frames.
+    RulerSession s(OneTimeline(120000));
+    CTimelineTimeBand* ruler = s.Ruler();
+    CTimelineView* view = s.View();
+    ASSERT_NE(ruler, nullptr);
+    g_AppConfig.m_MainConfig.isAutoScrollEnabled = 1;
+    g_AppConfig.m_MainConfig.iAutoScrollSize = 100;
+    s.Pump();
+
+    struct Step {
+        const char* name;
+        std::function<void()> scroll;
+    } steps[] = {
+        {"go to 00:01:00:00", [&] { view->GotoTimecodeText("00:01:00:00"); }},
+        {"go to 00:00:20:00", [&] { view->GotoTimecodeText("00:00:20:00"); }},
+        {"following play",
+         [&] {
+             // Just short of the right edge: the next polls scroll the view on.
+             RECT client{};
+             s.Dialog()->GetClientRect(&client);
+             const int64_t frame = view->FrameOfX(client.right - 40);
+             g_pPlayKernel->Locate(static_cast<double>(frame) * 40.0, 0);
+             StepOutput(3);
+             for (int i = 0; i < 12; ++i) {
+                 s.Dialog()->PollTick();
+                 s.Pump();
+             }
+         }},
+    };
+    int lastScroll = -1;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.scroll();
+        s.Pump();
+        StepOutput(2);
+        s.Pump();
+        EXPECT_NE(view->m_ScrollX, lastScroll) << "the step scrolled the view";
+        lastScroll = view->m_ScrollX;
+        EXPECT_EQ(ruler->m_ScrollX, view->m_ScrollX);
+        const std::vector<COLORREF> shown = ScaleRows(*ruler);
+        Repaint(*ruler);
+        EXPECT_TRUE(shown == ScaleRows(*ruler)) << "the ruler on screen is the ruler at the view's scroll";
+        const int cursor = RulerXOfViewX(*ruler, *view, view->GetPlayheadX(0));
+        EXPECT_EQ(ruler->GetPlayheadX(), cursor) << "the playhead over the view's play cursor";
+        const int64_t frame = static_cast<int64_t>(std::llround(g_pPlayKernel->GetDisplayedFrame()));
+        if (frame % 60 == 0) {
+            EXPECT_EQ(PixelAt(*ruler, ruler->FrameToX(frame), 28), GRAY_HILINE) << "the major tick of the play frame";
+            EXPECT_GT(InkIn(*ruler, cursor - 27, 34, cursor + 30, 46), 5) << "its label";
+        }
+    }
+    s.program->ui.SavePng(*s.Dialog(), "ruler-followed-play.png");
+}
+
 TEST(TimeBand, ClickAndDragOnTheScaleSeekTheKernel)
 {
     RulerSession s(OneTimeline());

@@ -11,7 +11,9 @@
 #include "model/Track.h"
 #include "platform/ui/CmdUI.h"
 #include "res/CommandIds.h"
+#include "res/TimelineToolIds.h"
 #include "timeline/TimelineDialog.h"
+#include "timeline/TimelinePanels.h"
 #include "timeline/TimelineView.h"
 
 #include <gtest/gtest.h>
@@ -21,14 +23,14 @@
 
 namespace {
 
-std::vector<TimelineSpec> ThreeAngles()
+std::vector<TimelineSpec> ThreeAngles(double lengthMs = 8000)
 {
     return {{"Angles",
              "Angles",
-             8000,
-             {{TRACK_VIDEO, {{COMPONENT_VIDEO, 0, 8000, "One"}}},
-              {TRACK_VIDEO, {{COMPONENT_VIDEO, 0, 8000, "Two"}}},
-              {TRACK_VIDEO, {{COMPONENT_VIDEO, 0, 8000, "Three"}}}}}};
+             lengthMs,
+             {{TRACK_VIDEO, {{COMPONENT_VIDEO, 0, lengthMs, "One"}}},
+              {TRACK_VIDEO, {{COMPONENT_VIDEO, 0, lengthMs, "Two"}}},
+              {TRACK_VIDEO, {{COMPONENT_VIDEO, 0, lengthMs, "Three"}}}}}};
 }
 
 // The angles above the first off air, as a multicam recording starts.
@@ -236,4 +238,47 @@ TEST(UndoRedo, UndoWorksAfterAClickInTheEditorView)
     s.program->ui.KeyPress(view->m_hWnd, 'Z', true);
     EXPECT_EQ(Shape(view->m_Timeline), before);
     EXPECT_TRUE(Item(s, ID_EDIT_REDO).enabled);
+}
+
+// Zooming and scrolling are not edits: an undo and a redo of a cut made
+// after zooming in keep the zoom and the scroll the user has now.
+TEST(UndoRedo, UndoAndRedoKeepTheZoomAndTheScroll)
+{
+    TimelineSession s(ThreeAngles(120000));
+    CTimelineView* view = s.View();
+    TimelineDialog* dialog = s.Dialog();
+    ASSERT_NE(view, nullptr);
+    TakeOffAir(view);
+    const int64_t id = view->m_Timeline.id;
+    CutAt(s, view, 2000, '2');
+    ASSERT_EQ(g_pProject->GetUndoCount(), 1);
+    auto zoom = [&] {
+        CTimeline copy;
+        copy.id = id;
+        g_pProject->GetTimeline(&copy);
+        return std::pair<int, int>{copy.zoomLevel, copy.zoomFine};
+    };
+    const std::pair<int, int> snapshotZoom = zoom();
+    // Zoomed in twice and scrolled along, as the zoom panel and the scroll bar do it.
+    for (int i = 0; i < 2; ++i)
+        dialog->GetZoom()->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ZOOM_IN, BN_CLICKED), 0);
+    s.program->ui.Pump();
+    dialog->ScrollToX(300);
+    const std::pair<int, int> zoomed = zoom();
+    ASSERT_NE(zoomed, snapshotZoom);
+    float ppf = 0;
+    view->GetTrackGeometry(&ppf, nullptr);
+
+    for (const auto& [key, step] : {std::pair{'Z', "undo"}, std::pair{'Y', "redo"}}) {
+        SCOPED_TRACE(step);
+        s.program->ui.KeyPress(view->m_hWnd, key, true);
+        EXPECT_EQ(zoom(), zoomed);
+        float now = 0;
+        view->GetTrackGeometry(&now, nullptr);
+        EXPECT_FLOAT_EQ(now, ppf);
+        EXPECT_EQ(view->m_ScrollX, 300);
+        EXPECT_EQ(dialog->GetRuler()->m_ScrollX, 300);
+        EXPECT_EQ(dialog->m_ScrollXPos, 300);
+    }
+    EXPECT_EQ(g_pProject->GetUndoCount(), 1) << "the cut was undone and redone";
 }

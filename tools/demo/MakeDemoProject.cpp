@@ -9,6 +9,7 @@
 #include "model/Project.h"
 #include "model/RecordText.h"
 #include "platform/win32/Path.h"
+#include "timeline/ZoomScale.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -97,6 +98,26 @@ void SetLayouts(CProject& project)
     }
 }
 
+// The zoom at which the whole timeline fills the editor view of the
+// timeline window placed below: the widest scale that still fits it.
+void FitZoom(CTimeline& timeline)
+{
+    // The timeline window's place (1900) less its borders, the track headers
+    // and a margin, so the end shows without scrolling.
+    constexpr float kClipAreaWidth = 1760;
+    const double frames = static_cast<double>(FrameOfMs(timeline.length));
+    float best = 0;
+    for (int level = 1; level <= 16; ++level)
+        for (int percent = 0; percent <= 100; ++percent) {
+            const float width = static_cast<float>(frames * ComputeZoomScale(level, percent).pixelsPerFrame);
+            if (width <= kClipAreaWidth && width > best) {
+                best = width;
+                timeline.zoomLevel = level;
+                timeline.zoomFine = percent;
+            }
+        }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -151,6 +172,7 @@ int main(int argc, char** argv)
     }
     for (CTrack* track : audio)
         timeline->m_Tracks.Add(track);
+    FitZoom(*timeline);
     project.AddTimeline(timeline);
 
     char path[MAX_PATH] = {};

@@ -55,7 +55,7 @@ void MulticamGrid::Add(const MediaBuffer& frame)
     const QImage picture = FrameToImage(frame, cell.size());
     if (picture.isNull()) return;
     QPainter painter(&canvas_);
-    painter.drawImage(cell, picture);
+    painter.drawImage(AspectFitRect(picture.size(), cell), picture);
     filled_[size_t(index)] = 1;
     if (frame.inPicture) onAir_[size_t(index)] = 1;
 }

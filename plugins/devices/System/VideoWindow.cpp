@@ -59,10 +59,11 @@ void Paint(HWND hwnd)
         QPainter painter(&target);
         painter.setClipRegion(clip.translated(offset));
         const QRect area(offset, QSize(client.right - client.left, client.bottom - client.top));
-        if (!picture)
-            painter.fillRect(area, Qt::black);
-        else
-            painter.drawImage(area, picture->View());
+        const QImage view = picture ? picture->View() : QImage();
+        const QRect fitted = view.isNull() ? QRect() : AspectFitRect(view.size(), area);
+        painter.fillRect(area, Qt::black);
+        if (!fitted.isEmpty())
+            painter.drawImage(fitted, view);
     });
     EndPaint(hwnd, &ps);
 }
@@ -216,11 +217,20 @@ QImage BottomUpView(const MediaBuffer& frame, QSize fit)
     // The alpha of a transparent composite is not shown.
     const QImage view(frame.data, width, height, stride, QImage::Format_RGB32);
     if (fit.isValid() && (fit.width() < width || fit.height() < height))
-        return view.scaled(fit.boundedTo(QSize(width, height)), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        return view.scaled(fit.boundedTo(QSize(width, height)), Qt::KeepAspectRatio, Qt::FastTransformation);
     return view;
 }
 
 }  // namespace
+
+QRect AspectFitRect(QSize picture, const QRect& area)
+{
+    if (picture.isEmpty() || area.isEmpty())
+        return QRect();
+    const QSize size = picture.scaled(area.size(), Qt::KeepAspectRatio);
+    return QRect(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2,
+                 size.width(), size.height());
+}
 
 QImage FrameToImage(const MediaBuffer& frame, QSize fit)
 {

@@ -56,3 +56,6 @@ QImage FrameToImage(const MediaBuffer& frame, QSize fit = QSize());
 VideoPicturePtr FrameToPicture(const MediaBuffer& frame, QSize fit = QSize());
 // A copy of an image as such a picture; null for a null image.
 VideoPicturePtr PictureOf(const QImage& image);
+// The largest rectangle of the picture's shape centred in area: a window of
+// another shape shows bars beside or above the picture, never a stretched one.
+QRect AspectFitRect(QSize picture, const QRect& area);

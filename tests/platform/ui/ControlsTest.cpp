@@ -414,6 +414,66 @@ TEST(Controls, TooltipsOfControlsShowUnderThePointer)
     host.DestroyWindow();
 }
 
+
+// A button with its own tooltip that sees only its own mouse messages, as
+// the program's picture buttons are made.
+class CTipButton : public CButton {
+public:
+    CToolTipCtrl tips;
+    BOOL PreTranslateMessage(MSG* msg) override
+    {
+        if (tips.m_hWnd && msg->message >= WM_MOUSEMOVE && msg->message <= WM_MBUTTONDBLCLK)
+            tips.RelayEvent(msg);
+        return CButton::PreTranslateMessage(msg);
+    }
+};
+
+int ShownTips(HWND top)
+{
+    int n = 0;
+    for (CWnd* c = CWnd::FromHandle(top)->GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT))
+        n += !strcmp(GetUiClassName(c->m_hWnd), "UiToolTipWindow") && c->IsWindowVisible();
+    return n;
+}
+
+TEST(Controls, OneTooltipAtATimeGoneWhenThePointerLeavesOrAKeyIsPressed)
+{
+    UiTestApp app;
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, "UiWindow", "tips", WS_POPUP | WS_VISIBLE, 100, 100, 400, 150, nullptr, nullptr));
+    CTipButton buttons[3];
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(buttons[i].Create("B", WS_CHILD | WS_VISIBLE, RECT{10 + 110 * i, 10, 100 + 110 * i, 34}, &host, 1 + i));
+        ASSERT_TRUE(buttons[i].tips.Create(&buttons[i]));
+        buttons[i].tips.AddTool(&buttons[i], ("Tip " + std::to_string(i)).c_str());
+    }
+    app.Pump();
+    auto waitPastTheWatch = [&] {
+        Sleep(250);
+        app.Pump();
+    };
+    for (int i = 0; i < 3; ++i) {
+        app.MouseMove(buttons[i].m_hWnd, POINT{20, 12});
+        EXPECT_EQ(ShownTips(host.m_hWnd), 1) << "over button " << i << ": its tip alone";
+        char text[32] = {};
+        GetWindowTextA(ShownTip(host.m_hWnd), text, sizeof text);
+        EXPECT_EQ(std::string(text), "Tip " + std::to_string(i));
+    }
+    // Off every button, where no tooltip hears of the pointer.
+    app.MouseMove(host.m_hWnd, POINT{380, 120});
+    waitPastTheWatch();
+    EXPECT_EQ(ShownTips(host.m_hWnd), 0) << "gone when the pointer left";
+    app.MouseMove(buttons[1].m_hWnd, POINT{20, 12});
+    ASSERT_EQ(ShownTips(host.m_hWnd), 1);
+    waitPastTheWatch();
+    EXPECT_EQ(ShownTips(host.m_hWnd), 1) << "kept while the pointer stays";
+    app.KeyPress(buttons[1].m_hWnd, 'A');
+    EXPECT_EQ(ShownTips(host.m_hWnd), 0) << "gone at a key press";
+    app.MouseMove(buttons[2].m_hWnd, POINT{20, 12});
+    EXPECT_EQ(ShownTips(host.m_hWnd), 1) << "and shown again at the next move";
+    host.DestroyWindow();
+}
+
 }  // namespace
 
 namespace {

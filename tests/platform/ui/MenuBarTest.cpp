@@ -12,6 +12,7 @@
 
 #include <QImage>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 void RegisterUiTestResources();
@@ -194,3 +195,52 @@ TEST(MenuBar, PopupsAreAsWideAsTheirItemsAndShowCheckMarks)
 }
 
 }  // namespace
+
+namespace {
+int TextWidth(const char* text)
+{
+    CDC measure;
+    measure.CreateCompatibleDC(nullptr);
+    measure.SelectObject(GetStockObject(DEFAULT_GUI_FONT));
+    return measure.GetTextExtent(text, (int)strlen(text)).cx;
+}
+}  // namespace
+
+// A context menu opened at the screen's corner moves in to show whole, and a
+// submenu that opens in its place takes its own width and height: no item
+// is cut off, wherever the menu opens.
+TEST(MenuBar, PopupsAndSubmenusTakeTheirItemsSizeAndStayOnScreen)
+{
+    MenuFixture f;
+    const char* longest = "Collapse Every Audio And Video Track To Its Smallest Height";
+    CMenu heights;
+    heights.CreatePopupMenu();
+    for (const char* text : {"Collapse Audio", "Collapse Video", "Collapse All", "Expand All", longest})
+        heights.AppendMenu(MF_STRING, ID_DEMO_CAM1, text);
+    CMenu menu;
+    menu.CreatePopupMenu();
+    menu.AppendMenu(MF_STRING, ID_DEMO_NEW, "Virtual Clip");
+    menu.AppendMenu(MF_POPUP, (UINT_PTR)heights.Detach(), "Track Heigh");
+    const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+    RECT top{}, sub{};
+    UiTestHooks::DrivePopupMenu([&](HWND popup) {
+        GetWindowRect(popup, &top);
+        for (UINT vk : {VK_DOWN, VK_DOWN, VK_RIGHT})
+            SendMessageA(popup, WM_KEYDOWN, vk, 0);
+        GetWindowRect(popup, &sub);
+        f.ui.SavePng(popup, "submenu-in-place.png");
+        SendMessageA(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+    });
+    menu.TrackPopupMenu(TPM_LEFTALIGN, cx - 5, cy - 5, f.frame);
+    f.ui.Pump();
+    ASSERT_GT(top.right, top.left);
+    for (const RECT& r : {top, sub}) {
+        EXPECT_GE(r.left, 0);
+        EXPECT_GE(r.top, 0);
+        EXPECT_LE(r.right, cx) << "inside the screen";
+        EXPECT_LE(r.bottom, cy);
+    }
+    EXPECT_EQ(top.bottom - top.top, 4 + 2 * 20);
+    EXPECT_EQ(sub.bottom - sub.top, 4 + 5 * 20) << "all five items of the submenu show";
+    EXPECT_GE(sub.right - sub.left, 20 + TextWidth(longest) + 16) << "its widest item shows whole";
+}
