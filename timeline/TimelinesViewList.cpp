@@ -15,6 +15,7 @@
 #include "model/ProjectBackups.h"
 #include "model/RecordFiles.h"
 #include "model/RecordText.h"
+#include "model/TimelineFileCheck.h"
 #include "res/CommandIds.h"
 #include "res/TimelineFilesIds.h"
 #include "timeline/TimelineDialog.h"
@@ -200,7 +201,7 @@ void CTimelinesView::OnOpenTimeline()
         } else {
             named = MakeFreeTimelinePath(base, &kept);
         }
-        if (timeline->ReadFile(path.c_str()) != 0) {
+        if (ReadWholeTimelineFile(path.c_str(), timeline) != 0) {
             delete timeline;
             ShowFailure(this, IDS_TIMELINE_FILE_UNREADABLE, path);
         } else if (named < 0) {
@@ -238,7 +239,7 @@ void CTimelinesView::OnDuplicateTimeline()
         if (!FileExists(chosen.c_str()))
             continue;
         auto* timeline = new CTimeline;
-        if (timeline->ReadFile(chosen.c_str()) != 0) {
+        if (ReadWholeTimelineFile(chosen.c_str(), timeline) != 0) {
             delete timeline;
             ShowFailure(this, IDS_TIMELINE_FILE_UNREADABLE, chosen);
             continue;
@@ -429,7 +430,7 @@ void CTimelinesView::OnImportTimelineFile()
     if (!chosen || !FileExists(path.c_str()))
         return;
     CTimeline read;
-    if (read.ReadFile(path.c_str()) != 0) {
+    if (ReadWholeTimelineFile(path.c_str(), &read) != 0) {
         ShowFailure(this, IDS_TIMELINE_FILE_UNREADABLE, path);
         return;
     }
