@@ -60,6 +60,18 @@ private:
     int32_t m_Drive = 0;
 };
 
+// The open and save dialogs of the list commands start in the timeline
+// folder with the pattern in their name field.
+void PrepareFileDialog(CFileDialog& dialog, char (&name)[kDialogNameBuffer], const char* pattern,
+                       const std::string& folder, const std::string& title)
+{
+    SetRecordText(name, sizeof name, pattern);
+    dialog.m_ofn.lpstrFile = name;
+    dialog.m_ofn.nMaxFile = sizeof name;
+    dialog.m_ofn.lpstrInitialDir = folder.c_str();
+    dialog.m_ofn.lpstrTitle = title.c_str();
+}
+
 void StopKernel()
 {
     if (g_pPlayKernel)
@@ -174,11 +186,8 @@ void CTimelinesView::OnOpenTimeline()
     const std::string folder = TimelineFolder();
     const std::string title = Text(IDS_OPEN_TIMELINE_FILE);
     CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, nullptr, this);
-    char name[kDialogNameBuffer] = "*.Qdt";
-    dialog.m_ofn.lpstrFile = name;
-    dialog.m_ofn.nMaxFile = sizeof name;
-    dialog.m_ofn.lpstrInitialDir = folder.c_str();
-    dialog.m_ofn.lpstrTitle = title.c_str();
+    char name[kDialogNameBuffer];
+    PrepareFileDialog(dialog, name, "*.Qdt", folder, title);
     if (dialog.DoModal() != IDOK) {
         EndWaitCursor();
         return;
@@ -355,11 +364,8 @@ void CTimelinesView::OnExportTimelineFile()
     const std::string title = Text(IDS_EXPORT_MULTICAM_TIMELINE);
     const std::string filter = title + "|*.Qdml||";
     CFileDialog dialog(FALSE, "Qdml", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter.c_str(), this);
-    char name[kDialogNameBuffer] = "*.Qdml";
-    dialog.m_ofn.lpstrFile = name;
-    dialog.m_ofn.nMaxFile = sizeof name;
-    dialog.m_ofn.lpstrInitialDir = folder.c_str();
-    dialog.m_ofn.lpstrTitle = title.c_str();
+    char name[kDialogNameBuffer];
+    PrepareFileDialog(dialog, name, "*.Qdml", folder, title);
     if (dialog.DoModal() != IDOK)
         return;
     std::string path = (const char*)dialog.GetPathName();
@@ -419,11 +425,8 @@ void CTimelinesView::OnImportTimelineFile()
     const std::string title = Text(IDS_IMPORT_MULTICAM_TIMELINE);
     const std::string filter = title + "|*.Qdml||";
     CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter.c_str(), this);
-    char name[kDialogNameBuffer] = "*.Qdml";
-    dialog.m_ofn.lpstrFile = name;
-    dialog.m_ofn.nMaxFile = sizeof name;
-    dialog.m_ofn.lpstrInitialDir = folder.c_str();
-    dialog.m_ofn.lpstrTitle = title.c_str();
+    char name[kDialogNameBuffer];
+    PrepareFileDialog(dialog, name, "*.Qdml", folder, title);
     const bool chosen = dialog.DoModal() == IDOK;
     EndWaitCursor();
     const std::string path = chosen ? (const char*)dialog.GetPathName() : "";
