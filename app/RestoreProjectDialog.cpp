@@ -4,6 +4,7 @@
 #include "model/FileUtils.h"
 #include "model/ProjectBackups.h"
 #include "model/ProjectHeader.h"
+#include "model/SaveJournal.h"
 #include "res/TimelineFilesIds.h"
 
 #include <strings.h>
@@ -103,6 +104,14 @@ int RestoreProjectBackup(const char* projectPath, const char* backupPath)
     // The backup's content is kept aside first, so that moving the
     // generations on loses nothing.
     if (CopyFileChunked(restoring, backupPath) != 0 || !FileExists(restoring)) {
+        DeleteFileA(restoring);
+        return -1;
+    }
+    // The save journal describes the files of the present save: read against
+    // the restored project file it would take the restore for an interrupted
+    // save and put the present files back.
+    const std::string journal = CSaveJournal::PathFor(projectPath);
+    if (FileExists(journal.c_str()) && !DeleteFileA(journal.c_str())) {
         DeleteFileA(restoring);
         return -1;
     }

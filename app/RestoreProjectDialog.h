@@ -22,7 +22,9 @@ protected:
 
 // Puts a backup of the project file in its place, the present content
 // moving into the backups in turn: restoring ".Bk1" swaps the two, any
-// other backup moves ".Bk1" to ".Bk2" and the present file to ".Bk1".
+// other backup moves ".Bk1" to ".Bk2" and the present file to ".Bk1". The
+// save journal of the present save goes, so the next load takes the
+// restored file as it is.
 // Nothing is changed when the backup does not read as a project file (-2);
 // when a step fails (-1) the project file keeps its content and the chosen
 // backup its name. 0 when done.

@@ -161,8 +161,8 @@ TEST(RestoreProject, TheProgramOpensAgainFromTheChosenBackup)
         const std::string name = "Extra" + std::to_string(extra);
         SetRecordText(timeline->name, sizeof timeline->name, name.c_str());
         project.AddTimeline(timeline);
-        ASSERT_EQ(project.SaveProject(HostToStoredPath(file).c_str(), 0), 0);
         ASSERT_EQ(project.SaveAllTimelines(nullptr), 0);
+        ASSERT_EQ(project.SaveProject(HostToStoredPath(file).c_str(), 0), 0);
     }
     ProgramSession session(file);
     ASSERT_TRUE(session.started);
@@ -170,16 +170,19 @@ TEST(RestoreProject, TheProgramOpensAgainFromTheChosenBackup)
     UiTestHooks::AnswerDialogWhen(IDD_PROJECT_RESTORE, [&](CDialog& d, int* result) {
         auto& chooser = static_cast<ProjectRestoreDialog&>(d);
         for (HTREEITEM item = chooser.m_Tree.GetRootItem(); item; item = chooser.m_Tree.GetNextSiblingItem(item))
-            if (std::string((const char*)chooser.m_Tree.GetItemText(item)).ends_with(".Bk2"))
+            if (std::string((const char*)chooser.m_Tree.GetItemText(item)).ends_with(".Bk1"))
                 chooser.m_Tree.SelectItem(item);
         d.SendMessage(WM_COMMAND, IDOK);
         *result = d.ModalResult();
         return true;
     });
-    UiTestHooks::AnswerMessageBox("Restore the project from Show.Bk2?", IDOK);
+    UiTestHooks::AnswerMessageBox("Restore the project from Show.Bk1?", IDOK);
     session.Frame()->SendMessage(WM_COMMAND, ID_RESTORE_PROJECT_BACKUP);
     session.ui.Pump();
-    EXPECT_EQ(g_pProject->m_Timelines.GetCount(), 1) << "opened again from the older save";
+    EXPECT_EQ(g_pProject->m_Timelines.GetCount(), 2) << "opened again from the save before";
+    // Nothing of the present save is put back over the restored project.
+    for (const auto& box : UiTestHooks::MessageBoxesShown())
+        EXPECT_NE(box.caption, "Project recovered") << box.text;
     CProject previous;
     ASSERT_EQ(previous.LoadProject((fs::path(file).replace_extension(".Bk1")).string().c_str(), 1), 0);
     EXPECT_EQ(previous.m_Timelines.GetCount(), 3) << "the present file is kept as a backup";
