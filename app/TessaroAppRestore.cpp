@@ -1,11 +1,13 @@
 // Restoring the project from one of its backups.
 
+#include "app/ChildFrames.h"
 #include "app/RestoreProjectDialog.h"
 #include "app/TessaroApp.h"
 #include "kernel/AppPlayKernel.h"
 #include "model/FileUtils.h"
 #include "model/Project.h"
 #include "res/TimelineFilesIds.h"
+#include "timeline/TimelinesView.h"
 
 #include <string>
 
@@ -38,7 +40,13 @@ int CTessaroApp::RestoreProjectFromBackup(const char* projectPath)
         AfxMessageBox(text, MB_OK | MB_ICONSTOP);
         return -1;
     }
-    return OpenProject(projectPath, OpenWay::RecentFile);
+    if (OpenProject(projectPath, OpenWay::RecentFile) != 0)
+        return -1;
+    // The timeline window stays from the project before: its tabs are made again.
+    if (g_pTimelineFrame)
+        if (CTimelinesView* tabs = g_pTimelineFrame->GetTimelinesView())
+            tabs->OnUpdate(nullptr, 0, nullptr);
+    return 0;
 }
 
 void CTessaroApp::OnRestoreProjectBackup()

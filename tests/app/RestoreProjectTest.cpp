@@ -1,6 +1,7 @@
 // The backup chooser and its tree, the backup put in the project file's
 // place, and the program opened again from it.
 
+#include "app/ChildFrames.h"
 #include "app/RestoreProjectDialog.h"
 #include "model/Project.h"
 #include "model/RecordText.h"
@@ -9,6 +10,7 @@
 #include "res/Resources.h"
 #include "res/TimelineFilesIds.h"
 #include "tests/app/AppTestSupport.h"
+#include "timeline/TimelinesView.h"
 
 #include <gtest/gtest.h>
 
@@ -180,6 +182,8 @@ TEST(RestoreProject, TheProgramOpensAgainFromTheChosenBackup)
     session.Frame()->SendMessage(WM_COMMAND, ID_RESTORE_PROJECT_BACKUP);
     session.ui.Pump();
     EXPECT_EQ(g_pProject->m_Timelines.GetCount(), 2) << "opened again from the save before";
+    ASSERT_NE(g_pTimelineFrame, nullptr);
+    EXPECT_EQ(g_pTimelineFrame->GetTimelinesView()->GetTabs().GetItemCount(), 2) << "the tabs follow";
     // Nothing of the present save is put back over the restored project.
     for (const auto& box : UiTestHooks::MessageBoxesShown())
         EXPECT_NE(box.caption, "Project recovered") << box.text;
