@@ -123,19 +123,20 @@ int MakeFreeTimelinePath(const std::string& name, std::string* path)
     return changed;
 }
 
+// Packed ids are copied out, never bound to a reference.
 void CollectIds(const CTimeline& timeline, std::unordered_set<int64_t>* ids)
 {
-    ids->insert(timeline.id);
+    ids->insert(int64_t{timeline.id});
     CLightLockHolder tracks(timeline.m_Tracks.m_OuterLock);
     for (int32_t t = 0; t < timeline.m_Tracks.GetCount(); ++t) {
         const CTrack* track = timeline.m_Tracks.GetAt(t);
         if (!track)
             continue;
-        ids->insert(track->id);
+        ids->insert(int64_t{track->id});
         CLightLockHolder clips(track->m_Components.m_OuterLock);
         for (int32_t c = 0; c < track->m_Components.GetCount(); ++c)
             if (const CComponent* clip = track->m_Components.GetAt(c))
-                ids->insert(clip->id);
+                ids->insert(int64_t{clip->id});
     }
 }
 

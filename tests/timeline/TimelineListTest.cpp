@@ -62,9 +62,9 @@ std::set<int64_t> Ids(const CTimeline& timeline)
 {
     std::set<int64_t> ids{timeline.id};
     for (int32_t t = 0; const CTrack* track = timeline.m_Tracks.GetAt(t); ++t) {
-        ids.insert(track->id);
+        ids.insert(int64_t{track->id});
         for (int32_t c = 0; const CComponent* clip = track->m_Components.GetAt(c); ++c)
-            ids.insert(clip->id);
+            ids.insert(int64_t{clip->id});
     }
     return ids;
 }
@@ -245,7 +245,7 @@ TEST(TimelineList, TabsMoveUnderTheListAndTheNewOrderIsSaved)
         Command(tabs, c.command);
         EXPECT_EQ(Names(), c.order) << "command " << c.command;
         EXPECT_EQ(tabs->GetSelectedTab(), c.selected) << "command " << c.command;
-        EXPECT_EQ(g_pPlayKernel->timelineId.load(), g_pProject->m_Timelines.GetAt(c.selected)->id);
+        EXPECT_EQ(g_pPlayKernel->timelineId.load(), int64_t{g_pProject->m_Timelines.GetAt(c.selected)->id});
         const bool moved = c.command != ID_TAB_MOVE_LEFT && !(c.command == ID_TAB_MOVE_RIGHT && c.selected == 2);
         EXPECT_EQ(g_pProject->m_Modified > modified, moved) << "command " << c.command;
     }
@@ -307,7 +307,7 @@ TEST(TimelineList, ExportWritesTheFirstTimelineAndAsksBeforeReplacing)
     ASSERT_TRUE(fs::exists(file)) << "the extension is given";
     CTimeline written;
     ASSERT_EQ(written.ReadFile(HostToStoredPath(file.string()).c_str()), 0);
-    EXPECT_EQ(written.id, g_pProject->m_Timelines.GetAt(0)->id) << "the first timeline, whatever tab is shown";
+    EXPECT_EQ(int64_t{written.id}, int64_t{g_pProject->m_Timelines.GetAt(0)->id}) << "the first timeline, whatever tab is shown";
     EXPECT_EQ(std::string(RECORD_TEXT(written.name)), HostToStoredPath(file.string()));
 
     // Over an existing file: No keeps it, Yes replaces it.
@@ -353,7 +353,7 @@ TEST(TimelineList, ImportReplacesTheFirstTimelineOnlyAfterAGoodReadAndCanBeUndon
     AnswerFileDialog(good);
     Command(tabs, ID_TIMELINE_IMPORT);
     const TimelineCopy imported = ProjectTimeline(0);
-    EXPECT_EQ(imported.id, main.id);
+    EXPECT_EQ(int64_t{imported.id}, int64_t{main.id});
     EXPECT_STREQ(imported.name, "Main");
     EXPECT_STREQ(imported.description, "Concert");
     ASSERT_EQ(imported.m_Tracks.GetCount(), 1);
