@@ -321,6 +321,12 @@ TEST(TimelineList, ExportWritesTheFirstTimelineAndAsksBeforeReplacing)
     Command(tabs, ID_TIMELINE_EXPORT);
     EXPECT_EQ(written.ReadFile(HostToStoredPath(file.string()).c_str()), 0);
 
+    // Another extension gets ".Qdml" after it.
+    AnswerFileDialog(HostToStoredPath((out / "cut.txt").string()));
+    Command(tabs, ID_TIMELINE_EXPORT);
+    EXPECT_TRUE(fs::exists(out / "cut.txt.Qdml"));
+    EXPECT_FALSE(fs::exists(out / "cut.txt"));
+
     // A folder that is not there is a failed write, reported, with no success text.
     AnswerFileDialog(HostToStoredPath((out / "gone" / "cut.Qdml").string()));
     g_StatusBar.SetPaneText(1, "");
