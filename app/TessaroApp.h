@@ -70,6 +70,14 @@ public:
     void OnSaveAndExit();
     void OnAppExit();
 
+    // The backup chooser for a project file (TessaroAppRestore.cpp): the
+    // backup picked, after a question, takes the project file's place and
+    // the project is opened again from it. 0 when restored and opened, 1
+    // when the user cancelled, -1 after telling the user why not.
+    int RestoreProjectFromBackup(const char* projectPath);
+    void OnRestoreProjectBackup();
+    void OnUpdateRestoreProjectBackup(CCmdUI* ui);
+
     // The commands no window of the route took (TessaroAppCommands.cpp).
     void OnAppAbout();
     void OnCloseProject();

@@ -9,6 +9,7 @@
 #include "app/TessaroApp.h"
 #include "kernel/AppPlayKernel.h"
 #include "res/resource.h"
+#include "res/TimelineFilesIds.h"
 #include "timeline/EditState.h"
 
 #include <algorithm>
@@ -44,6 +45,13 @@ BEGIN_MESSAGE_MAP(CTessaroApp, CWinApp)
     ON_COMMAND(ID_TIMELINE_EXPORT, OnExportTimeline)
     ON_COMMAND_RANGE(ID_TIMELINE_IMPORT, ID_TIMELINE_IMPORT, OnTimelineCommand)
     ON_COMMAND_RANGE(ID_TIMELINE_FILE_OPEN, ID_TIMELINE_FILE_OPEN, OnTimelineCommand)
+    // The timeline list commands of the Timeline menu.
+    ON_COMMAND_RANGE(ID_TIMELINE_FILE_CLOSE, ID_TIMELINE_FILE_CLOSE, OnTimelineCommand)
+    ON_COMMAND_RANGE(ID_TIMELINE_FILE_DELETE, ID_TIMELINE_DUPLICATE, OnTimelineCommand)
+    ON_COMMAND_RANGE(ID_TAB_FIRST_POSITION, ID_TAB_FIRST_POSITION, OnTimelineCommand)
+    ON_COMMAND_RANGE(ID_TAB_MOVE_LEFT, ID_TAB_MOVE_LEFT, OnTimelineCommand)
+    ON_COMMAND_RANGE(ID_TAB_MOVE_RIGHT, ID_TAB_MOVE_RIGHT, OnTimelineCommand)
+    ON_COMMAND_RANGE(ID_TAB_LAST_POSITION, ID_TAB_LAST_POSITION, OnTimelineCommand)
     ON_COMMAND_RANGE(ID_TIMELINE_INFO, ID_TIMELINE_INFO, OnTimelineCommand)
     // Movie output and the export formats.
     ON_COMMAND_RANGE(ID_MOVIE_OUTPUT, ID_MOVIE_OUTPUT, OnTimelineCommand)
@@ -61,6 +69,8 @@ BEGIN_MESSAGE_MAP(CTessaroApp, CWinApp)
     ON_COMMAND_RANGE(ID_EDIT_UNDO, ID_EDIT_REDO, OnTimelineCommand)
     ON_UPDATE_COMMAND_UI_RANGE(ID_EDIT_UNDO, ID_EDIT_REDO, OnUpdateTimelineCommand)
     ON_COMMAND(ID_SAVE_AND_EXIT, OnSaveAndExit)
+    ON_COMMAND(ID_RESTORE_PROJECT_BACKUP, OnRestoreProjectBackup)
+    ON_UPDATE_COMMAND_UI(ID_RESTORE_PROJECT_BACKUP, OnUpdateRestoreProjectBackup)
     // Window presets, the settings dialog and the device dialogs are not in
     // this program yet: their commands are shown disabled.
     ON_COMMAND_RANGE(ID_WINDOW_PRESETS, ID_WINDOW_PRESETS, OnUnavailableCommand)

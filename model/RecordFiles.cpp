@@ -81,14 +81,7 @@ template <class List>
 std::string SafeNameFor(const std::string& stored, const std::string& fileName, const List* list,
                         const char* folder, const char* ext, const char* defaultExt, const char* loadedPath)
 {
-    std::string base = stored;
-    for (char& c : base)
-        if (c == '\\' || c == '/' || c == ':' || static_cast<unsigned char>(c) < 0x20)
-            c = '_';
-    if (base.size() > 200)
-        base.resize(200);
-    if (!IsSafeFileBaseName(base.c_str()))
-        base = fileName;
+    const std::string base = MakeSafeRecordName(stored, fileName);
     for (int number = 0; number < 1000; ++number) {
         const std::string name = number == 0 ? base : base + "_" + std::to_string(number);
         bool taken = false;
@@ -144,6 +137,17 @@ int LoadAll(List* list, const std::vector<std::string>& names, const char* folde
 }
 
 } // namespace
+
+std::string MakeSafeRecordName(const std::string& name, const std::string& fallback)
+{
+    std::string base = name;
+    for (char& c : base)
+        if (c == '\\' || c == '/' || c == ':' || static_cast<unsigned char>(c) < 0x20)
+            c = '_';
+    if (base.size() > 200)
+        base.resize(200);
+    return IsSafeFileBaseName(base.c_str()) ? base : fallback;
+}
 
 int BuildRecordFilePath(const char* folder, const char* name, const char* ext, const char* defaultExt, char* out)
 {

@@ -14,6 +14,11 @@
 int BuildRecordFilePath(const char* folder, const char* name, const char* ext,
                         const char* defaultExt, char* out);
 
+// The name with every character that could lead a path out of its folder
+// replaced by "_" and cut to 200 characters; fallback when nothing usable
+// is left ("", ".", "..").
+std::string MakeSafeRecordName(const std::string& name, const std::string& fallback);
+
 // Saves every timeline (repository) as its own file with the backup rotation;
 // -1 when any one could not be saved (the others are still saved, and each
 // failed file keeps its previous content).

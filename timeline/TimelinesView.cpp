@@ -4,6 +4,7 @@
 #include "model/Project.h"
 #include "model/RecordText.h"
 #include "res/CommandIds.h"
+#include "res/TimelineFilesIds.h"
 #include "res/TimelineResource.h"
 #include "timeline/EditState.h"
 #include "timeline/TimelineDialog.h"
@@ -69,6 +70,16 @@ BEGIN_MESSAGE_MAP(CTimelinesView, CCustomFormView)
     ON_WM_RBUTTONUP()
     ON_NOTIFY(TCN_SELCHANGE, IDC_TIMELINE_TABS, OnTabSelChange)
     ON_COMMAND(ID_TIMELINE_UPDATE_TIMELINE_LIST, OnUpdateTimelineList)
+    ON_COMMAND(ID_TIMELINE_FILE_OPEN, OnOpenTimeline)
+    ON_COMMAND(ID_TIMELINE_DUPLICATE, OnDuplicateTimeline)
+    ON_COMMAND(ID_TIMELINE_FILE_CLOSE, OnCloseTimeline)
+    ON_COMMAND(ID_TIMELINE_FILE_DELETE, OnDeleteTimeline)
+    ON_COMMAND_RANGE(ID_TAB_FIRST_POSITION, ID_TAB_FIRST_POSITION, OnTabOrder)
+    ON_COMMAND_RANGE(ID_TAB_MOVE_LEFT, ID_TAB_MOVE_LEFT, OnTabOrder)
+    ON_COMMAND_RANGE(ID_TAB_MOVE_RIGHT, ID_TAB_MOVE_RIGHT, OnTabOrder)
+    ON_COMMAND_RANGE(ID_TAB_LAST_POSITION, ID_TAB_LAST_POSITION, OnTabOrder)
+    ON_COMMAND(ID_TIMELINE_EXPORT, OnExportTimelineFile)
+    ON_COMMAND(ID_TIMELINE_IMPORT, OnImportTimelineFile)
     ON_COMMAND(ID_EDIT_UNDO, OnUndo)
     ON_COMMAND(ID_EDIT_REDO, OnRedo)
     ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO, OnUpdateUndo)

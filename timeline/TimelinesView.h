@@ -59,6 +59,19 @@ protected:
     afx_msg void OnUpdateTimelineList();
     afx_msg void OnRButtonUp(UINT flags, CPoint point) {}
 
+    // The timeline list commands (TimelinesViewList.cpp).
+    afx_msg void OnOpenTimeline();
+    afx_msg void OnDuplicateTimeline();
+    afx_msg void OnCloseTimeline();
+    afx_msg void OnDeleteTimeline();
+    afx_msg void OnTabOrder(UINT id);
+    afx_msg void OnExportTimelineFile();
+    afx_msg void OnImportTimelineFile();
+    // Close (deleteFiles 0) or Delete (1) of the active tab's timeline.
+    void RemoveActiveTimeline(int8_t deleteFiles);
+    // Adds a timeline read from a file to the project and shows it.
+    void AddReadTimeline(CTimeline* timeline);
+
     // Undo and redo of whole timelines (TimelinesViewUndo.cpp).
     afx_msg void OnUndo();
     afx_msg void OnRedo();

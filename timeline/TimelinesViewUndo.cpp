@@ -94,15 +94,15 @@ bool CTimelinesView::ApplyUndoEntry(bool redo)
         if (!dialog)
             continue;
         const std::string label = entry.GetLabel();
+        // The project holds the state that is replaced; the dialog's copy
+        // may not have been refreshed since the last edit.
         CTimeline current;
-        if (redo) {
-            dialog->GetTimeline(&current);
+        current.id = id;
+        g_pProject->GetTimeline(&current);
+        if (redo)
             g_pProject->PushUndo(&current, label.c_str(), 0);
-        } else {
-            current.id = id;
-            g_pProject->GetTimeline(&current);
+        else
             g_pProject->PushRedo(&current, label.c_str());
-        }
         KeepZoom(&entry.m_Timeline, id);
         g_pProject->SetTimeline(&entry.m_Timeline);
         dialog->SetTimeline(&entry.m_Timeline);

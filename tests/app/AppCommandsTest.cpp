@@ -16,6 +16,8 @@
 #include "tests/app/AppTestSupport.h"
 #include "timeline/EditState.h"
 
+#include "platform/ui/CommonDialogTemplates.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -81,6 +83,9 @@ TEST(AppCommands, TimelineCommandsReachTheTimelineFrameOnce)
         {ID_MULTICAM_SEL_CAM1, ID_MULTICAM_SEL_CAM1}, {ID_MULTICAM_SEL_CAM9, ID_MULTICAM_SEL_CAM9},
     };
     for (const Case& c : cases) {
+        // The timeline's file commands start with their file dialog.
+        if (c.sent == ID_TIMELINE_IMPORT || c.sent == ID_TIMELINE_EXPORT || c.sent == ID_TIMELINE_FILE_OPEN)
+            UiTestHooks::AnswerDialog(UI_IDD_FILEDIALOG, IDCANCEL);
         CommandSpy spy(*g_pTimelineFrame);
         p.Frame().SendMessage(WM_COMMAND, c.command);
         p.session->ui.Pump();

@@ -58,7 +58,7 @@ TEST(MainFrame, MenuToolbarAndStatusBarComeFromTheResources)
     CMainFrame& frame = p.Frame();
     CMenu* menu = frame.GetMenu();
     ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->GetMenuItemCount(), 4);
+    ASSERT_EQ(menu->GetMenuItemCount(), 5);
     CString text;
     menu->GetMenuString(0, text, MF_BYPOSITION);
     EXPECT_STREQ(text, "&File");
