@@ -21,6 +21,9 @@
 #include "tests/kernel/NumberedSource.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -296,6 +299,132 @@ TEST_F(PrintToTape, WithoutAProjectThereIsNoTapeControl)
     Run([&](PrintToTapeDialog&) {});
     ASSERT_FALSE(UiTestHooks::MessageBoxesShown().empty());
     EXPECT_NE(UiTestHooks::MessageBoxesShown().front().text.find("No Tape Control"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+struct TapeSettings : ::testing::Test {
+    UiTestApp ui;
+    std::vector<int> masters;
+    void SetUp() override
+    {
+        RegisterProgramResources();
+        UiSetResourceLanguage(UiLanguage_English);
+        std::string list;
+        for (int i = 0; i < 3; ++i) {
+            const int master = posix_openpt(O_RDWR | O_NOCTTY);
+            grantpt(master);
+            unlockpt(master);
+            masters.push_back(master);
+            list += (list.empty() ? "" : ":") + std::string(ptsname(master));
+        }
+        setenv("TESSARO_SERIAL_PORTS", list.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        unsetenv("TESSARO_SERIAL_PORTS");
+        for (int m : masters)
+            close(m);
+    }
+    // Runs the dialog; act gives the input, then "Ok" is pressed. Answers
+    // whether it closed, with the boxes shown.
+    bool Run(DevConfTapeDialog& dialog, const std::function<void(CDialog&)>& act)
+    {
+        UiTestHooks::Reset();
+        UiTestHooks::SetUnattended(true);
+        bool closed = false;
+        UiTestHooks::AnswerDialogWhen(IDD_DEV_CONF_TAPE, [&](CDialog& d, int* result) {
+            act(d);
+            ui.Click(d, IDOK);
+            closed = !d.IsWindowVisible();
+            *result = closed ? d.ModalResult() : IDCANCEL;
+            return true;
+        });
+        dialog.DoModal();
+        return closed;
+    }
+    static std::string Text(CDialog& d, int id)
+    {
+        CString text;
+        d.GetDlgItemText(id, text);
+        return text.GetString();
+    }
+};
+
+void FullDeck(DevConfTapeDialog& dialog)
+{
+    dialog.m_HasComPort = dialog.m_HasBaudRate = dialog.m_HasVideoDelay = 1;
+    dialog.m_HasCommandDelay = dialog.m_HasPreroll = dialog.m_HasInsert = 1;
+    dialog.m_ComPort = 2;
+    dialog.m_EditMode = 1;
+}
+
+TEST_F(TapeSettings, ABusyConfiguredPortStaysListedAndOkKeepsIt)
+{
+    HANDLE held = CreateFileA("COM2", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    DevConfTapeDialog dialog;
+        FullDeck(dialog);
+    std::vector<std::string> listed;
+    ASSERT_TRUE(Run(dialog, [&](CDialog& d) {
+        auto* list = static_cast<CComboBox*>(d.GetDlgItem(IDC_TAPE_COM_PORT));
+        for (int i = 0; i < list->GetCount(); ++i) {
+            CString text;
+            list->GetLBText(i, text);
+            listed.push_back(text.GetString());
+        }
+    }));
+    CloseHandle(held);
+    EXPECT_EQ(listed, (std::vector<std::string>{"COM1", "COM2", "COM3"}));
+    EXPECT_EQ(dialog.m_ComPort, 2) << "OK writes the port shown";
+}
+
+TEST_F(TapeSettings, TextThatIsNoNumberIsRefusedAndNothingChanges)
+{
+    const int fields[] = {IDC_TAPE_VIDEO_DELAY, IDC_TAPE_COMMAND_DELAY, IDC_TAPE_PREROLL};
+    for (int field : fields) {
+        DevConfTapeDialog dialog;
+        FullDeck(dialog);
+        const bool closed = Run(dialog, [&](CDialog& d) { d.SetDlgItemText(field, "abc"); });
+        EXPECT_FALSE(closed) << field;
+        EXPECT_FALSE(UiTestHooks::MessageBoxesShown().empty()) << field;
+        EXPECT_EQ(dialog.m_VideoDelay, 8);
+        EXPECT_EQ(dialog.m_CommandDelay, 5);
+        EXPECT_EQ(dialog.m_Preroll, 100);
+    }
+    DevConfTapeDialog dialog;
+        FullDeck(dialog);
+    EXPECT_FALSE(Run(dialog, [&](CDialog& d) { d.SetDlgItemText(IDC_TAPE_VIDEO_DELAY, "1000"); })) << "out of range";
+}
+
+TEST_F(TapeSettings, EscapeLoadsTheDefaultsAndADeckWithoutInsertShowsOnlyTheVideoDelay)
+{
+    DevConfTapeDialog full;
+    FullDeck(full);
+    std::string delay, preroll;
+    ASSERT_TRUE(Run(full, [&](CDialog& d) {
+        d.SendMessage(WM_COMMAND, IDCANCEL, 0);
+        EXPECT_TRUE(d.IsWindowVisible()) << "Esc does not close";
+        delay = Text(d, IDC_TAPE_VIDEO_DELAY);
+        preroll = Text(d, IDC_TAPE_PREROLL);
+    }));
+    EXPECT_EQ(delay, "17");
+    EXPECT_EQ(preroll, "250");
+    EXPECT_EQ(full.m_EditMode, 0) << "the defaults assemble";
+    EXPECT_EQ(full.m_VideoDelay, 17);
+
+    DevConfTapeDialog plain;
+    FullDeck(plain);
+    plain.m_HasInsert = 0;
+    std::vector<bool> shown;
+    ASSERT_TRUE(Run(plain, [&](CDialog& d) {
+        for (int id : {IDC_TAPE_VIDEO_DELAY, IDC_TAPE_PREROLL, IDC_TAPE_COMMAND_DELAY, IDC_TAPE_COM_PORT, IDC_TAPE_INSERT})
+            shown.push_back(d.GetDlgItem(id)->IsWindowVisible());
+        ui.SavePng(d, "tape-settings-without-insert.png");
+    }));
+    EXPECT_EQ(shown, (std::vector<bool>{true, false, false, false, false}));
 }
 
 }  // namespace
