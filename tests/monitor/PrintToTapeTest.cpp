@@ -258,9 +258,10 @@ TEST_F(PrintToTape, HangingCallIsGivenUpAndTheNextCommandGetsItsOwnAnswer)
 TEST_F(PrintToTape, DeckThatFailsToOpenIsReportedAndTheWindowCloses)
 {
     Deck(3, NULL_DECK_FAULT_OPEN, 1);
-    bool closed = false;
-    Run([&](PrintToTapeDialog& d) { closed = ui.PumpUntil([&] { return !d.IsWindowVisible(); }, 3000); });
-    EXPECT_TRUE(closed);
+    // The window may close itself before the test's hand reaches it.
+    bool stayedOpen = false;
+    Run([&](PrintToTapeDialog& d) { stayedOpen = !ui.PumpUntil([&] { return !d.IsWindowVisible(); }, 3000); });
+    EXPECT_FALSE(stayedOpen);
     ASSERT_FALSE(UiTestHooks::MessageBoxesShown().empty());
     EXPECT_EQ(UiTestHooks::MessageBoxesShown().back().text, "Tape Device ERROR!");
 }

@@ -93,5 +93,6 @@ TEST(BatchRecapture, MenuCommandAddsTheRecaptureTimelineAndWritesItsList)
     const CComponent* clip = recaptured->m_Tracks.GetAt(0)->m_Components.GetAt(0);
     EXPECT_NE(std::string(clip->mediaPath).find("Cam1_0001.dps"), std::string::npos);
     EXPECT_TRUE(clip->offline);
-    EXPECT_NE(recaptured->id, g_pProject->m_Timelines.GetAt(0)->id) << "new ids";
+    const int64_t newId = recaptured->id, oldId = g_pProject->m_Timelines.GetAt(0)->id;
+    EXPECT_NE(newId, oldId) << "new ids";
 }
