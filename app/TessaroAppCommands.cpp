@@ -55,6 +55,9 @@ BEGIN_MESSAGE_MAP(CTessaroApp, CWinApp)
     ON_COMMAND_RANGE(ID_TIMELINE_INFO, ID_TIMELINE_INFO, OnTimelineCommand)
     // Movie output and the export formats.
     ON_COMMAND_RANGE(ID_MOVIE_OUTPUT, ID_MOVIE_OUTPUT, OnTimelineCommand)
+    // Print to tape and batch recapture act on the active timeline.
+    ON_COMMAND_RANGE(ID_PRINT_TO_TAPE, ID_PRINT_TO_TAPE, OnTimelineCommand)
+    ON_COMMAND_RANGE(ID_BATCH_RECAPTURE, ID_BATCH_RECAPTURE, OnTimelineCommand)
     ON_COMMAND_RANGE(33171, 33173, OnTimelineCommand)
     ON_COMMAND_RANGE(33175, 33175, OnTimelineCommand)
     ON_COMMAND_RANGE(33339, 33339, OnTimelineCommand)

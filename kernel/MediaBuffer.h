@@ -67,7 +67,7 @@ struct MediaBuffer {
     int64_t  stopTime;
     int32_t  audioCapacity;
     int32_t  audioFill;
-    int64_t  requestStart;
+    int64_t  requestStart;   // sources: the span asked for; output samples: the timeline span shown
     int64_t  requestStop;
     CLightLock lock;         // guards the contents while a consumer reads them
     uint8_t  reservedTail[MEDIA_BUFFER_SIZE - MEDIA_BUFFER_LOCK_OFFSET - sizeof(CLightLock)];

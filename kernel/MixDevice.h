@@ -14,6 +14,7 @@
 #include "platform/win32/Win32.h"
 
 class CAppConfig;
+class DeckControl;
 class CTraceLog;
 class DeviceManager;
 class LiveCallbackParams;
@@ -69,6 +70,8 @@ public:
     int32_t media = 0;                 // MixDeviceMedia
     int32_t role = MIXDEV_ROLE_MAIN;
     int32_t movieOutput = 0;
+    int32_t deckCount = 0;             // tape decks behind the output
+    DeckControl** deckControls = nullptr;
     CDeviceModeList modeLists[2];      // the modes the device offers
 
     // Operations of the program on the fields above (not for plug-ins to override).

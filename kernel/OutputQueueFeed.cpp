@@ -293,6 +293,11 @@ void OutputQueue::OnVideo(MediaBuffer* sample)
         mixer->FeedPreviewOutputs(&slot->media, 0, 0);
         // The frame just handed over is the one presented.
         kernel->SetPresentedTime(0, uint64_t(std::max<int64_t>(0, slot->time1)));
+        // The device learns which timeline span it shows (a tape deck logs it).
+        if (sample) {
+            sample->requestStart = std::max<int64_t>(0, slot->time1);
+            sample->requestStop = sample->requestStart + std::max<int64_t>(1, sample->frameDuration);
+        }
         video.AdvanceRead();
     } else if (playing) {
         TraceLost("VFrame lost during Play at Time:%s  Cause:Empty Buffer %d---Tot Lost %d---\r\n", kernel, 0,

@@ -475,6 +475,15 @@ int PlayKernel::ArmMarkB(int64_t timeMs)
     return 0;
 }
 
+void PlayKernel::DisarmMarks()
+{
+    CLightLockHolder hold(statusLock);
+    for (int i = 0; i < 2; ++i) {
+        markArmed[i] = 0;
+        ResetEvent(markEvent[i]);
+    }
+}
+
 void PlayKernel::SignalReachedMarks()
 {
     CLightLockHolder hold(statusLock);

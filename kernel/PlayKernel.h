@@ -133,6 +133,8 @@ public:
     int LocatePrevSegment();
     int ArmMarkA(int64_t timeMs);
     int ArmMarkB(int64_t timeMs);
+    // Disarms both marks and resets their events.
+    void DisarmMarks();
     int SetShuttleStep(int step);
     HANDLE GetMarkEvent(int which) const { return markEvent[which & 1]; }
     // Sets the event of every armed mark that the presented time has reached

@@ -52,6 +52,8 @@
 #define ID_GO_TO_START                               33064
 #define ID_OPEN_WITH_EXTERNAL_APP                    33110
 #define ID_TIMELINE_DEVICE_SETTINGS                  33112
+#define ID_BATCH_RECAPTURE                           33469
+#define ID_PRINT_TO_TAPE                             33479
 #define ID_FIND_TARGET                               33274
 #define ID_LEVEL_UP                                  33309
 #define ID_LEVEL_DOWN                                33310

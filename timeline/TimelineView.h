@@ -210,6 +210,7 @@ protected:
     afx_msg void OnUpdateTimeline();
     afx_msg void OnUpdateCursor();
     afx_msg void OnPassToHost(UINT id);
+    afx_msg void OnOpenPrintToTape();
     afx_msg void OnNothing();
     afx_msg void OnSelCam(UINT id);
     afx_msg void OnUnselectSingle();

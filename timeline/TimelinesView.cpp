@@ -357,7 +357,9 @@ BOOL CTimelinesView::HandleCommand(UINT id)
     case 32836:
     case 32791:
     case 33217:
-    case 33469:
+        return TRUE;
+    case ID_BATCH_RECAPTURE:
+        OnBatchRecapture();
         return TRUE;
     case ID_TIMELINE2_MARK_CHANGE:
         if (m_pTool)

@@ -7,6 +7,7 @@
 #include "app/CustomFormView.h"
 #include "app/SkinnedControls.h"
 #include "model/TimelineList.h"
+#include "monitor/Recapture.h"
 
 #include <vector>
 
@@ -28,6 +29,10 @@ public:
     void CreateTransportPanel();
     void DestroyTransportPanel();
     void LayoutPanels(int cx, int cy);
+    // Batch recapture of the active timeline.
+    void OnBatchRecapture();
+    int BuildRecaptureList(CTimeline* timeline, const RecaptureListHeader* header);
+    RecaptureObjList m_RecaptureList;
     void OnInitialUpdate() override;
     void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;

@@ -3,6 +3,7 @@
 #include "platform/win32/FileError.h"
 #include "platform/win32/KernelObject.h"
 #include "platform/win32/Path.h"
+#include "platform/win32/SerialPort.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -28,10 +29,21 @@ std::shared_ptr<FileObject> LookUpFile(HANDLE handle) {
 
 }  // namespace
 
-HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD, HANDLE) {
+HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD,
+                   HANDLE) {
     if (!path || !*path) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
+    }
+    if (const int port = SerialPortNumber(path)) {
+        const int fd = OpenSerialPort(port, shareMode == 0);
+        if (fd < 0) {
+            if (errno == EBUSY) SetLastError(ERROR_ACCESS_DENIED);
+            else FailFromErrno();
+            return INVALID_HANDLE_VALUE;
+        }
+        SetLastError(ERROR_SUCCESS);
+        return win32::AddHandle(std::make_shared<FileObject>(fd));
     }
     int flags = O_CLOEXEC;
     bool read = (access & GENERIC_READ) != 0, write = (access & GENERIC_WRITE) != 0;

@@ -36,6 +36,8 @@ NullDevice::NullDevice()
     media = MIXDEV_MEDIA_BOTH;
     role = MIXDEV_ROLE_MAIN;
     FillDeviceModes(&modeLists[0], "Null Output", 1);
+    deckCount = 1;
+    deckControls = deckList_;
 }
 
 NullDevice::~NullDevice()
@@ -252,6 +254,7 @@ void NullDevice::StreamThread(Stream& stream, bool video)
 
         PrepareSample(stream, video, frameNumber);
         if (callback) callback(&stream.sample, 0, context);
+        if (video) deck_.OnFramePresented(stream.sample.requestStart, stream.sample.requestStop);
 
         if (video && !stepping_) {
             const auto late = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - deadline).count();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "kernel/MixDevice.h"
+#include "plugins/devices/Null/NullDeck.h"
 #include "plugins/devices/OutputStream.h"
 
 class NullDevice : public MixDevice {
@@ -48,6 +49,7 @@ public:
     // Real-time mode: how late each video callback ended past its deadline, µs.
     int TakeLateness(int64_t* out, int max);
     static int TakeLatenessOfFirst(int64_t* out, int max);
+    NullDeck& Deck() { return deck_; }
 
 private:
     struct Stream : OutputStream {
@@ -62,6 +64,8 @@ private:
     // Joins stream threads that have ended or been asked to end; never the calling one.
     bool JoinStreamThreads();
 
+    NullDeck deck_;
+    DeckControl* deckList_[1] = {&deck_};
     Stream video_;
     Stream audio_;
     std::mutex latenessMutex_;

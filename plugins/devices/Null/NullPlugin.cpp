@@ -20,6 +20,7 @@ public:
         return 0;
     }
     NullMulticam& multicam() { return multicam_; }
+    NullDeck& deck() { return device_.Deck(); }
     // Every device is already listed by GetDevices.
     int GetDevicesEx(MixDeviceList* list, int flags) override { return list ? 0 : -1; }
 
@@ -83,4 +84,32 @@ extern "C" __attribute__((visibility("default"))) int NullMulticam_Counts(int64_
 extern "C" __attribute__((visibility("default"))) int NullDevice_TakeLateness(int64_t* out, int max)
 {
     return NullDevice::TakeLatenessOfFirst(out, max);
+}
+
+// The tape deck behind the null output, for tests: capabilities, which
+// properties it supplies, faults (NullDeck.h), the tape position, the input
+// latency in frames, the recording log and the calls it received.
+extern "C" __attribute__((visibility("default"))) int NullDeck_Switch(int what, int id, int64_t value)
+{
+    if (!g_enumerator) return -1;
+    NullDeck& deck = g_enumerator->deck();
+    switch (what) {
+    case 0: deck.Reset(); return 0;
+    case 1: deck.SetCapability(id, int(value)); return 0;
+    case 2: deck.SetPropertySupplied(id, value != 0); return 0;
+    case 3: deck.SetFault(id, int(value)); return 0;
+    case 4: deck.SetTape(value); return 0;
+    case 5: deck.SetLatency(int(value)); return 0;
+    default: return -1;
+    }
+}
+
+extern "C" __attribute__((visibility("default"))) int NullDeck_CopyLog(NullDeckLogEntry* out, int max)
+{
+    return g_enumerator ? g_enumerator->deck().CopyLog(out, max) : -1;
+}
+
+extern "C" __attribute__((visibility("default"))) int NullDeck_CountCalls(const char* operation)
+{
+    return g_enumerator ? g_enumerator->deck().CountCalls(operation) : -1;
 }
