@@ -5,6 +5,7 @@
 #include "app/ChildFrames.h"
 #include "app/MainFrm.h"
 #include "app/ProjectMessages.h"
+#include "app/RestoreProjectDialog.h"
 #include "app/TessaroApp.h"
 #include "kernel/AppPlayKernel.h"
 #include "model/AppConfig.h"
@@ -12,6 +13,7 @@
 #include "monitor/MonitorViews.h"
 #include "platform/ui/RecentFileList.h"
 #include "platform/win32/Path.h"
+#include "res/TimelineFilesIds.h"
 #include "res/resource.h"
 
 #include <cstring>
@@ -227,9 +229,10 @@ int CTessaroApp::OpenProjectFromCommandLine(const char* text)
 }
 
 // The message names the file and the reason. A backup beside the file is
-// offered in its place: the previous save of the same project. (One backup
-// is offered here; a dialog choosing among the backups and versions can take
-// this question's place.)
+// offered in its place: the previous save of the same project. Taken, it is
+// restored under the project's own name (the damaged file kept as a backup in
+// turn), so later saves never write into a backup's name; File, Restore
+// Backup chooses among all the backups.
 int CTessaroApp::ReportOpenFailure(const char* path, UINT messageId, OpenWay way)
 {
     CString message;
@@ -252,7 +255,17 @@ int CTessaroApp::ReportOpenFailure(const char* path, UINT messageId, OpenWay way
     message += offer;
     if (AfxMessageBox(message, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return -1;
-    return OpenProject(backup.c_str(), way);
+    const int restored = FileExists(path) ? RestoreProjectBackup(path, backup.c_str())
+                                          : CopyFileChunked(path, backup.c_str());
+    if (restored != 0) {
+        CString text;
+        text.LoadString(IDS_RESTORE_BACKUP_FAILED);
+        text += "\n";
+        text += MapToHostPath(backup.c_str()).c_str();
+        AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+        return -1;
+    }
+    return OpenProject(path, way);
 }
 
 int CTessaroApp::OpenMostRecentProject()

@@ -273,7 +273,13 @@ TEST(Startup, UnopenableProjectsNameTheFileAndTheReasonAndOfferTheirBackup)
          "it is not a project file, or it is damaged", IDNO},
         {"damaged, backup opened", [&] { std::ofstream(file, std::ios::binary) << "this is not a project"; },
          "it is not a project file, or it is damaged", IDYES},
-        {"missing, backup opened", [&] { fs::remove(file); }, "No such file or directory", IDYES},
+        // The restore before made the damaged file the backup: a good one is put beside it again.
+        {"missing, backup opened",
+         [&] {
+             fs::copy_file(file, backup, fs::copy_options::overwrite_existing);
+             fs::remove(file);
+         },
+         "No such file or directory", IDYES},
         {"a folder, no backup", [&] { fs::remove(file); fs::remove(backup); fs::create_directories(file); },
          "it is a folder, not a project file", 0},
     };
@@ -298,6 +304,11 @@ TEST(Startup, UnopenableProjectsNameTheFileAndTheReasonAndOfferTheirBackup)
         if (c.answer == IDYES) {
             EXPECT_EQ(g_pProject->m_Timelines.GetCount(), 1) << "the backup's timeline";
             EXPECT_NE(g_pTimelineFrame, nullptr);
+            // The backup is restored under the project's name: saves never go into the backup.
+            char opened[MAX_PATH];
+            ASSERT_EQ(g_pProject->GetProjectFilePath(opened), 0);
+            EXPECT_EQ(fs::path(MapToHostPath(opened)).filename(), fs::path(file).filename());
+            EXPECT_TRUE(fs::exists(backup)) << "a backup is still beside it";
         }
     }
 }
