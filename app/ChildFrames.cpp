@@ -1,6 +1,7 @@
 #include "app/ChildFrames.h"
 
 #include "app/ColorScheme.h"
+#include "app/WinPresets.h"
 #include "model/Project.h"
 #include "monitor/MonitorViews.h"
 #include "res/MonitorIds.h"
@@ -24,19 +25,6 @@ SIZE AreaSize(CWnd* frame)
     return SIZE{r.right - r.left, r.bottom - r.top};
 }
 
-// A saved place (from a larger screen, say) is moved, and cut where it must
-// be, to lie inside the area.
-RECT FitInArea(RECT place, SIZE area)
-{
-    if (area.cx <= 0 || area.cy <= 0)
-        return place;
-    const LONG width = std::min<LONG>(place.right - place.left, area.cx);
-    const LONG height = std::min<LONG>(place.bottom - place.top, area.cy);
-    const LONG left = std::clamp<LONG>(place.left, 0, area.cx - width);
-    const LONG top = std::clamp<LONG>(place.top, 0, area.cy - height);
-    return RECT{left, top, left + width, top + height};
-}
-
 // Places the frame from its slot, or at (0, 0) with the default size.
 void PlaceFrame(CMDIChildWnd* frame, UINT titleId, int slot, double widthFactor, bool fullHeight, double heightFactor,
                 UINT flags = SWP_NOOWNERZORDER | SWP_SHOWWINDOW)
@@ -50,9 +38,7 @@ void PlaceFrame(CMDIChildWnd* frame, UINT titleId, int slot, double widthFactor,
     if (g_pProject)
         memcpy(&entry, &g_pProject->m_Header.placements[slot], sizeof entry);
     const SIZE area = AreaSize(frame);
-    if (entry.right - entry.left > 0 && entry.bottom - entry.top > 0) {
-        place = FitInArea(RECT{entry.left, entry.top, entry.right, entry.bottom}, area);
-    } else {
+    if (!SavedPlaceInArea(entry, area, &place)) {
         const int width = int(float(area.cx) * widthFactor);
         const int height = fullHeight ? int(float(area.cy) - 0.65) : int(float(area.cy) * heightFactor);
         place = RECT{0, 0, width, height};

@@ -87,6 +87,24 @@ public:
     void OnExportStill(UINT id);
     void OnIgnoredCommand(UINT id);
     void OnUnavailableCommand(UINT id);
+    // The settings and device dialogs (TessaroAppDevices.cpp).
+    void OnPreferences();
+    void OnCustomizedFolders();
+    void OnOutputDeviceSettings();
+    void OnLiveDeviceSettings();
+    // Starts the kernel with the five modes (output, live 1 to 4) and, once
+    // it runs, makes them the project's; on failure the old modes run again
+    // and the project keeps them. 0, or -1 after telling the user.
+    int ApplyDeviceModes(const CDeviceMode* modes);
+    // Window presets (WinPresets.cpp).
+    void RemoveAllPresets();
+    int LoadPresetList();
+    void OnWindowPresets();
+    void OnRestoreCurrentPreset();
+    void OnRestorePreset(UINT id);
+    void OnDeletePreset(UINT id);
+    void OnSavePresetAs();
+    void OnSetDefaultPreset();
     void OnUpdateUnavailable(CCmdUI* ui);
     // Writes the frame on show as an image file the user names; -1 without
     // thumbnail server or extension, else 0.
@@ -114,6 +132,7 @@ private:
     void InitKernelForProject();
     bool AskToKeepUnsavedChanges();
     void StoreLayouts();
+    int InitKernelWithModes(CDeviceMode* modes);
     void WriteDefaultPreset();
     void ShutDown();
 
