@@ -137,32 +137,50 @@ void DeviceDialogRow::SelectFormat(CDialog& dialog, int format)
     m_Mode.deviceId = m_DeviceId;
 }
 
-void DeviceDialogRow::OpenOnMode(CDialog& dialog, const MixDeviceList& devices)
+// As the kernel chooses its device: by name and id, else the first device
+// that offers the mode's format.
+int DeviceDialogRow::FindModeDevice(const MixDeviceList& devices) const
 {
-    const std::string wantedDevice = FieldText(m_Mode.deviceName, sizeof m_Mode.deviceName);
-    const std::string wantedFormat = FieldText(m_Mode.modeName, sizeof m_Mode.modeName);
+    const std::string wanted = FieldText(m_Mode.deviceName, sizeof m_Mode.deviceName);
     for (size_t position = 0; position < devices.size(); ++position) {
         char name[MIXDEV_NAME_SIZE] = {};
         int32_t id = 0;
         devices[position]->GetName(name);
         devices[position]->GetId(&id);
-        if (wantedDevice != name || id != m_Mode.deviceId)
-            continue;
-        SelectDevice(dialog, devices, int(position));
-        m_DeviceIndex = int(position);
-        for (int32_t i = 0; i < m_Formats.GetCount(); ++i) {
-            const CDeviceMode* format = m_Formats.GetAt(i);
-            if (format && FieldText(format->modeName, sizeof format->modeName) == wantedFormat &&
-                format->IsSameFormat(&m_Mode)) {
-                m_FormatIndex = i;
-                ComboMessage(dialog, m_Controls.format, CB_SETCURSEL, WPARAM(i));
-                break;
-            }
-        }
+        if (wanted == name && id == m_Mode.deviceId)
+            return int(position);
+    }
+    for (size_t position = 0; position < devices.size(); ++position)
+        if (devices[position]->FindMode(&m_Mode, 0))
+            return int(position);
+    return -1;
+}
+
+void DeviceDialogRow::OpenOnMode(CDialog& dialog, const MixDeviceList& devices)
+{
+    const int position = FindModeDevice(devices);
+    if (position < 0) {
+        SelectDevice(dialog, devices, m_DeviceIndex);
+        SelectFormat(dialog, m_FormatIndex);
         return;
     }
-    SelectDevice(dialog, devices, m_DeviceIndex);
-    SelectFormat(dialog, m_FormatIndex);
+    SelectDevice(dialog, devices, position);
+    m_DeviceIndex = position;
+    const std::string wantedFormat = FieldText(m_Mode.modeName, sizeof m_Mode.modeName);
+    int sameFormat = -1;
+    for (int32_t i = 0; i < m_Formats.GetCount(); ++i) {
+        const CDeviceMode* format = m_Formats.GetAt(i);
+        if (!format || !format->IsSameFormat(&m_Mode))
+            continue;
+        if (sameFormat < 0 || FieldText(format->modeName, sizeof format->modeName) == wantedFormat)
+            sameFormat = i;
+        if (FieldText(format->modeName, sizeof format->modeName) == wantedFormat)
+            break;
+    }
+    if (sameFormat >= 0) {
+        m_FormatIndex = sameFormat;
+        ComboMessage(dialog, m_Controls.format, CB_SETCURSEL, WPARAM(sameFormat));
+    }
 }
 
 void DeviceDialogRow::OnDeviceChosen(CDialog& dialog, const MixDeviceList& devices)

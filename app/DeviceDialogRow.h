@@ -30,10 +30,10 @@ public:
     // Nothing happens for a position the list does not hold.
     void SelectDevice(CDialog& dialog, const MixDeviceList& devices, int position);
     void SelectFormat(CDialog& dialog, int format);
-    // Chooses the device and format the mode names, by device name and id and
-    // the format's name; the remembered indices when the mode names none of
-    // them. The mode is left as it is either way: opening on the current
-    // choice changes nothing.
+    // Shows the device and format the mode runs on (the device by name and
+    // id, else the first offering the mode's format; the format by its name
+    // among the same formats); the remembered indices when no device fits.
+    // Opening on the current choice leaves the mode as it is.
     void OpenOnMode(CDialog& dialog, const MixDeviceList& devices);
     void ClearCombos(CDialog& dialog) const;
     void EnableControls(CDialog& dialog, bool enable) const;
@@ -53,6 +53,8 @@ public:
     CDeviceModeList m_Formats;
 
 private:
+    int FindModeDevice(const MixDeviceList& devices) const;
+
     DeviceRowControls m_Controls;
     std::string m_DeviceValue;
     std::string m_FormatValue;
