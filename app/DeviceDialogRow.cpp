@@ -137,18 +137,20 @@ void DeviceDialogRow::SelectFormat(CDialog& dialog, int format)
     m_Mode.deviceId = m_DeviceId;
 }
 
-// As the kernel chooses its device: by name and id, else the first device
-// that offers the mode's format.
+// By name and id, else by name (a mode stored with another id), else the
+// first device that offers the mode's format, as the kernel chooses.
 int DeviceDialogRow::FindModeDevice(const MixDeviceList& devices) const
 {
     const std::string wanted = FieldText(m_Mode.deviceName, sizeof m_Mode.deviceName);
-    for (size_t position = 0; position < devices.size(); ++position) {
-        char name[MIXDEV_NAME_SIZE] = {};
-        int32_t id = 0;
-        devices[position]->GetName(name);
-        devices[position]->GetId(&id);
-        if (wanted == name && id == m_Mode.deviceId)
-            return int(position);
+    for (bool withId : {true, false}) {
+        for (size_t position = 0; position < devices.size(); ++position) {
+            char name[MIXDEV_NAME_SIZE] = {};
+            int32_t id = 0;
+            devices[position]->GetName(name);
+            devices[position]->GetId(&id);
+            if (!wanted.empty() && wanted == name && (!withId || id == m_Mode.deviceId))
+                return int(position);
+        }
     }
     for (size_t position = 0; position < devices.size(); ++position)
         if (devices[position]->FindMode(&m_Mode, 0))
@@ -166,16 +168,20 @@ void DeviceDialogRow::OpenOnMode(CDialog& dialog, const MixDeviceList& devices)
     }
     SelectDevice(dialog, devices, position);
     m_DeviceIndex = position;
+    // The format of the same name and layout, else of the same layout, else of the same name.
     const std::string wantedFormat = FieldText(m_Mode.modeName, sizeof m_Mode.modeName);
     int sameFormat = -1;
+    int best = 0;
     for (int32_t i = 0; i < m_Formats.GetCount(); ++i) {
         const CDeviceMode* format = m_Formats.GetAt(i);
-        if (!format || !format->IsSameFormat(&m_Mode))
+        if (!format)
             continue;
-        if (sameFormat < 0 || FieldText(format->modeName, sizeof format->modeName) == wantedFormat)
+        const bool sameName = FieldText(format->modeName, sizeof format->modeName) == wantedFormat;
+        const int score = (format->IsSameFormat(&m_Mode) ? 2 : 0) + (sameName ? 1 : 0);
+        if (score > best) {
+            best = score;
             sameFormat = i;
-        if (FieldText(format->modeName, sizeof format->modeName) == wantedFormat)
-            break;
+        }
     }
     if (sameFormat >= 0) {
         m_FormatIndex = sameFormat;
