@@ -140,8 +140,10 @@ protected:
         manager_.Initialize();
         MixDeviceList outputs;
         manager_.GetOutputDevices(&outputs);
-        ASSERT_EQ(outputs.size(), 1u);
+        // The main output first; the sound cards and the window output follow.
+        ASSERT_FALSE(outputs.empty());
         main_ = outputs[0];
+        ASSERT_STREQ(main_->name, "System Output");
         module_ = dlopen(folder_.LinkOf(SYSTEM_PLUGIN).c_str(), RTLD_NOW | RTLD_NOLOAD);
         ASSERT_NE(module_, nullptr);
         counters_ = reinterpret_cast<int (*)(MixDevice*, SystemOutputCounters*)>(dlsym(module_, "SystemOutput_GetCounters"));
