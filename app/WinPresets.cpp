@@ -137,8 +137,6 @@ BOOL SavedPlaceInArea(const CWinPlacementEntry& slot, SIZE area, RECT* place)
         *place = RECT{slot.left, slot.top, slot.right, slot.bottom};
         return TRUE;
     }
-    if (right <= 0 || bottom <= 0 || left >= area.cx || top >= area.cy)
-        return FALSE;
     const int64_t w = std::min<int64_t>(width, area.cx);
     const int64_t h = std::min<int64_t>(height, area.cy);
     const int64_t x = std::clamp<int64_t>(left, 0, area.cx - w);

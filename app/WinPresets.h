@@ -31,9 +31,9 @@ int ReadPresetFile(const std::string& hostPath, CWinPlacementFile* record);
 
 // A saved slot as a place inside the client area of the given size: the
 // coordinates are taken in 64 bits, so no stored value can overflow them.
-// FALSE (the window takes its default place) for an empty slot or one that
-// lies wholly outside the area; a place partly outside is moved, and cut
-// where it must be, to lie inside.
+// FALSE (the window takes its default place) for an empty slot; a place
+// outside the area (saved on a larger screen, say) is moved, and cut where
+// it must be, to lie inside.
 BOOL SavedPlaceInArea(const CWinPlacementEntry& slot, SIZE area, RECT* place);
 
 // How "Save Current As.." asks for the file: the standard save dialog over

@@ -44,7 +44,7 @@ TEST(WinPresets, MenuTextsSavePathsAndNames)
 }
 
 // Saved coordinates are taken in 64 bits: no stored value overflows them,
-// and a window is placed only where the client area can show it.
+// and a window is placed only where the client area shows it.
 TEST(WinPresets, SavedSlotsPlaceWindowsInsideTheArea)
 {
     const SIZE area{1000, 600};
@@ -53,8 +53,9 @@ TEST(WinPresets, SavedSlotsPlaceWindowsInsideTheArea)
         {{10, 410, 20, 320, 0}, TRUE, {10, 20, 410, 320}},
         {{0, 0, 0, 100, 0}, FALSE, {}},                               // empty
         {{INT_MIN, INT_MAX, 0, 100, 0}, TRUE, {0, 0, 1000, 100}},     // overflowing width, cut to the area
-        {{INT_MAX - 5, INT_MAX, 0, 100, 0}, FALSE, {}},               // wholly to the right
-        {{-500, -100, 0, 100, 0}, FALSE, {}},                         // wholly to the left
+        {{INT_MAX - 5, INT_MAX, 0, 100, 0}, TRUE, {995, 0, 1000, 100}}, // far to the right: moved in
+        {{-500, -100, 0, 100, 0}, TRUE, {0, 0, 400, 100}},            // to the left: moved in
+        {{0, 10, INT_MAX, INT_MIN, 0}, FALSE, {}},                    // a height that wraps is empty
         {{900, 1300, 500, 700, 0}, TRUE, {600, 400, 1000, 600}},      // partly outside: moved in
     };
     for (const Case& c : cases) {
