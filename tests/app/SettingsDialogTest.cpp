@@ -9,13 +9,17 @@
 #include "app/SetupPages.h"
 #include "model/AppConfig.h"
 #include "model/RegistryHelper.h"
+#include "model/SystemUtils.h"
+#include "platform/ui/ScreenSaverInhibit.h"
 #include "res/SetupIds.h"
 #include "res/resource.h"
 #include "tests/app/AppTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -262,4 +266,34 @@ TEST(SettingsDialog, KeyTextsCutAtTheLineBreakAndNameTheKeys)
     };
     for (const Key& k : keys)
         EXPECT_EQ(KeyNameText(k.flags, k.key), k.name) << k.key;
+}
+
+namespace {
+std::vector<BOOL> g_screenSaverSwitches;
+void NoteScreenSaverSwitch(BOOL active) { g_screenSaverSwitches.push_back(active); }
+}  // namespace
+
+// "Disable Screen Saver" reaches the screen-saver switch at once; the
+// desktop's inhibit service, when there is no session bus, fails nothing.
+TEST(SettingsDialog, ScreenSaverFollowsItsCheckBox)
+{
+    OpenProgram p("screensaver");
+    Store("Player", "iDisableScreenSaver", 1);
+    CChildDialog& program = p.ShowPage(SetupMainDialog::kProgramPage);
+    g_screenSaverSwitches.clear();
+    const ScreenSaverHook before = SetScreenSaverHook(NoteScreenSaverSwitch);
+    p.session->ui.Click(program, IDC_PROG_NO_SCREEN_SAVER);
+    EXPECT_EQ(IsScreenSaverActive(), 1);
+    p.session->ui.Click(program, IDC_PROG_NO_SCREEN_SAVER);
+    EXPECT_EQ(IsScreenSaverActive(), 0);
+    EXPECT_EQ(g_screenSaverSwitches, (std::vector<BOOL>{TRUE, FALSE}));
+
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
+    InstallScreenSaverInhibitor();
+    p.session->ui.Click(program, IDC_PROG_NO_SCREEN_SAVER);
+    p.session->ui.Click(program, IDC_PROG_NO_SCREEN_SAVER);
+    EXPECT_FALSE(ScreenSaverInhibited());
+    EXPECT_EQ(IsScreenSaverActive(), 0);
+    SetScreenSaverHook(before);
+    EXPECT_TRUE(UiTestHooks::MessageBoxesShown().empty());
 }
