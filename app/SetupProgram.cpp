@@ -3,10 +3,10 @@
 
 #include "app/SetupPages.h"
 
+#include "app/FileBrowse.h"
 #include "model/AppConfig.h"
 #include "model/FileUtils.h"
 #include "model/SystemUtils.h"
-#include "platform/ui/FileDialog.h"
 #include "res/SetupIds.h"
 #include "res/resource.h"
 
@@ -62,20 +62,9 @@ std::string FolderOf(const char* path)
 
 }  // namespace
 
-// The standard open dialog, owned by the page; the only place the page asks
-// for a file.
 BOOL BrowseForProgramFile(CWnd* owner, const char* title, const char* folder, CString& path)
 {
-    char file[201] = "*.exe;";
-    CFileDialog dialog(TRUE, nullptr, nullptr, 0, "exe", owner);
-    dialog.m_ofn.lpstrTitle = title;
-    dialog.m_ofn.lpstrInitialDir = folder;
-    dialog.m_ofn.lpstrFile = file;
-    dialog.m_ofn.nMaxFile = 200;
-    if (dialog.DoModal() != IDOK)
-        return FALSE;
-    path = dialog.GetPathName();
-    return TRUE;
+    return BrowseForFile(owner, TRUE, title, "exe", folder, "*.exe;", path);
 }
 
 SetupBrowseFunction SetupProgram::s_Browse = BrowseForProgramFile;

@@ -2,12 +2,12 @@
 
 #include "app/AppPaths.h"
 #include "app/ChildFrames.h"
+#include "app/FileBrowse.h"
 #include "app/MainFrm.h"
 #include "app/TessaroApp.h"
 #include "model/FileEntryObjList.h"
 #include "model/FileUtils.h"
 #include "monitor/VUMeterView.h"
-#include "platform/ui/FileDialog.h"
 #include "platform/win32/Path.h"
 #include "res/SetupIds.h"
 #include "res/resource.h"
@@ -149,16 +149,7 @@ BOOL BrowseForPresetFile(CWnd* owner, const char* folder, CString& path)
 {
     CString title;
     title.LoadString(IDS_PRESET_FILE_TITLE);
-    char file[201] = "*.Prst";
-    CFileDialog dialog(FALSE, nullptr, nullptr, 0, title, owner);
-    dialog.m_ofn.lpstrTitle = title;
-    dialog.m_ofn.lpstrInitialDir = folder;
-    dialog.m_ofn.lpstrFile = file;
-    dialog.m_ofn.nMaxFile = 200;
-    if (dialog.DoModal() != IDOK)
-        return FALSE;
-    path = dialog.GetPathName();
-    return TRUE;
+    return BrowseForFile(owner, FALSE, title, title, folder, "*.Prst", path);
 }
 
 // --- The application's preset commands ---
@@ -227,6 +218,7 @@ void CTessaroApp::OnWindowPresets()
     menu.DestroyMenu();
 }
 
+// In the order VU meters, previews, timeline; a frame that is missing is made first.
 void CTessaroApp::OnRestoreCurrentPreset()
 {
     auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
