@@ -326,3 +326,18 @@ TEST(DeviceDialogs, LiveInputsAreChosenPerRow)
         warned = warned || text.find("same device") != std::string::npos;
     EXPECT_TRUE(warned);
 }
+
+// A device's name (up to 255 characters) always fits the 200 of a mode's field.
+TEST(DeviceDialogs, DeviceNamesAreCutToTheirField)
+{
+    const std::string longName(255, 'N');
+    struct Case { const char* name; size_t kept; };
+    const Case cases[] = {{longName.c_str(), 199}, {"Null Output", 11}, {"", 0}, {nullptr, 0}};
+    for (const Case& c : cases) {
+        char field[200];
+        std::memset(field, 'x', sizeof field);
+        CopyBoundedName(field, sizeof field, c.name);
+        EXPECT_EQ(strnlen(field, sizeof field), c.kept) << (c.name ? c.name : "null");
+        EXPECT_EQ(field[sizeof field - 1], 0);
+    }
+}
