@@ -341,3 +341,19 @@ TEST(DeviceDialogs, DeviceNamesAreCutToTheirField)
         EXPECT_EQ(field[sizeof field - 1], 0);
     }
 }
+
+// "RESTART_PREVIEW" (a preview setting changed) reopens the preview outputs
+// with the output's presenting threads stopped, and starts them again.
+TEST(DeviceDialogs, PreviewRestartRestsTheOutputFirst)
+{
+    OpenProgram p("restart-preview");
+    auto suspends = NullPluginFunction<int (*)()>("NullDevice_Suspends");
+    ASSERT_NE(suspends, nullptr);
+    MixDevice* output = p.Kernel().GetVideoOutputDevice();
+    ASSERT_NE(output, nullptr);
+    const int before = suspends();
+    p.Frame().SendMessage(WM_COMMAND, ID_PLAYER_RESTART_PREVIEW);
+    EXPECT_EQ(suspends(), before + 1);
+    EXPECT_EQ(p.Kernel().GetVideoOutputDevice(), output);
+    EXPECT_EQ(output->openState, MIXDEV_OPEN);
+}

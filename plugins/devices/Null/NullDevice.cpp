@@ -23,6 +23,7 @@ std::set<NullDevice*> g_started;
 std::string g_refusedMode;
 std::atomic<int> g_settingsShown{0};
 std::atomic<int> g_runningAtSettings{0};
+std::atomic<int> g_suspends{0};
 
 // The host's message box, when the program hosting the plug-in exports its
 // window layer; a host that does not (a test) shows nothing.
@@ -71,6 +72,8 @@ int NullDevice::ShowSettings(HWND parent, int flags)
     return 0;
 }
 
+int NullDevice::Suspends() { return g_suspends.load(); }
+
 int NullDevice::SettingsShown(int* runningAtCall)
 {
     if (runningAtCall) *runningAtCall = g_runningAtSettings.load();
@@ -86,6 +89,7 @@ int NullDevice::Suspend(int flags)
     }
     if (!wasRunning) return 0;
     Stop();
+    ++g_suspends;
     std::lock_guard<std::mutex> guard(runMutex_);
     suspended_ = true;
     return 0;

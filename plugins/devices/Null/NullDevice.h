@@ -41,6 +41,8 @@ public:
     // stream threads found running at them.
     int ShowSettings(HWND parent, int flags) override;
     static int SettingsShown(int* runningAtCall);
+    // How often a running null output was suspended.
+    static int Suspends();
     // Suspended, the stream threads end; Resume starts them again.
     int Suspend(int flags) override;
     int Resume() override;

@@ -130,3 +130,9 @@ extern "C" __attribute__((visibility("default"))) int NullDevice_SettingsShown(i
 {
     return NullDevice::SettingsShown(runningAtCall);
 }
+
+// How often a running null output was suspended (its threads stopped).
+extern "C" __attribute__((visibility("default"))) int NullDevice_Suspends()
+{
+    return NullDevice::Suspends();
+}
