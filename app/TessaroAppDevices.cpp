@@ -96,11 +96,15 @@ int CTessaroApp::ApplyDeviceModes(const CDeviceMode* chosen)
     BeginWaitCursor();
     // The monitor windows' threads read the kernel while it goes down and comes up.
     MonitorThreadsHold monitorThreads;
+    // The kernel's threads read the frame rate: it changes only while they are down.
+    if (m_pKernel)
+        m_pKernel->Shutdown();
     SetDefaultFrameRate(FrameDurationOf(after[0]));
     CDeviceMode started[kProjectDeviceModeCount];
     for (int i = 0; i < kProjectDeviceModeCount; ++i)
         CopyMode(started[i], after[i]);
     if (m_pKernel && InitKernelWithModes(started) != 0) {
+        m_pKernel->Shutdown();
         SetDefaultFrameRate(FrameDurationOf(before[0]));
         for (int i = 0; i < kProjectDeviceModeCount; ++i)
             CopyMode(started[i], before[i]);
