@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
@@ -749,7 +750,7 @@ TEST_F(Playback, FakeLiveInputPlaysThroughALiveClip)
         loudest = std::max(loudest, std::max(Heard().first, Heard().second));
     }
     ASSERT_GE(columns.size(), 5u) << "the live picture never reached the output";
-    EXPECT_NE(columns.front(), columns.back()) << "the bar stands still";
+    EXPECT_GE(std::set<int>(columns.begin(), columns.end()).size(), 3u) << "the bar stands still";
     EXPECT_GT(loudest, 1000) << "the tone is not heard";
 }
 

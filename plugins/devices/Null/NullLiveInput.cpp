@@ -124,9 +124,11 @@ int NullLiveInput::Register(Registration& slot, LiveCallbackParams* params, bool
     const int width = liveMode.width > 0 ? liveMode.width : 720;
     const int height = liveMode.height > 0 ? liveMode.height : 576;
     const double duration = liveMode.frameDuration > 0 ? double(liveMode.frameDuration) : 400000.0;
-    if (params->mediaType) ReplaceType(params->mediaType, video, width, height, duration);
+    // The source reads its media type in the callbacks: it changes only
+    // between two of them.
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return !inFlight_; });
+    if (thread_.get_id() != std::this_thread::get_id()) changed_.wait(lock, [&] { return !inFlight_; });
+    if (params->mediaType) ReplaceType(params->mediaType, video, width, height, duration);
     slot.callback = params->callback;
     slot.source = params->source;
     return 0;
