@@ -1,6 +1,7 @@
 #include "app/ChildFrames.h"
 
 #include "app/ColorScheme.h"
+#include "app/WinPresets.h"
 #include "model/Project.h"
 #include "monitor/MonitorViews.h"
 #include "res/MonitorIds.h"
@@ -55,7 +56,8 @@ RECT ScaleLayoutToArea(RECT place, SIZE area)
     for (int slot : {LAYOUT_SLOT_TIMELINE, LAYOUT_SLOT_MULTICAM, LAYOUT_SLOT_TRIM, LAYOUT_SLOT_VUMETER}) {
         CWinPlacementEntry entry{};
         memcpy(&entry, &g_pProject->m_Header.placements[slot], sizeof entry);
-        if (entry.right - entry.left > 0 && entry.bottom - entry.top > 0) {
+        const int64_t width = int64_t(entry.right) - entry.left, height = int64_t(entry.bottom) - entry.top;
+        if (width > 0 && height > 0 && width <= INT32_MAX && height <= INT32_MAX) {
             saved.push_back(RECT{entry.left, entry.top, entry.right, entry.bottom});
             right = std::max<LONG>(right, entry.right);
             bottom = std::max<LONG>(bottom, entry.bottom);
@@ -86,8 +88,13 @@ void PlaceFrame(CMDIChildWnd* frame, UINT titleId, int slot, double widthFactor,
     if (g_pProject)
         memcpy(&entry, &g_pProject->m_Header.placements[slot], sizeof entry);
     const SIZE area = AreaSize(frame);
-    if (entry.right - entry.left > 0 && entry.bottom - entry.top > 0) {
-        place = FitInArea(ScaleLayoutToArea(RECT{entry.left, entry.top, entry.right, entry.bottom}, area), area);
+    RECT fitted;
+    if (SavedPlaceInArea(entry, area, &fitted)) {
+        // Sizes beyond 32 bits come only from damaged files: such a place is only moved in.
+        const int64_t width = int64_t(entry.right) - entry.left, height = int64_t(entry.bottom) - entry.top;
+        place = width <= INT32_MAX && height <= INT32_MAX
+                    ? FitInArea(ScaleLayoutToArea(RECT{entry.left, entry.top, entry.right, entry.bottom}, area), area)
+                    : fitted;
     } else {
         const int width = int(float(area.cx) * widthFactor);
         const int height = fullHeight ? int(float(area.cy) - 0.65) : int(float(area.cy) * heightFactor);

@@ -1,6 +1,7 @@
 #include "app/MainFrm.h"
 
 #include "app/CameraKeys.h"
+#include "app/SetupMainDialog.h"
 #include "app/TessaroApp.h"
 #include "app/WarningDialog.h"
 #include "kernel/AppPlayKernel.h"
@@ -122,7 +123,11 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     m_wndToolBar.SetBarStyle(m_wndToolBar.GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY);
     SetIcon(AfxGetApp()->LoadIcon(IDR_MAINFRAME), TRUE);
 
-    // The settings dialog joins here with its own window.
+    if (!g_pSetupMainDialog) {
+        g_pSetupMainDialog = new SetupMainDialog(this);
+        g_pSetupMainDialog->CreateHidden(0);
+        g_pSetupMainDialog->Hide();
+    }
     if (!g_pDeviceManager) {
         g_pDeviceManager = new DeviceManager;
         g_pDeviceManager->Initialize();
@@ -216,7 +221,11 @@ void CMainFrame::OnDestroy()
 }
 
 // The settings dialog and the log window are owned here once they exist.
-void CMainFrame::DestroyOwnedWindows() {}
+void CMainFrame::DestroyOwnedWindows()
+{
+    delete g_pSetupMainDialog;
+    g_pSetupMainDialog = nullptr;
+}
 
 void CMainFrame::OnHelp()
 {

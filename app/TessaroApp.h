@@ -98,6 +98,24 @@ public:
     void OnExportStill(UINT id);
     void OnIgnoredCommand(UINT id);
     void OnUnavailableCommand(UINT id);
+    // The settings and device dialogs (TessaroAppDevices.cpp).
+    void OnPreferences();
+    void OnCustomizedFolders();
+    void OnOutputDeviceSettings();
+    void OnLiveDeviceSettings();
+    // Starts the kernel with the five modes (output, live 1 to 4) and, once
+    // it runs, makes them the project's; on failure the old modes run again
+    // and the project keeps them. 0, or -1 after telling the user.
+    int ApplyDeviceModes(const CDeviceMode* modes);
+    // Window presets (WinPresets.cpp).
+    void RemoveAllPresets();
+    int LoadPresetList();
+    void OnWindowPresets();
+    void OnRestoreCurrentPreset();
+    void OnRestorePreset(UINT id);
+    void OnDeletePreset(UINT id);
+    void OnSavePresetAs();
+    void OnSetDefaultPreset();
     void OnUpdateUnavailable(CCmdUI* ui);
     void OnUpdateNeedsProject(CCmdUI* ui);
     // Writes the frame on show as an image file the user names; -1 without
@@ -128,6 +146,7 @@ private:
     void FocusTimeline();
     int ReportOpenFailure(const char* path, UINT messageId, OpenWay way);
     void StoreLayouts();
+    int InitKernelWithModes(CDeviceMode* modes);
     void WriteDefaultPreset();
     void ShutDown();
 

@@ -74,28 +74,18 @@ BEGIN_MESSAGE_MAP(CTessaroApp, CWinApp)
     ON_COMMAND(ID_SAVE_AND_EXIT, OnSaveAndExit)
     ON_COMMAND(ID_RESTORE_PROJECT_BACKUP, OnRestoreProjectBackup)
     ON_UPDATE_COMMAND_UI(ID_RESTORE_PROJECT_BACKUP, OnUpdateRestoreProjectBackup)
-    // Window presets, the settings dialog and the device dialogs are not in
-    // this program yet: their commands are shown disabled.
-    ON_COMMAND_RANGE(ID_WINDOW_PRESETS, ID_WINDOW_PRESETS, OnUnavailableCommand)
-    ON_COMMAND_RANGE(ID_RESTORE_CURRENT_PRESET, ID_RESTORE_CURRENT_PRESET, OnUnavailableCommand)
-    ON_COMMAND_RANGE(ID_RESTORE_PRESET_FIRST, ID_DELETE_PRESET_LAST, OnUnavailableCommand)
-    ON_COMMAND_RANGE(ID_SAVE_PRESET_AS, ID_SAVE_PRESET_AS, OnUnavailableCommand)
-    ON_COMMAND_RANGE(ID_SET_DEFAULT_PRESET, ID_SET_DEFAULT_PRESET, OnUnavailableCommand)
-    ON_COMMAND_RANGE(ID_PREFERENCES, ID_PREFERENCES, OnUnavailableCommand)
-    ON_COMMAND_RANGE(ID_CUSTOMIZED_FOLDERS, ID_CUSTOMIZED_FOLDERS, OnUnavailableCommand)
-    ON_COMMAND_RANGE(ID_TIMELINE_DEVICE_SETTINGS, ID_TIMELINE_DEVICE_SETTINGS, OnUnavailableCommand)
-    ON_COMMAND_RANGE(ID_LIVE_SETTINGS, ID_LIVE_SETTINGS, OnUnavailableCommand)
+    ON_COMMAND(ID_WINDOW_PRESETS, OnWindowPresets)
+    ON_COMMAND(ID_RESTORE_CURRENT_PRESET, OnRestoreCurrentPreset)
+    ON_COMMAND_RANGE(ID_RESTORE_PRESET_FIRST, ID_RESTORE_PRESET_LAST, OnRestorePreset)
+    ON_COMMAND_RANGE(ID_DELETE_PRESET_FIRST, ID_DELETE_PRESET_LAST, OnDeletePreset)
+    ON_COMMAND(ID_SAVE_PRESET_AS, OnSavePresetAs)
+    ON_COMMAND(ID_SET_DEFAULT_PRESET, OnSetDefaultPreset)
+    ON_COMMAND(ID_PREFERENCES, OnPreferences)
+    ON_COMMAND(ID_CUSTOMIZED_FOLDERS, OnCustomizedFolders)
+    ON_COMMAND(ID_TIMELINE_DEVICE_SETTINGS, OnOutputDeviceSettings)
+    ON_COMMAND(ID_LIVE_SETTINGS, OnLiveDeviceSettings)
     // The variable-speed trim it would arm is not in this program yet.
     ON_COMMAND_RANGE(ID_TOOLBAR_TEST2, ID_TOOLBAR_TEST2, OnUnavailableCommand)
-    ON_UPDATE_COMMAND_UI(ID_WINDOW_PRESETS, OnUpdateUnavailable)
-    ON_UPDATE_COMMAND_UI(ID_RESTORE_CURRENT_PRESET, OnUpdateUnavailable)
-    ON_UPDATE_COMMAND_UI_RANGE(ID_RESTORE_PRESET_FIRST, ID_DELETE_PRESET_LAST, OnUpdateUnavailable)
-    ON_UPDATE_COMMAND_UI(ID_SAVE_PRESET_AS, OnUpdateUnavailable)
-    ON_UPDATE_COMMAND_UI(ID_SET_DEFAULT_PRESET, OnUpdateUnavailable)
-    ON_UPDATE_COMMAND_UI(ID_PREFERENCES, OnUpdateUnavailable)
-    ON_UPDATE_COMMAND_UI(ID_CUSTOMIZED_FOLDERS, OnUpdateUnavailable)
-    ON_UPDATE_COMMAND_UI(ID_TIMELINE_DEVICE_SETTINGS, OnUpdateUnavailable)
-    ON_UPDATE_COMMAND_UI(ID_LIVE_SETTINGS, OnUpdateUnavailable)
     ON_UPDATE_COMMAND_UI(ID_TOOLBAR_TEST2, OnUpdateUnavailable)
     ON_COMMAND(ID_ZOOM_TOOL, OnZoomTool)
     ON_COMMAND(ID_VUMETER_WINDOW, OnShowVUMeterWindow)
@@ -207,10 +197,15 @@ void CTessaroApp::OnShowMulticamWindow() { RestoreChildFrame(g_pPreviewMulticamF
 // This program has no log window.
 void CTessaroApp::OnShowLogWindow() {}
 
+// The output threads present into the preview devices: they rest while the
+// devices close and open again.
 void CTessaroApp::OnRestartPreview()
 {
-    if (m_pKernel)
-        m_pKernel->RestartPreview(0);
+    if (!m_pKernel)
+        return;
+    m_pKernel->SuspendOutput();
+    m_pKernel->RestartPreview(0);
+    m_pKernel->ResumeOutput();
 }
 
 void CTessaroApp::OnExportStill(UINT id)

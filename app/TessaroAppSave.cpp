@@ -6,6 +6,7 @@
 #include "app/MainFrm.h"
 #include "app/ProjectMessages.h"
 #include "app/TessaroApp.h"
+#include "app/WinPresets.h"
 #include "kernel/AppPlayKernel.h"
 #include "model/AppConfig.h"
 #include "model/FileUtils.h"
@@ -67,13 +68,7 @@ void CTessaroApp::StoreLayouts()
 void CTessaroApp::WriteDefaultPreset()
 {
     const std::string path = ProgramFolderFile("default.Prst");
-    CWinPlacementFile preset{};
-    memcpy(preset.placements, m_pProject->m_Header.placements, sizeof preset.placements);
-    FILE* stream = std::fopen(MapToHostPath(path.c_str()).c_str(), "wb");
-    if (!stream)
-        return;
-    preset.Write(stream);
-    std::fclose(stream);
+    WritePresetFile(MapToHostPath(path.c_str()), m_pProject->m_Header.placements);
 }
 
 int CTessaroApp::SaveProjectChecked()

@@ -1,4 +1,5 @@
 #include "platform/ui/WinApp.h"
+#include "platform/ui/ScreenSaverInhibit.h"
 
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/Cursors.h"
@@ -143,6 +144,7 @@ void CWinApp::EnsureGuiApplication()
     if (g_app)
         g_app->m_qtApp.reset(qt);
     UiPresenter::Install();
+    InstallScreenSaverInhibitor();
 }
 
 void CWinApp::SetCommandLine(int argc, char** argv)

@@ -26,8 +26,10 @@ std::map<int, int> g_metrics = {
 };
 
 // The desktop's own screen-saver settings are not ours to change: the
-// switches live in the process.
+// switches live in the process, and the hook asks the desktop to hold its
+// screen saver off while they say so.
 std::atomic<BOOL> g_screenSaverActive{TRUE};
+std::atomic<ScreenSaverHook> g_screenSaverHook{nullptr};
 std::atomic<BOOL> g_lowPowerActive{TRUE};
 
 int StderrMessageBox(HWND, LPCSTR text, LPCSTR caption, UINT type) {
@@ -83,6 +85,7 @@ BOOL SystemParametersInfoA(UINT action, UINT uiParam, PVOID pvParam, UINT) {
             return TRUE;
         case SPI_SETSCREENSAVEACTIVE:
             g_screenSaverActive = uiParam ? TRUE : FALSE;
+            if (ScreenSaverHook hook = g_screenSaverHook.load()) hook(uiParam ? TRUE : FALSE);
             return TRUE;
         case SPI_GETLOWPOWERACTIVE:
             if (!pvParam) return FALSE;
@@ -116,6 +119,8 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
 }
 
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) { return g_messageBox.exchange(hook); }
+
+ScreenSaverHook SetScreenSaverHook(ScreenSaverHook hook) { return g_screenSaverHook.exchange(hook); }
 
 BOOL MessageBeep(UINT) { return TRUE; }
 

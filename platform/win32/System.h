@@ -180,6 +180,10 @@ inline int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
 }
 // Installs the hook (null for the stderr default); answers the previous one.
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
+// Told whenever SPI_SETSCREENSAVEACTIVE changes the screen saver, so the
+// window layer can hold the desktop's screen saver off (FALSE) or let it go.
+typedef void (*ScreenSaverHook)(BOOL active);
+ScreenSaverHook SetScreenSaverHook(ScreenSaverHook hook);
 // The default button's id for a type: what an unattended message box answers.
 int DefaultMessageBoxAnswer(UINT type);
 BOOL MessageBeep(UINT type);

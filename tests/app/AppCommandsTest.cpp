@@ -1,7 +1,7 @@
 // The application's commands: what no window takes reaches the application,
 // which sends the timeline's commands on to the timeline frame, shows and
 // raises the child frames, switches the zoom tool and the overlay keeper,
-// shows the About box, and keeps the commands of dialogs not yet in the
+// shows the About box, and keeps the commands of what is not yet in the
 // program disabled.
 
 #include "app/AboutDlg.h"
@@ -154,23 +154,19 @@ TEST(AppCommands, ZoomKeyTwiceReturnsToTheArrow)
     EXPECT_EQ(::GetCursor(), g_hArrowCursor);
 }
 
-// The settings dialog, the device dialogs, the presets and the variable-speed
-// trim are not in this program yet: their menu items, buttons and keys are
-// disabled and do nothing.
-TEST(AppCommands, CommandsOfMissingDialogsAreDisabled)
+// The settings dialog, the device dialogs and the presets are reached from
+// their menu items, buttons and keys; the variable-speed trim is not in this
+// program yet and stays disabled.
+TEST(AppCommands, CommandsOfTheDialogsAreEnabledAndTheTrimIsNot)
 {
     OpenProgram p("disabled");
+    EXPECT_FALSE(p.Enabled(ID_TOOLBAR_TEST2));
     for (UINT id : {(UINT)ID_PREFERENCES, (UINT)ID_CUSTOMIZED_FOLDERS, (UINT)ID_TIMELINE_DEVICE_SETTINGS,
                     (UINT)ID_LIVE_SETTINGS, (UINT)ID_WINDOW_PRESETS, (UINT)ID_RESTORE_CURRENT_PRESET,
                     (UINT)ID_RESTORE_PRESET_FIRST, (UINT)ID_DELETE_PRESET_LAST, (UINT)ID_SAVE_PRESET_AS,
-                    (UINT)ID_SET_DEFAULT_PRESET, (UINT)ID_TOOLBAR_TEST2})
-        EXPECT_FALSE(p.Enabled(id)) << "command " << id;
-    for (UINT id : {(UINT)ID_FILE_IMPORT, (UINT)ID_FILE_EXPORT, (UINT)ID_ZOOM_TOOL, (UINT)ID_TIMELINE_WINDOW,
-                    (UINT)ID_MULTICAM_WINDOW, (UINT)ID_SAVE_AND_EXIT, (UINT)ID_APP_ABOUT})
+                    (UINT)ID_SET_DEFAULT_PRESET, (UINT)ID_FILE_IMPORT, (UINT)ID_FILE_EXPORT, (UINT)ID_ZOOM_TOOL,
+                    (UINT)ID_TIMELINE_WINDOW, (UINT)ID_MULTICAM_WINDOW, (UINT)ID_SAVE_AND_EXIT, (UINT)ID_APP_ABOUT})
         EXPECT_TRUE(p.Enabled(id)) << "command " << id;
-    p.session->ui.KeyPress(p.Frame().m_hWnd, VK_F5);
-    p.session->ui.KeyPress(p.Frame().m_hWnd, VK_F5, false, true);
-    EXPECT_TRUE(UiTestHooks::MessageBoxesShown().empty());
 }
 
 // The toolbar shows the same state once the program goes idle.
@@ -181,8 +177,8 @@ TEST(AppCommands, ToolbarButtonsFollowTheCommandStateWhenIdle)
     auto enabled = [&](UINT id) {
         return p.Frame().m_wndToolBar.SendMessage(TB_ISBUTTONENABLED, id, 0) != 0;
     };
-    EXPECT_FALSE(enabled(ID_PREFERENCES));
-    EXPECT_FALSE(enabled(ID_WINDOW_PRESETS));
+    EXPECT_TRUE(enabled(ID_PREFERENCES));
+    EXPECT_TRUE(enabled(ID_WINDOW_PRESETS));
     EXPECT_FALSE(enabled(ID_EDIT_UNDO));
     EXPECT_FALSE(enabled(ID_EDIT_REDO));
     EXPECT_TRUE(enabled(ID_SAVE_AND_EXIT));

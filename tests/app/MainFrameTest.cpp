@@ -12,6 +12,7 @@
 #include "platform/ui/TestHooks.h"
 #include "platform/win32/Path.h"
 #include "res/ClipDialogIds.h"
+#include "res/SetupIds.h"
 #include "tests/app/AppTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,9 @@ TEST(MainFrame, KeysReachTheirCommands)
         // Ctrl+G asks for a timecode.
         if (c.command == ID_TIMELINE2_GOTO_SELECTED_TIMECODE)
             UiTestHooks::AnswerDialog(IDD_GOTO_SEL_TC, IDCANCEL);
+        // Shift+F5 asks for the output device.
+        if (c.command == ID_TIMELINE_DEVICE_SETTINGS)
+            UiTestHooks::AnswerDialog(IDD_CHANGE_DEVICE, IDCANCEL);
         p.session->ui.KeyPress(frame.m_hWnd, c.vk, c.ctrl, c.shift);
         const auto seen = spy.All();
         EXPECT_NE(std::find(seen.begin(), seen.end(), c.command), seen.end()) << "key " << c.vk << " to " << c.command;

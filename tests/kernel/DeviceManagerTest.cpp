@@ -134,7 +134,7 @@ TEST(DeviceManager, PluginsThatFailLeaveNoDevices)
     EXPECT_EQ(manager.LoadedPluginCount(), 1u);
     MixDeviceList outputs;
     manager.GetOutputDevices(&outputs);
-    EXPECT_EQ(Names(outputs), (std::vector<std::string>{"Null Output"}));
+    EXPECT_EQ(Names(outputs), (std::vector<std::string>{"Null Output", "Null Video Output", "Null Audio Output"}));
 }
 
 TEST(DeviceManager, EmptyOrMissingFolderGivesEmptyLists)

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <dlfcn.h>
+#include <mutex>
+#include <string>
+#include <utility>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -8,6 +14,8 @@
 
 #include "KernelTestSupport.h"
 #include "kernel/DeviceManager.h"
+#include "kernel/LiveCallbackParams.h"
+#include "platform/dshow/DShowInterfaces.h"
 #include "platform/com/TaskMemory.h"
 #include "platform/dshow/DShowGuids.h"
 #include "platform/dshow/DShowTypes.h"
@@ -44,8 +52,9 @@ protected:
         manager_.Initialize();
         MixDeviceList outputs;
         manager_.GetOutputDevices(&outputs);
-        ASSERT_EQ(outputs.size(), 1u);
+        ASSERT_FALSE(outputs.empty());
         device_ = outputs[0];
+        ASSERT_STREQ(device_->name, "Null Output");
     }
     void TearDown() override { unsetenv("TESSARO_NULL_DEVICE_STEPPING"); }
 
@@ -64,7 +73,26 @@ protected:
 
 }  // namespace
 
-TEST_F(NullDeviceTest, IsOneMainOutputWithVideoAndAudioAndTheUsualModes)
+// Its main output first, then outputs of pictures only and of sound only,
+// then one fake live input per input.
+TEST_F(NullDeviceTest, OffersOutputsOfEachMediaAndFourLiveInputs)
+{
+    MixDeviceList outputs, inputs;
+    manager_.GetOutputDevices(&outputs);
+    manager_.GetInputDevices(&inputs);
+    std::vector<std::pair<std::string, int>> offered;
+    for (MixDevice* device : outputs)
+        offered.emplace_back(device->name, device->media);
+    EXPECT_EQ(offered, (std::vector<std::pair<std::string, int>>{
+                           {"Null Output", MIXDEV_MEDIA_BOTH},
+                           {"Null Video Output", MIXDEV_MEDIA_VIDEO},
+                           {"Null Audio Output", MIXDEV_MEDIA_AUDIO}}));
+    ASSERT_EQ(inputs.size(), 4u);
+    EXPECT_STREQ(inputs[3]->name, "Null Live 4");
+    EXPECT_NE(device_->GetControl(), nullptr);
+}
+
+TEST_F(NullDeviceTest, IsAMainOutputWithVideoAndAudioAndTheUsualModes)
 {
     EXPECT_EQ(device_->direction, MIXDEV_DIR_OUT);
     EXPECT_EQ(device_->media, MIXDEV_MEDIA_BOTH);
@@ -202,7 +230,8 @@ TEST(NullDeviceRealTime, CallsBackOneFrameApart)
     manager.Initialize();
     MixDeviceList outputs;
     manager.GetOutputDevices(&outputs);
-    ASSERT_EQ(outputs.size(), 1u);
+    ASSERT_FALSE(outputs.empty());
+    ASSERT_STREQ(outputs[0]->name, "Null Output");
     CDeviceMode mode;  // 25 frames per second
     outputs[0]->SetDeviceMode(&mode);
     Counter video;
@@ -214,4 +243,148 @@ TEST(NullDeviceRealTime, CallsBackOneFrameApart)
     // 26 deadlines fall inside the second (the first at once); allow for a loaded machine.
     EXPECT_GE(video.calls, 22);
     EXPECT_LE(video.calls, 27);
+}
+
+namespace {
+
+template <class F>
+F PluginFunction(const std::string& link, const char* name)
+{
+    void* module = dlopen(link.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (!module) return nullptr;
+    auto function = reinterpret_cast<F>(dlsym(module, name));
+    dlclose(module);
+    return function;
+}
+
+struct LiveSink {
+    std::mutex mutex;
+    int pictures = 0;
+    int soundBytes = 0;
+    int barFirst = -1;    // where the bar was in the first and the latest picture
+    int barLatest = -1;
+    int16_t loudest = 0;
+};
+
+// The column of the middle row that has the input's colour.
+int BarColumn(const uint32_t* pixels, int width, int height)
+{
+    const uint32_t* row = pixels + size_t(height / 2) * size_t(width);
+    for (int x = 0; x < width; ++x)
+        if ((row[x] & 0x00FFFFFFu) == 0xE04040u) return x;
+    return -1;
+}
+
+int TakeLivePicture(IMediaSample* sample, int, void* context)
+{
+    auto* sink = static_cast<LiveSink*>(context);
+    BYTE* data = nullptr;
+    sample->GetPointer(&data);
+    const int column = BarColumn(reinterpret_cast<const uint32_t*>(data), 160, 120);
+    std::lock_guard<std::mutex> lock(sink->mutex);
+    if (sink->pictures++ == 0) sink->barFirst = column;
+    sink->barLatest = column;
+    return 0;
+}
+
+int TakeLiveSound(IMediaSample* sample, int, void* context)
+{
+    auto* sink = static_cast<LiveSink*>(context);
+    BYTE* data = nullptr;
+    sample->GetPointer(&data);
+    const auto* samples = reinterpret_cast<const int16_t*>(data);
+    std::lock_guard<std::mutex> lock(sink->mutex);
+    sink->soundBytes += sample->GetActualDataLength();
+    for (LONG i = 0; i < sample->GetActualDataLength() / 2; ++i)
+        sink->loudest = std::max<int16_t>(sink->loudest, samples[i]);
+    return 0;
+}
+
+}  // namespace
+
+// A live input opened by the manager describes its pictures and sound in the
+// source's media types and sends a moving bar and a tone until it is closed.
+TEST_F(NullDeviceTest, LiveInputSendsAMovingPatternAndATone)
+{
+    CDeviceMode mode;
+    std::strncpy(mode.deviceName, "Null Live 1", sizeof mode.deviceName - 1);
+    mode.deviceId = 11;
+    mode.width = 160;
+    mode.height = 120;
+    mode.frameDuration = 400000.0;
+    mode.liveEnabled = 1;
+    ASSERT_EQ(manager_.OpenLiveInput(0, &mode), 0);
+    ASSERT_EQ(manager_.IsLiveInputOpen(0), 1);
+    LiveSink sink;
+    AM_MEDIA_TYPE videoType{}, audioType{};
+    LiveCallbackParams video;
+    video.source = &sink;
+    video.mediaType = &videoType;
+    video.callback = TakeLivePicture;
+    LiveCallbackParams audio = video;
+    audio.mediaType = &audioType;
+    audio.callback = TakeLiveSound;
+    ASSERT_EQ(manager_.SetLiveVideoCallback(&video), 0);
+    ASSERT_EQ(manager_.SetLiveAudioCallback(&audio), 0);
+    ASSERT_EQ(videoType.formattype, FORMAT_VideoInfo);
+    EXPECT_EQ(reinterpret_cast<VIDEOINFOHEADER*>(videoType.pbFormat)->bmiHeader.biWidth, 160);
+    ASSERT_EQ(audioType.formattype, FORMAT_WaveFormatEx);
+    EXPECT_EQ(reinterpret_cast<WAVEFORMATEX*>(audioType.pbFormat)->nSamplesPerSec, 48000u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    manager_.ClearLiveVideoCallback(&video);
+    manager_.ClearLiveAudioCallback(&audio);
+    manager_.CloseLiveInput(0);
+    std::lock_guard<std::mutex> lock(sink.mutex);
+    EXPECT_GE(sink.pictures, 5);
+    EXPECT_GE(sink.barFirst, 0);
+    EXPECT_GT(sink.barLatest, sink.barFirst) << "the bar moves";
+    EXPECT_EQ(sink.soundBytes, sink.pictures * 7680);
+    EXPECT_GT(sink.loudest, 4000) << "a tone, not silence";
+    CoTaskMemFree(videoType.pbFormat);
+    CoTaskMemFree(audioType.pbFormat);
+}
+
+// Suspended, the output's threads stop until it resumes; a refused mode
+// fails the opening; the test switch adds an output that a rescan finds.
+TEST_F(NullDeviceTest, SuspendRefusedModeAndTheExtraOutput)
+{
+    const std::string link = folder_.LinkOf(NULL_PLUGIN);
+    auto settingsShown = PluginFunction<int (*)(int*)>(link, "NullDevice_SettingsShown");
+    auto refuse = PluginFunction<void (*)(const char*)>(link, "NullDevice_RefuseMode");
+    auto extra = PluginFunction<void (*)(int)>(link, "NullDevice_SetExtraOutput");
+    ASSERT_TRUE(settingsShown && refuse && extra);
+    UseMode(400000.0);
+    Counter video;
+    device_->SetVideoOutputCallback(&CountCall, &video);
+    ASSERT_EQ(device_->Open(&manager_, nullptr), 0);
+    ASSERT_EQ(device_->Start(), 0);
+    EXPECT_EQ(Step(2), 2);
+    int running = 0;
+    const int shown = settingsShown(&running);
+    device_->ShowSettings(nullptr, 0);
+    int runningNow = 0;
+    EXPECT_EQ(settingsShown(&runningNow), shown + 1);
+    EXPECT_EQ(runningNow, running + 1) << "shown while the output ran";
+    ASSERT_EQ(device_->Suspend(0), 0);
+    EXPECT_EQ(Step(2), 0) << "no thread runs while suspended";
+    ASSERT_EQ(device_->Resume(), 0);
+    EXPECT_EQ(Step(2), 2);
+    device_->Close();
+
+    CDeviceMode ntsc;
+    std::strncpy(ntsc.modeName, "NTSC 720x480 29.97i", sizeof ntsc.modeName - 1);
+    device_->SetDeviceMode(&ntsc);
+    refuse("NTSC 720x480 29.97i");
+    EXPECT_EQ(device_->Open(&manager_, nullptr), -1);
+    refuse(nullptr);
+    EXPECT_EQ(device_->Open(&manager_, nullptr), 0);
+    device_->Close();
+
+    extra(1);
+    manager_.Rescan();
+    extra(0);
+    MixDeviceList outputs;
+    manager_.GetOutputDevices(&outputs);
+    ASSERT_FALSE(outputs.empty());
+    EXPECT_STREQ(outputs.back()->name, "Null Output 2");
 }

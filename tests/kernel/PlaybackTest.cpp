@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
@@ -703,6 +704,54 @@ TEST_F(Playback, TitleAndLiveClipsAttachWhilePlayingWithoutStoppingIt)
     }
     EXPECT_TRUE(titleBound) << "the title clip has no source";
     EXPECT_TRUE(liveBound) << "the live clip has no source";
+}
+
+// The null plug-in's first live input, opened by the kernel, plays through a
+// live clip: its moving bar reaches the output and moves there, with its tone.
+TEST_F(Playback, FakeLiveInputPlaysThroughALiveClip)
+{
+    RealSourcesForEffectsTitlesAndLive();
+    CDeviceMode live;
+    std::strncpy(live.deviceName, "Null Live 1", sizeof live.deviceName - 1);
+    live.deviceId = 11;
+    live.frameDuration = 400000.0;
+    live.liveEnabled = 1;
+    ASSERT_EQ(kernel_->Init(&mode_, &live, nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(g_pDeviceManager->IsLiveInputOpen(0), 1);
+    CComponent* clip = MakeClip({0x140, 0, 0, 6000, 0, "", COMPONENT_LIVE});
+    clip->mediaPath[0] = 0;
+    clip->live = 1;
+    clip->liveInput = 0;
+    auto* timeline = new CTimeline;
+    auto* track = new CTrack;
+    track->type = TRACK_VIDEO;
+    timeline->m_Tracks.Add(track);
+    track->m_Components.Add(clip);
+    timeline->length = 8000;
+    project_.AddTimeline(timeline);
+    kernel_->SetTimeline(timeline);
+    ASSERT_TRUE(Bound({0x140}));
+    kernel_->Play(0, 8000, PLAYEND_NONE, 1.0f);
+    // The column of the middle row where the input's red bar shows, -1 where it does not.
+    auto barColumn = [&] {
+        const auto bytes = LastNullOutput(folder_.LinkOf(NULL_PLUGIN), true);
+        if (bytes.size() < size_t(720) * 576 * 4) return -1;
+        const uint8_t* row = bytes.data() + size_t(288) * 720 * 4;
+        for (int x = 0; x < 720; ++x)
+            if (row[4 * x + 2] > 0xC0 && row[4 * x + 1] < 0x60 && row[4 * x] < 0x60) return x;
+        return -1;
+    };
+    std::vector<int> columns;
+    int16_t loudest = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));   // the input runs in real time
+        Step();
+        if (const int x = barColumn(); x >= 0) columns.push_back(x);
+        loudest = std::max(loudest, std::max(Heard().first, Heard().second));
+    }
+    ASSERT_GE(columns.size(), 5u) << "the live picture never reached the output";
+    EXPECT_GE(std::set<int>(columns.begin(), columns.end()).size(), 3u) << "the bar stands still";
+    EXPECT_GT(loudest, 1000) << "the tone is not heard";
 }
 
 namespace {

@@ -22,8 +22,9 @@ TEST(SystemDevicePrivateHost, TheLoadFailsCleanlyAndTheOtherPluginsServe)
 
     MixDeviceList outputs;
     manager.GetOutputDevices(&outputs);
-    ASSERT_EQ(outputs.size(), 1u);
-    EXPECT_STREQ(outputs[0]->name, "Null Output");
+    ASSERT_FALSE(outputs.empty());
+    for (MixDevice* device : outputs)
+        EXPECT_EQ(std::string(device->name).rfind("Null ", 0), 0u) << device->name;
     EXPECT_EQ(manager.previewVideo, nullptr);
     EXPECT_EQ(manager.multicamVideo, nullptr);
     EXPECT_EQ(manager.LoadedPluginCount(), 1u);

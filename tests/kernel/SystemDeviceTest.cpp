@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include <QImage>
 #include <atomic>
 #include <chrono>
@@ -140,8 +143,10 @@ protected:
         manager_.Initialize();
         MixDeviceList outputs;
         manager_.GetOutputDevices(&outputs);
-        ASSERT_EQ(outputs.size(), 1u);
+        // The main output first; the sound cards and the window output follow.
+        ASSERT_FALSE(outputs.empty());
         main_ = outputs[0];
+        ASSERT_STREQ(main_->name, "System Output");
         module_ = dlopen(folder_.LinkOf(SYSTEM_PLUGIN).c_str(), RTLD_NOW | RTLD_NOLOAD);
         ASSERT_NE(module_, nullptr);
         counters_ = reinterpret_cast<int (*)(MixDevice*, SystemOutputCounters*)>(dlsym(module_, "SystemOutput_GetCounters"));
@@ -254,6 +259,30 @@ TEST_F(SystemDeviceTest, OffersAMainOutputThePreviewsAndTheMulticamOutputWithThe
     EXPECT_EQ(wave.nChannels, 2);
     EXPECT_EQ(wave.wBitsPerSample, 16);
     CoTaskMemFree(audio.pbFormat);
+}
+
+// Besides the main output, one output per further sound card and one that
+// shows its pictures in the program's windows only, each with an id of its own.
+TEST_F(SystemDeviceTest, ListsItsSoundCardsAndAWindowOutputAsOutputChoices)
+{
+    MixDeviceList outputs;
+    manager_.GetOutputDevices(&outputs);
+    std::set<int32_t> ids;
+    bool window = false;
+    for (MixDevice* device : outputs) {
+        const std::string name = device->name;
+        ids.insert(device->id);
+        EXPECT_EQ(device->role, MIXDEV_ROLE_MAIN) << name;
+        if (name == "System Window Output") {
+            window = true;
+            EXPECT_EQ(device->media, MIXDEV_MEDIA_VIDEO);
+        } else if (device != main_) {
+            EXPECT_EQ(name.rfind("System Output ", 0), 0u) << name;
+            EXPECT_EQ(device->media, MIXDEV_MEDIA_BOTH) << name;
+        }
+    }
+    EXPECT_TRUE(window);
+    EXPECT_EQ(ids.size(), outputs.size()) << "two outputs share an id";
 }
 
 TEST_F(SystemDeviceTest, SoundReachesTheFilePcmInOrderWithNoGapAndMatchesTheVideoFrames)

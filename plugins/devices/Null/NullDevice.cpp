@@ -5,6 +5,8 @@
 #include <cstring>
 #include <algorithm>
 #include <set>
+#include <string>
+#include <dlfcn.h>
 
 #include "platform/com/TaskMemory.h"
 #include "platform/dshow/DShowGuids.h"
@@ -18,6 +20,18 @@ constexpr int kBytesPerSampleFrame = 4;  // 16-bit stereo
 
 std::mutex g_startedMutex;
 std::set<NullDevice*> g_started;
+std::string g_refusedMode;
+std::atomic<int> g_settingsShown{0};
+std::atomic<int> g_runningAtSettings{0};
+std::atomic<int> g_suspends{0};
+
+// The host's message box, when the program hosting the plug-in exports its
+// window layer; a host that does not (a test) shows nothing.
+using HostMessageBox = int (*)(HWND, const char*, const char*, UINT);
+HostMessageBox FindHostMessageBox()
+{
+    return reinterpret_cast<HostMessageBox>(dlsym(RTLD_DEFAULT, "_Z11MessageBoxAP6HWND__PKcS2_j"));
+}
 
 bool SteppingRequested()
 {
@@ -27,17 +41,70 @@ bool SteppingRequested()
 
 }  // namespace
 
-NullDevice::NullDevice()
+void SetNullRefusedMode(const char* modeName)
 {
-    std::strncpy(name, "Null Output", sizeof(name) - 1);
-    id = 1;
+    std::lock_guard<std::mutex> lock(g_startedMutex);
+    g_refusedMode = modeName ? modeName : "";
+}
+
+NullDevice::NullDevice(const char* deviceName, int32_t deviceId, int32_t deviceMedia)
+{
+    std::strncpy(name, deviceName, sizeof(name) - 1);
+    id = deviceId;
     unit = 0;
     direction = MIXDEV_DIR_OUT;
-    media = MIXDEV_MEDIA_BOTH;
+    media = deviceMedia;
     role = MIXDEV_ROLE_MAIN;
-    FillDeviceModes(&modeLists[0], "Null Output", 1);
+    FillDeviceModes(&modeLists[0], deviceName, deviceId);
     deckCount = 1;
     deckControls = deckList_;
+}
+
+int NullDevice::ShowSettings(HWND parent, int flags)
+{
+    ++g_settingsShown;
+    {
+        std::lock_guard<std::mutex> lock(g_startedMutex);
+        g_runningAtSettings += int(g_started.size());
+    }
+    if (HostMessageBox box = FindHostMessageBox()) {
+        const std::string text = std::string(name) + "\r\nPictures and sound go nowhere: there is nothing to set.";
+        box(parent, text.c_str(), name, MB_OK | MB_ICONINFORMATION);
+    }
+    return 0;
+}
+
+int NullDevice::Suspends() { return g_suspends.load(); }
+
+int NullDevice::SettingsShown(int* runningAtCall)
+{
+    if (runningAtCall) *runningAtCall = g_runningAtSettings.load();
+    return g_settingsShown.load();
+}
+
+int NullDevice::Suspend(int flags)
+{
+    bool wasRunning;
+    {
+        std::lock_guard<std::mutex> guard(runMutex_);
+        wasRunning = running_;
+    }
+    if (!wasRunning) return 0;
+    Stop();
+    ++g_suspends;
+    std::lock_guard<std::mutex> guard(runMutex_);
+    suspended_ = true;
+    return 0;
+}
+
+int NullDevice::Resume()
+{
+    {
+        std::lock_guard<std::mutex> guard(runMutex_);
+        if (!suspended_) return 0;
+        suspended_ = false;
+    }
+    return Start();
 }
 
 NullDevice::~NullDevice()
@@ -61,17 +128,15 @@ int NullDevice::SetAudioOutputCallback(MixOutputCallback callback, void* context
     return audio_.SetCallback(callback, context);
 }
 
-int NullDevice::GetVideoMediaType(AM_MEDIA_TYPE* type)
+int FillNullVideoType(AM_MEDIA_TYPE* type, int width, int height, double frameDuration)
 {
     if (!type) return -1;
-    const int width = deviceMode.width > 0 ? deviceMode.width : 720;
-    const int height = deviceMode.height > 0 ? deviceMode.height : 576;
     auto* info = static_cast<VIDEOINFOHEADER*>(CoTaskMemAlloc(sizeof(VIDEOINFOHEADER)));
     if (!info) return -1;
     std::memset(info, 0, sizeof(*info));
     info->rcSource = {0, 0, width, height};
     info->rcTarget = info->rcSource;
-    info->AvgTimePerFrame = REFERENCE_TIME(FrameDuration100ns());
+    info->AvgTimePerFrame = REFERENCE_TIME(frameDuration);
     info->bmiHeader.biSize = sizeof(info->bmiHeader);
     info->bmiHeader.biWidth = width;
     info->bmiHeader.biHeight = height;  // positive: rows bottom-up
@@ -91,7 +156,7 @@ int NullDevice::GetVideoMediaType(AM_MEDIA_TYPE* type)
     return 0;
 }
 
-int NullDevice::GetAudioMediaType(AM_MEDIA_TYPE* type)
+int FillNullAudioType(AM_MEDIA_TYPE* type)
 {
     if (!type) return -1;
     auto* wave = static_cast<WAVEFORMATEX*>(CoTaskMemAlloc(sizeof(WAVEFORMATEX)));
@@ -115,8 +180,25 @@ int NullDevice::GetAudioMediaType(AM_MEDIA_TYPE* type)
     return 0;
 }
 
+int NullDevice::GetVideoMediaType(AM_MEDIA_TYPE* type)
+{
+    const int width = deviceMode.width > 0 ? deviceMode.width : 720;
+    const int height = deviceMode.height > 0 ? deviceMode.height : 576;
+    return FillNullVideoType(type, width, height, FrameDuration100ns());
+}
+
+int NullDevice::GetAudioMediaType(AM_MEDIA_TYPE* type)
+{
+    return FillNullAudioType(type);
+}
+
 int NullDevice::Open(DeviceManager* owner, HWND window)
 {
+    {
+        std::lock_guard<std::mutex> lock(g_startedMutex);
+        const std::string mode(deviceMode.modeName, strnlen(deviceMode.modeName, sizeof deviceMode.modeName));
+        if (!g_refusedMode.empty() && mode == g_refusedMode) return -1;
+    }
     openState = MIXDEV_OPEN;
     return 0;
 }
@@ -124,6 +206,10 @@ int NullDevice::Open(DeviceManager* owner, HWND window)
 int NullDevice::Close()
 {
     Stop();
+    {
+        std::lock_guard<std::mutex> guard(runMutex_);
+        suspended_ = false;
+    }
     openState = MIXDEV_CLOSED;
     return 0;
 }

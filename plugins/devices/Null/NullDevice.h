@@ -21,10 +21,32 @@
 #include "plugins/devices/Null/NullDeck.h"
 #include "plugins/devices/OutputStream.h"
 
+// Media types of the null devices: ARGB32 pictures, rows bottom-up; 48 kHz
+// 16-bit stereo sound. 0, or -1 for a null type.
+int FillNullVideoType(AM_MEDIA_TYPE* type, int width, int height, double frameDuration);
+int FillNullAudioType(AM_MEDIA_TYPE* type);
+
+// Test switch: the mode name (of the next Open) that every null output
+// refuses, so a failing start can be tried; empty refuses none.
+void SetNullRefusedMode(const char* modeName);
+
 class NullDevice : public MixDevice {
 public:
-    NullDevice();
+    NullDevice(const char* deviceName = "Null Output", int32_t deviceId = 1, int32_t deviceMedia = MIXDEV_MEDIA_BOTH);
     ~NullDevice() override;
+
+    // The object the device dialogs ask for before they offer "Settings".
+    void* GetControl() override { return &control_; }
+    // Its own settings: a message over the parent where the host's window
+    // layer is there to show one. The calls are counted for tests, with the
+    // stream threads found running at them.
+    int ShowSettings(HWND parent, int flags) override;
+    static int SettingsShown(int* runningAtCall);
+    // How often a running null output was suspended.
+    static int Suspends();
+    // Suspended, the stream threads end; Resume starts them again.
+    int Suspend(int flags) override;
+    int Resume() override;
 
     int GetAudioOutCount() override { return 1; }
     int GetVideoOutCount() override { return 1; }
@@ -74,6 +96,8 @@ private:
     std::thread videoThread_;
     std::thread audioThread_;
     bool running_ = false;
+    bool suspended_ = false;
+    int control_ = 0;
     std::atomic<bool> stopping_{false};
     bool stepping_ = false;
 };

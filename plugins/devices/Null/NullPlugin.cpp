@@ -5,16 +5,24 @@
 #include <cstring>
 
 #include "plugins/devices/Null/NullDevice.h"
+#include "plugins/devices/Null/NullLiveInput.h"
 #include "plugins/devices/Null/NullMulticam.h"
 
 namespace {
 
+// The null outputs (pictures and sound, pictures only, sound only), one fake
+// live input per input, and a second output that the test switch adds.
 class NullEnumerator : public MixDeviceEnumerator {
 public:
     int GetDevices(MixDeviceList* list) override
     {
         if (!list) return -1;
+        // The added output comes first, so that it also moves the others' places.
+        if (extraListed_) list->push_back(&extra_);
         list->push_back(&device_);
+        list->push_back(&videoOnly_);
+        list->push_back(&audioOnly_);
+        for (NullLiveInput& input : live_) list->push_back(&input);
         const char* multicam = std::getenv("TESSARO_NULL_MULTICAM");
         if (multicam && std::strcmp(multicam, "1") == 0) list->push_back(&multicam_);
         return 0;
@@ -23,11 +31,24 @@ public:
     NullDeck& deck() { return device_.Deck(); }
     // Every device is already listed by GetDevices.
     int GetDevicesEx(MixDeviceList* list, int flags) override { return list ? 0 : -1; }
+    int CanRescan() override { return 1; }
+    int Rescan() override { return 0; }
+    // The device stays alive when it leaves the list: a host may still hold it.
+    void SetExtraListed(bool listed) { extraListed_ = listed; }
 
 private:
     NullDevice device_;
+    NullDevice videoOnly_{"Null Video Output", 3, MIXDEV_MEDIA_VIDEO};
+    NullDevice audioOnly_{"Null Audio Output", 4, MIXDEV_MEDIA_AUDIO};
+    NullDevice extra_{"Null Output 2", 5, MIXDEV_MEDIA_BOTH};
+    NullLiveInput live_[4] = {NullLiveInput(1), NullLiveInput(2), NullLiveInput(3), NullLiveInput(4)};
     NullMulticam multicam_;
+    bool extraListed_ = false;
 };
+
+// Set before the plug-in is loaded (TESSARO_NULL_EXTRA_OUTPUT=1) or at any
+// time through NullDevice_SetExtraOutput.
+bool g_extraOutput = false;
 
 NullEnumerator* g_enumerator = nullptr;
 
@@ -37,6 +58,9 @@ extern "C" __attribute__((visibility("default"))) int InitSystemDevices(MixDevic
 {
     if (!out) return -1;
     *out = g_enumerator = new NullEnumerator;
+    const char* extra = std::getenv("TESSARO_NULL_EXTRA_OUTPUT");
+    g_extraOutput = g_extraOutput || (extra && std::strcmp(extra, "1") == 0);
+    g_enumerator->SetExtraListed(g_extraOutput);
     return 0;
 }
 
@@ -112,4 +136,30 @@ extern "C" __attribute__((visibility("default"))) int NullDeck_CopyLog(NullDeckL
 extern "C" __attribute__((visibility("default"))) int NullDeck_CountCalls(const char* operation)
 {
     return g_enumerator ? g_enumerator->deck().CountCalls(operation) : -1;
+// Test switches. Lists or drops the output "Null Output 2" from the next
+// listing (load or rescan) on.
+extern "C" __attribute__((visibility("default"))) void NullDevice_SetExtraOutput(int listed)
+{
+    g_extraOutput = listed != 0;
+    if (g_enumerator) g_enumerator->SetExtraListed(g_extraOutput);
+}
+
+// Every null output refuses to open with the mode of this name (null or
+// empty: none), as a device that cannot take a format does.
+extern "C" __attribute__((visibility("default"))) void NullDevice_RefuseMode(const char* modeName)
+{
+    SetNullRefusedMode(modeName);
+}
+
+// How often a null device showed its settings, and the stream threads that
+// were running at those calls, summed.
+extern "C" __attribute__((visibility("default"))) int NullDevice_SettingsShown(int* runningAtCall)
+{
+    return NullDevice::SettingsShown(runningAtCall);
+}
+
+// How often a running null output was suspended (its threads stopped).
+extern "C" __attribute__((visibility("default"))) int NullDevice_Suspends()
+{
+    return NullDevice::Suspends();
 }

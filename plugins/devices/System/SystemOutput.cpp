@@ -42,6 +42,18 @@ SystemOutput::SystemOutput()
     FillDeviceModes(&modeLists[0], kSystemOutputName, kSystemOutputId);
 }
 
+SystemOutput::SystemOutput(const char* deviceName, int32_t deviceId, const std::string& alsaDevice, int32_t deviceMedia)
+    : alsaDevice_(alsaDevice)
+{
+    std::strncpy(name, deviceName, sizeof(name) - 1);
+    id = deviceId;
+    unit = 0;
+    direction = MIXDEV_DIR_OUT;
+    media = deviceMedia;
+    role = MIXDEV_ROLE_MAIN;
+    FillDeviceModes(&modeLists[0], name, deviceId);
+}
+
 SystemOutput::~SystemOutput()
 {
     Close();
@@ -305,11 +317,13 @@ void SystemOutput::AudioThread()
         std::lock_guard<std::mutex> lock(audio_.mutex);
         audio_.threadId = std::this_thread::get_id();
     }
-    const SystemSettings settings = SystemSettings::Load();
+    SystemSettings settings = SystemSettings::Load();
+    if (!alsaDevice_.empty()) settings.alsaDevice = alsaDevice_;
     const int samplesPerFrame = rate_.SamplesOf(0, SYSTEM_SAMPLE_RATE) + 1;
     AlsaOutput alsa;
-    std::string error;
-    const bool opened = alsa.Open(settings.alsaDevice, samplesPerFrame, settings.bufferFrames, &error);
+    std::string error = "no sound on this output";
+    const bool withSound = media != MIXDEV_MEDIA_VIDEO;
+    const bool opened = withSound && alsa.Open(settings.alsaDevice, samplesPerFrame, settings.bufferFrames, &error);
     {
         std::lock_guard<std::mutex> lock(clockMutex_);
         cardActive_ = opened;

@@ -34,7 +34,11 @@ struct SystemOutputCounters {
 
 class SystemOutput : public MixDevice {
 public:
+    // The main output plays its sound on the card of its settings. Others
+    // name a card of their own (alsaDevice), or none: a picture-only output
+    // (media 2) has no sound, and the timer clocks it.
     SystemOutput();
+    SystemOutput(const char* deviceName, int32_t deviceId, const std::string& alsaDevice, int32_t deviceMedia);
     ~SystemOutput() override;
 
     int GetAudioOutCount() override { return 1; }
@@ -91,4 +95,5 @@ private:
     bool suspended_ = false;
     std::atomic<bool> stopping_{false};
     bool fallbackTraced_ = false;
+    std::string alsaDevice_;    // empty: the settings' card
 };

@@ -1,19 +1,53 @@
 // The two exports of the system output plug-in, and what tests read of it.
 
 #include "kernel/MixDeviceEnumerator.h"
+#include "plugins/devices/System/AlsaOutput.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 #include "plugins/devices/System/SystemOutput.h"
 #include "plugins/devices/System/WindowOutputs.h"
 
 namespace {
 
+// The first card's output ids; the window output's.
+constexpr int32_t kCardOutputFirstId = 20;
+constexpr int32_t kWindowOutputId = 6;
+
+// The sound system lists every card several times over (front, surround,
+// mixing and digital variants of one card); each card is offered once.
+bool IsChannelVariant(const std::string& card)
+{
+    for (const char* prefix : {"front:", "rear:", "center_lfe:", "side:", "surround", "iec958:", "dmix:", "dsnoop:",
+                               "usbstream:", "hw:", "plughw:"})
+        if (card.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
 class SystemEnumerator : public MixDeviceEnumerator {
 public:
+    // The main output (the card of its settings), one output for each further
+    // card the sound system lists, and the output that shows its pictures in
+    // the program's windows only.
+    SystemEnumerator()
+    {
+        int32_t nextId = kCardOutputFirstId;
+        for (const std::string& card : ListAlsaPlaybackDevices()) {
+            if (card == "default" || IsChannelVariant(card)) continue;
+            const std::string label = "System Output " + card;
+            cards_.push_back(std::make_unique<SystemOutput>(label.c_str(), nextId++, card, MIXDEV_MEDIA_BOTH));
+        }
+    }
+
     int GetDevices(MixDeviceList* list) override
     {
         if (!list) return -1;
-        for (MixDevice* device : {static_cast<MixDevice*>(&main_), static_cast<MixDevice*>(&preview_),
-                                  static_cast<MixDevice*>(&previewAudio_), static_cast<MixDevice*>(&altPreview_),
-                                  static_cast<MixDevice*>(&multicam_)})
+        list->push_back(&main_);
+        for (const auto& card : cards_) list->push_back(card.get());
+        list->push_back(&windowOutput_);
+        for (MixDevice* device : {static_cast<MixDevice*>(&preview_), static_cast<MixDevice*>(&previewAudio_),
+                                  static_cast<MixDevice*>(&altPreview_), static_cast<MixDevice*>(&multicam_)})
             list->push_back(device);
         return 0;
     }
@@ -21,6 +55,8 @@ public:
     int GetDevicesEx(MixDeviceList* list, int flags) override { return list ? 0 : -1; }
 
     SystemOutput main_;
+    std::vector<std::unique_ptr<SystemOutput>> cards_;
+    SystemOutput windowOutput_{"System Window Output", kWindowOutputId, std::string(), MIXDEV_MEDIA_VIDEO};
     PreviewOutput preview_{"System Preview", MIXDEV_ROLE_PREVIEW, 1};
     PreviewAudioOutput previewAudio_{"System Preview Audio", 1};
     PreviewOutput altPreview_{"System Alternate Preview", MIXDEV_ROLE_ALT_PREVIEW, 2};
