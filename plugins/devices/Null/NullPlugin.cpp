@@ -136,6 +136,8 @@ extern "C" __attribute__((visibility("default"))) int NullDeck_CopyLog(NullDeckL
 extern "C" __attribute__((visibility("default"))) int NullDeck_CountCalls(const char* operation)
 {
     return g_enumerator ? g_enumerator->deck().CountCalls(operation) : -1;
+}
+
 // Test switches. Lists or drops the output "Null Output 2" from the next
 // listing (load or rescan) on.
 extern "C" __attribute__((visibility("default"))) void NullDevice_SetExtraOutput(int listed)
