@@ -58,7 +58,8 @@ int SeparateAudioVideo(CTimeline* timeline, const CComponentList* clips, int32_t
 
 // Deletes the listed clips, the transition pass running over their span
 // widened by `widen` (ms; ignored when its ends are equal). With a label the
-// undo entry is made first, also for an empty list. Answers the number deleted.
+// undo entry is made first, only when something is deleted. Answers the
+// number deleted.
 int RemoveProjectComponents(CProject* project, PlayKernel* kernel, int64_t timelineId, const CComponentList* clips,
                             const CComponentRange* widen, const char* undoLabel);
 
@@ -68,11 +69,14 @@ int RemoveProjectComponents(CProject* project, PlayKernel* kernel, int64_t timel
 int CutProjectComponents(CProject* project, PlayKernel* kernel, int64_t timelineId, const CComponentList* selected,
                          const CComponentList* unselected, const CComponentRange* widen);
 
-// The first half of a ripple delete: the undo entry, then the link group of
-// `current` is deleted and `gap` receives its span, for the gap delete to
-// close. Answers the number deleted; -1 also when `current` is not there.
+// "RippleDelete": the link group of `current` is deleted and the gap it
+// leaves closed, on all tracks or on the current clip's track only, as one
+// edit with one undo entry. A close that would collide changes nothing (the
+// clips that would have moved are copied into `moved`). Answers a
+// GAP_DELETE_* outcome (NOTHING: deleted, nothing after the gap to move), or
+// -1 also when `current` is not there.
 int RippleDeleteComponent(CProject* project, PlayKernel* kernel, int64_t timelineId, const CComponent* current,
-                          const CComponentRange* widen, CGapSpan* gap);
+                          const CComponentRange* widen, bool singleTrack, CComponentList* moved);
 
 // "Slice" at `timeMs`; no undo entry for an empty list. Answers the number
 // of clips split.

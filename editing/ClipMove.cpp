@@ -71,7 +71,6 @@ int PlaceMovedClips(const CTimeline* timeline, CComponentList* copies, const Mov
     for (const CComponent* clip : c)
         before.push_back(clip->m_TrackIndex);
 
-    const double shiftMs = EditMsOf(move.frameDelta);
     const int audioEnd = move.firstAudioTrack + move.audioTrackCount;
     int trackDelta = move.trackDelta;
     int up = 1, down = 1, extraPasses = 0, result = 0;
@@ -88,9 +87,11 @@ int PlaceMovedClips(const CTimeline* timeline, CComponentList* copies, const Mov
         }
         if (fits) {
             if (!shifted) {
+                // From frames, not by adding a frame's whole milliseconds:
+                // at 29.97 fps that sum drifts off the frame grid.
                 for (CComponent* clip : c) {
-                    clip->start += shiftMs;
-                    clip->stop += shiftMs;
+                    clip->start = EditMsOf(EditFrameOf(clip->start) + move.frameDelta);
+                    clip->stop = EditMsOf(EditFrameOf(clip->stop) + move.frameDelta);
                 }
                 shifted = true;
             }

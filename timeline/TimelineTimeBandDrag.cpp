@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 // Snapping reaches this many pixels of the movie bar either side.
@@ -223,33 +224,23 @@ void CTimelineTimeBand::OnMarkerUpdateMove()
             const CMarkerPoint* old = kept.GetAt(j);
             marker->selected = old ? old->selected : 0;
         }
+        // The selection moves as a block by one delta, bounded by its
+        // unselected neighbours; a marker at 0 stays there.
+        std::vector<double> times;
+        std::vector<uint8_t> selected;
+        for (int32_t j = 0; j < count; ++j) {
+            const CMarkerPoint* marker = m_Timeline.m_Markers.GetAt(j);
+            times.push_back(static_cast<double>(marker->time));
+            selected.push_back(marker->selected ? 1 : 0);
+        }
+        const auto moved = static_cast<int64_t>(ClampSelectionDelta(
+            times, selected, static_cast<double>(delta), 0, static_cast<double>(m_Timeline.length - one),
+            static_cast<double>(one)));
         for (int32_t j = 0; j < count; ++j) {
             CMarkerPoint* marker = m_Timeline.m_Markers.GetAt(j);
             if (!marker->selected)
                 continue;
-            // The nearest unselected neighbours, which stay where they are.
-            int64_t next = static_cast<int64_t>(m_Timeline.length);
-            for (int32_t k = j + 1; k < count; ++k) {
-                const CMarkerPoint* later = m_Timeline.m_Markers.GetAt(k);
-                if (!later->selected) {
-                    next = later->time;
-                    break;
-                }
-            }
-            // Without one the timeline start bounds it: a marker at 0 stays there.
-            int64_t prev = -one;
-            for (int32_t k = j - 1; k >= 0; --k) {
-                const CMarkerPoint* earlier = m_Timeline.m_Markers.GetAt(k);
-                if (!earlier->selected) {
-                    prev = earlier->time;
-                    break;
-                }
-            }
-            marker->time += delta;
-            if (marker->time > next - one)
-                marker->time = next - one;
-            if (marker->time < prev + one)
-                marker->time = prev + one;
+            marker->time += moved;
             if (g_DragContext.markerFrame == -1 && j == g_DragContext.hitMarker)
                 g_DragContext.markerFrame = static_cast<double>(FrameOfMs(static_cast<double>(marker->time)));
         }

@@ -242,6 +242,8 @@ public:
     void RippleDelete(int singleTrack);
     // Closes the gap of the drag context, on all tracks or on its track alone.
     void GapDelete(int singleTrack);
+    // Selects the clips a gap close moved, or says that they would collide.
+    void ShowGapOutcome(int outcome, CComponentList* moved);
     // Drops the sound (COMPONENT_AUDIO) or the picture of the selected clips that carry both.
     void RemoveAudioOrVideo(int removedType);
     afx_msg void OnDelete();
@@ -253,6 +255,7 @@ public:
     afx_msg void OnSlice();
     afx_msg void OnRemoveAudio();
     afx_msg void OnRemoveVideo();
+    afx_msg void OnClipInfo();
 
     // Navigation, the highlighted range and the support commands
     // (TimelineViewNav.cpp, TimelineViewHighlight.cpp, TimelineViewSupport.cpp).

@@ -89,15 +89,12 @@ void CTimelineView::RippleDelete(int singleTrack)
     if (!g_pProject || !GetFocusedComponent(&current))
         return;
     const CComponentRange widen = DragRange();
-    CGapSpan gap;
-    if (RippleDeleteComponent(g_pProject, g_pPlayKernel, m_Timeline.id, &current, &widen, &gap) < 0)
+    CComponentList moved;
+    const int outcome =
+        RippleDeleteComponent(g_pProject, g_pPlayKernel, m_Timeline.id, &current, &widen, singleTrack == 1, &moved);
+    if (outcome < 0)
         return;
-    RefreshMeters();
-    ReloadTimeline(TRUE);
-    g_DragContext.menuGapStart = gap.startFrame;
-    g_DragContext.menuGapEnd = gap.endFrame;
-    g_DragContext.currentTrack = gap.track;
-    GapDelete(singleTrack);
+    ShowGapOutcome(outcome, &moved);
 }
 
 void CTimelineView::OnDeleteGap() { GapDelete(0); }
@@ -113,10 +110,15 @@ void CTimelineView::GapDelete(int singleTrack)
     const int outcome = DeleteProjectGap(g_pProject, g_pPlayKernel, m_Timeline.id, gap, singleTrack == 1, &moved);
     if (outcome != GAP_DELETE_DONE && outcome != GAP_DELETE_COLLISION)
         return;
+    ShowGapOutcome(outcome, &moved);
+}
+
+void CTimelineView::ShowGapOutcome(int outcome, CComponentList* moved)
+{
     UnselectAll();
     if (outcome == GAP_DELETE_COLLISION) {
         // The clips that would have moved stay selected, to show which.
-        SelectComponents(&moved);
+        SelectComponents(moved);
         CString text;
         text.LoadString(IDS_OBJECT_COLLISION);
         ::MessageBox(GetSafeHwnd(), text, kObjectCollisionCaption, MB_OK | MB_ICONWARNING);
@@ -124,7 +126,7 @@ void CTimelineView::GapDelete(int singleTrack)
         return;
     }
     ReloadTimeline(TRUE);
-    SelectComponents(&moved);
+    SelectComponents(moved);
     RefreshMeters();
     RefreshView();
 }

@@ -277,6 +277,12 @@ void CTimelineView::OnCaptureChanged(CWnd* wnd)
     // The ends of our drags set the state back before they let go of the
     // capture; a drag state still set here lost its release.
     const int state = g_EditState;
+    // A clip-marker drag cut off ends as a release would: its markers go to
+    // the project under the drag's own undo entry, not a later click's.
+    if (state == EDIT_STATE_MARKER_DRAG) {
+        OnMarkerEndMove();
+        ::SetCursor(g_hArrowCursor);
+    }
     if (ResetEditStateOnCaptureLost()) {
         ::SetCursor(g_hArrowCursor);
         g_DragContext.pendingDrag = 0;

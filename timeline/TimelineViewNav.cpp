@@ -5,6 +5,7 @@
 
 #include "timeline/TimelineView.h"
 
+#include "app/MainFrm.h"
 #include "editing/GotoSelTcDialog.h"
 #include "kernel/AppPlayKernel.h"
 #include "model/LevelPointList.h"
@@ -158,6 +159,15 @@ void CTimelineView::GotoMarker(BOOL next)
             m_Timeline.m_Markers.GetNextTime(t, &m);
         else
             m_Timeline.m_Markers.GetPrevTime(t, &m);
+    }
+    // The search answers the last marker when none lies ahead: going there
+    // would jump backwards.
+    if (next && m >= 0 && m <= t) {
+        CString text;
+        text.LoadString(IDS_NO_NEXT_MARKER);
+        if (g_StatusBar.m_hWnd)
+            g_StatusBar.SetPaneText(0, text);
+        return;
     }
     if (m < 0)
         return;

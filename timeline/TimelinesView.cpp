@@ -23,7 +23,10 @@ const UINT kForwarded[] = {
     33507, 33516, 33517, 33522, 33523, 33524, 33525, 33526, 33527, 33528, 33529, 33530, 33548, 33549, 33573,
     33585, 33588, 33596, 33610, 33616, 33620, 33644, 33653, 33671, 33693, 33717, 42771,
     // The one-frame clip moves of Ctrl+Right and Ctrl+Left, and Cut (Ctrl+X).
-    33219, 33220, 57635};
+    33219, 33220, 57635,
+    // Clip Info (C), the clip menu's one-frame moves, ripple delete and the
+    // removal of a clip's sound or picture.
+    32925, 42794, 42795, 33618, 33619, 33195, 33196};
 constexpr UINT kPrintToTape = 33479;
 constexpr UINT kOpenPrintToTape = 33481;
 

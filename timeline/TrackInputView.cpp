@@ -282,6 +282,9 @@ void CTimelineView::OnClipMarkerStartMove()
 
 void CTimelineView::OnMarkerDragUpdate()
 {
+    // A step posted before the drag ended must not move the markers again.
+    if (g_EditState != EDIT_STATE_MARKER_DRAG)
+        return;
     g_DragContext.markerFrame = -1;
     {
         CLightLockHolder hold(m_TrackWindowsLock);

@@ -759,7 +759,7 @@ TEST_F(ClipDialogs, ClipInfoShowsTheClip)
     EXPECT_STREQ(clip.title, "Interview") << "Cancel changes nothing";
 }
 
-TEST_F(ClipDialogs, ClipInfoEditsReachTheCallersClipOnOk)
+TEST_F(ClipDialogs, ClipInfoGivesOnlyItsEditsToTheCallersClipOnOk)
 {
     CComponent clip;
     MakeClip(clip);
@@ -768,6 +768,7 @@ TEST_F(ClipDialogs, ClipInfoEditsReachTheCallersClipOnOk)
     // The field mode and aspect ratio dialogs answer inside.
     std::string arShown, titleAfterSubDialog, interlaceShown;
     ClipInfoDialog dialog(nullptr, &clip);
+    clip.volume = 0.5f;    // an edit made while the dialog is open
     const ModalRun run = RunModal(dialog, [&](CDialog& d) {
         Type(d, IDC_INFO_TITLE, "Retitled");
         UiTestHooks::AnswerDialogWhen(IDD_CLIP_ASPECT_RATIO, [](CDialog& ar, int* result) {
@@ -801,8 +802,9 @@ TEST_F(ClipDialogs, ClipInfoEditsReachTheCallersClipOnOk)
     const int32_t fieldMode = clip.fieldMode;
     EXPECT_EQ(fieldMode, 0);
     const double trimIn = clip.trimIn, start = clip.start;   // packed: copied out
-    EXPECT_EQ(trimIn, 0.0) << "a negative trim in is stored as 0";
-    EXPECT_EQ(start, 0.0);
+    EXPECT_EQ(trimIn, -40.0) << "a negative trim in shows as 0 but is kept";
+    EXPECT_EQ(start, -5.0);
+    EXPECT_FLOAT_EQ(clip.volume, 0.5f) << "OK writes only what the dialog edits";
 
     // A long title is cut to its field between characters, not inside one.
     std::string accents = "x";

@@ -201,7 +201,7 @@ TEST(GapDeleteView, AllTracksCollisionIsReportedAndChangesNothing)
 
 // Ripple delete of the current clip: it goes and the clips after it on its
 // track close up; two undo entries take it back.
-TEST(GapDeleteView, RippleDeleteOnOneTrackThenUndoTwice)
+TEST(GapDeleteView, RippleDeleteOnOneTrackIsUndoneByOneUndo)
 {
     TimelineSession s(TwoTracksWithAGap());
     CTimelineView* view = s.View();
@@ -209,11 +209,10 @@ TEST(GapDeleteView, RippleDeleteOnOneTrackThenUndoTwice)
     view->FocusComponent(view->m_Timeline.m_Tracks.GetAt(0)->m_Components.GetAt(0)->id);
     view->SendMessage(WM_COMMAND, ID_TIMELINE_RIPPLE_DELETE_SINGLE, 0);
     EXPECT_EQ(Titles(view->m_Timeline), " B@2000 | Y@0 Z@4000");
-    EXPECT_EQ(g_pProject->GetUndoCount(), 2);
+    EXPECT_EQ(g_pProject->GetUndoCount(), 1);
     view->RefreshView();
     view->UpdateWindow();
     s.program->ui.SavePng(*view, "ripple-delete-single-track.png");
-    s.program->ui.KeyPress(view->m_hWnd, 'Z', true);
     s.program->ui.KeyPress(view->m_hWnd, 'Z', true);
     EXPECT_EQ(Titles(view->m_Timeline), " A@0 B@4000 | Y@0 Z@4000");
 
