@@ -186,6 +186,21 @@ double ClampSelectionDelta(const std::vector<double>& times, const std::vector<u
     return std::max(std::min(delta, most), least);
 }
 
+bool SameMarkerTimes(const CMarkerPointList& a, const CMarkerPointList& b)
+{
+    CLightLockHolder holdA(a.m_OuterLock);
+    CLightLockHolder holdB(b.m_OuterLock);
+    if (a.GetCount() != b.GetCount())
+        return false;
+    for (int32_t i = 0; i < a.GetCount(); ++i) {
+        const CMarkerPoint* x = a.GetAt(i);
+        const CMarkerPoint* y = b.GetAt(i);
+        if ((x == nullptr) != (y == nullptr) || (x != nullptr && x->time != y->time))
+            return false;
+    }
+    return true;
+}
+
 int32_t CMarkerPointList::GetMaxNumber() const
 {
     CLightLockHolder hold(m_InnerLock);

@@ -323,6 +323,55 @@ void CComponentBase::OnMouseMove(UINT flags, int x, int y)
     g_DragContext.lastY = y;
 }
 
+// --- The movie bar ---
+
+void CComponentMovie::OnLButtonDown(UINT flags, int x, int y)
+{
+    CDragContext& drag = g_DragContext;
+    drag.Clear();
+    UpdateZoneCursor(x, y);
+    drag.originTrack = drag.currentTrack = -1;
+    drag.noGuides = 1;
+    const int zone = m_Trimmable ? HitTestZone(x, y) : 1;
+    const auto startFrame = static_cast<double>(FrameOfMs(m_Clip.start));
+    const auto stopFrame = static_cast<double>(FrameOfMs(m_Clip.stop));
+    if (zone == 2 || zone == 3) {
+        drag.anchorFrame = drag.currentFrame = zone == 2 ? startFrame : stopFrame;
+        PostCommand(zone == 2 ? ID_TIMELINE_START_SET_IN : ID_TIMELINE_START_SET_OUT, FALSE);
+        return;
+    }
+    const auto anchor = static_cast<double>(FrameFromX(x));
+    drag.anchorFrame = drag.currentFrame = anchor;
+    // The signed distance to the nearer end, the stop on a tie.
+    drag.frameOffset = stopFrame - anchor > anchor - startFrame ? startFrame - anchor : stopFrame - anchor;
+    drag.pendingDrag = 1;
+    drag.pressX = x;
+    drag.pressY = y;
+    ::SetCursor(g_hMoveCursor);
+    PostCommand(ID_TIMELINE_UPDATE_START_MOVE, FALSE);
+}
+
+void CComponentMovie::OnMouseMove(UINT flags, int x, int y)
+{
+    ShowInfo();
+    CDragContext& drag = g_DragContext;
+    if (drag.pendingDrag && (std::abs(x - drag.pressX) > kDragThreshold || std::abs(y - drag.pressY) > kDragThreshold)) {
+        drag.pendingDrag = 0;
+        g_ManualScroll = 0;
+        ::SetCursor(g_hMoveCursor);
+        PostCommand(ID_TIMELINE_START_MOVE, FALSE);
+        return;
+    }
+    const int state = g_EditState;
+    if (state != EDIT_STATE_IDLE)
+        ScrubToX(x, FALSE);
+    UpdateZoneCursor(x, y);
+    if (!drag.noGuides)
+        return;
+    if (const UINT update = DragUpdateCommand(state))
+        PostCommand(update, FALSE);
+}
+
 // --- The marker drag ---
 
 void CComponentBase::ApplyMarkerDrag()

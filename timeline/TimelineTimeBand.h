@@ -104,6 +104,7 @@ private:
     void EndMovieDrag();
     void ExportChapters(bool dvdFormat);
 
+    CTimeline m_MarkerDragStart;       // the timeline when a marker drag began; id 0 between drags
     bool m_ReleasingCapture = false;   // our own release: the button-up ends the drag
     CFont m_ScaleFont;
     CFont m_MarkerFont;

@@ -10,6 +10,7 @@
 #include "timeline/TimelineTracks.h"
 #include "timeline/ZoomScale.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -56,10 +57,9 @@ int64_t CTimelineTimeBand::FindSnapFrame(int64_t target)
 void CTimelineTimeBand::StartMovieDrag(int state)
 {
     g_EditState = state;
-    if (!g_pProject)
-        return;
-    g_pProject->GetTimeline(&m_Timeline);
-    g_pProject->PushUndo(&m_Timeline, "Movie Change", 1);
+    // The undo entry waits for the end: a press that moves nothing makes none.
+    if (g_pProject)
+        g_pProject->GetTimeline(&m_Timeline);
 }
 
 void CTimelineTimeBand::OnStartMove() { StartMovieDrag(EDIT_STATE_DRAGGING); }
@@ -126,10 +126,11 @@ void CTimelineTimeBand::OnUpdateMove()
     }
     const int delta = MsOfFrames(static_cast<int>(current - anchor));
     m_Timeline.movieStart += delta;
-    if (m_Timeline.movieStart < 0)
-        m_Timeline.movieStart = 0;
     if (m_Timeline.movieStart + m_Timeline.movieLength > m_Timeline.length)
         m_Timeline.movieStart = m_Timeline.length - m_Timeline.movieLength;
+    // A movie longer than the timeline keeps its in point at the start.
+    if (m_Timeline.movieStart < 0)
+        m_Timeline.movieStart = 0;
     EndMovieUpdate();
 }
 
@@ -164,8 +165,13 @@ void CTimelineTimeBand::UpdateMovieTrim(bool inPoint)
     }
     if (m_Timeline.movieStart < 0)
         m_Timeline.movieStart = 0;
-    if (m_Timeline.movieStart + m_Timeline.movieLength > m_Timeline.length - 1)
-        m_Timeline.movieStart = m_Timeline.length - m_Timeline.movieLength - 1;
+    // Past the timeline's end the moved point stops there; the other stays.
+    if (m_Timeline.movieStart + m_Timeline.movieLength > m_Timeline.length) {
+        if (inPoint)
+            m_Timeline.movieStart = std::max(0.0, m_Timeline.length - m_Timeline.movieLength);
+        else
+            m_Timeline.movieLength = m_Timeline.length - m_Timeline.movieStart;
+    }
     EndMovieUpdate();
     PostMessage(WM_COMMAND, ID_TIMELINE2_UPDATE_RELATIVE_TC, 0);
 }
@@ -174,8 +180,24 @@ void CTimelineTimeBand::EndMovieDrag()
 {
     g_DragContext.blocked = 0;
     g_EditState = EDIT_STATE_IDLE;
-    if (g_DragContext.noGuides && g_pProject)
-        g_pProject->SetTimeline(&m_Timeline);
+    // Only the movie in and length go to the project, and only when they
+    // changed: a clip edit made during the drag stays.
+    if (g_DragContext.noGuides && g_pProject) {
+        bool known;
+        {
+            CLightLockHolder hold(g_pProject->m_Timelines.m_OuterLock);
+            known = g_pProject->m_Timelines.FindById(m_Timeline.id) != nullptr;
+        }
+        CTimeline now;
+        now.id = m_Timeline.id;
+        if (known && g_pProject->GetTimeline(&now) == 0 &&
+            (now.movieStart != m_Timeline.movieStart || now.movieLength != m_Timeline.movieLength)) {
+            g_pProject->PushUndo(&now, "Movie Change", 1);
+            now.movieStart = m_Timeline.movieStart;
+            now.movieLength = m_Timeline.movieLength;
+            g_pProject->SetTimeline(&now);
+        }
+    }
     if (g_pPlayKernel)
         g_pPlayKernel->TimelineChanged();
 }
@@ -188,15 +210,16 @@ void CTimelineTimeBand::OnEndSetOut() { EndMovieDrag(); }
 
 void CTimelineTimeBand::OnMarkerStartMove()
 {
-    if (g_EditState == EDIT_STATE_MARKER_DRAG && g_pProject)
-        g_pProject->SetTimelineMarkers(&m_Timeline);
+    if (g_EditState == EDIT_STATE_MARKER_DRAG)
+        OnMarkerEndMove();
     g_EditState = EDIT_STATE_MARKER_DRAG;
     if (!g_pProject)
         return;
     // The snapshot must hold the project's tracks as they are now, not as
-    // the ruler last read them: an undo puts the whole timeline back.
+    // the ruler last read them: an undo puts the whole timeline back. It
+    // becomes the undo entry at the end, when the markers moved.
     g_pProject->GetTimeline(&m_Timeline);
-    g_pProject->PushUndo(&m_Timeline, "Move Marker", 1);
+    m_MarkerDragStart = m_Timeline;
 }
 
 void CTimelineTimeBand::OnMarkerUpdateMove()
@@ -253,6 +276,10 @@ void CTimelineTimeBand::OnMarkerUpdateMove()
 
 void CTimelineTimeBand::OnMarkerEndMove()
 {
-    if (g_pProject)
-        g_pProject->SetTimelineMarkers(&m_Timeline);
+    if (!g_pProject)
+        return;
+    if (m_MarkerDragStart.id == m_Timeline.id && !SameMarkerTimes(m_MarkerDragStart.m_Markers, m_Timeline.m_Markers))
+        g_pProject->PushUndo(&m_MarkerDragStart, "Move Marker", 1);
+    m_MarkerDragStart.id = 0;
+    g_pProject->SetTimelineMarkers(&m_Timeline);
 }

@@ -122,6 +122,7 @@ public:
     std::vector<CTrackClipInfo> m_TrackClipInfo;
     CLightLock m_TimelineLock;
     CTimeline m_Timeline;
+    CTimeline m_MarkerDragStart;    // the timeline when a clip-marker drag began; id 0 between drags
     CComponent m_WorkClip;
     RECT m_LayoutRect{};
     // The track windows from top to bottom; only some track kinds get one,
