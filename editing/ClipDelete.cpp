@@ -173,15 +173,16 @@ int RemoveProjectAudioOrVideo(CProject* project, PlayKernel* kernel, int64_t tim
     if (selected == nullptr || selected->GetCount() == 0)
         return 0;
     const CComponentRange range = RangeOf(selected, nullptr);
+    const char* label = removedType == COMPONENT_VIDEO ? kRemoveVideoUndoLabel : kRemoveAudioUndoLabel;
     CComponentList removed;
-    const int written = RunClipEdit(project, kernel, timelineId, kRemoveAudioUndoLabel, &range,
+    const int written = RunClipEdit(project, kernel, timelineId, label, &range,
                                     [&](CTimeline& timeline) {
                                         return SeparateAudioVideo(&timeline, selected, removedType, &removed) > 0;
                                     });
     if (written < 0)
         return -1;
     if (written == 0) {
-        PushUndoOnly(project, timelineId, kRemoveAudioUndoLabel);
+        PushUndoOnly(project, timelineId, label);
         if (kernel != nullptr)
             kernel->TimelineChanged();
     }

@@ -19,8 +19,8 @@ constexpr const char* kDeleteUndoLabel = "Delete";
 constexpr const char* kCutUndoLabel = "Cut";
 constexpr const char* kRippleDeleteUndoLabel = "RippleDelete";
 constexpr const char* kSliceUndoLabel = "Slice";
-// Removing the picture is undone under the same label as removing the sound.
 constexpr const char* kRemoveAudioUndoLabel = "Remove Audio";
+constexpr const char* kRemoveVideoUndoLabel = "Remove Video";
 
 // A gap as the drag context holds it: frame numbers at the default frame
 // rate, and the index of the track it belongs to.
@@ -48,8 +48,9 @@ bool SlicesOnItsOwn(const CComponent& clip);
 // Answers the number of clips split.
 int SliceTimeline(CTimeline* timeline, const CComponentList* clips, int64_t timeMs);
 
-// Unsyncs every listed clip whose media has both picture and sound; those of
-// them of `removedType` (audio or video) leave the timeline and are copied
+// Unsyncs every clip of the listed clips' link groups whose media has both
+// picture and sound; those of them of `removedType` (audio or video) leave
+// the timeline and are copied
 // into `removed` when given. Answers the number unsynced.
 int SeparateAudioVideo(CTimeline* timeline, const CComponentList* clips, int32_t removedType, CComponentList* removed);
 

@@ -165,6 +165,8 @@ const EditCase kCases[] = {
      "V: a[0,50)+ b[50,100)+ | A: b[50,100)+", 1},
     {"RemoveVideoKeepsTheSound", "VA", kTwoPairs, Op::RemoveVideo, {0, 1}, 0,
      "V: b[50,100)+ | A: a[0,50)+ b[50,100)+", 1},
+    {"RemoveAudioWithOnlyThePictureSelected", "VA", kTwoPairs, Op::RemoveAudio, {0}, 0,
+     "V: a[0,50)+ b[50,100)+ | A: b[50,100)+", 1},
     {"RemoveVideoOfSoundOnlyMediaRemovesNothing", "VA", kTwoPairs, Op::RemoveVideo, {0, 1}, 0,
      "V: a[0,50)+ b[50,100)+ | A: a[0,50)+ b[50,100)+", 1, {}, true},
     {"RippleDeleteClosesTheHoleOnEveryTrack", "VAV", {{0, "a", 0, 50, true, 1}, {1, "a", 0, 50, true, 1},
@@ -226,7 +228,7 @@ const CComponent* ClipAt(const CTimeline& timeline, int track, double start)
     return nullptr;
 }
 
-// The undo labels the menu shows; removing the picture is undone as "Remove Audio".
+// The undo labels the menu shows.
 TEST(ClipDelete, UndoLabels)
 {
     struct Row {
@@ -236,7 +238,7 @@ TEST(ClipDelete, UndoLabels)
     };
     const Row rows[] = {{Op::Delete, {0}, "Delete"},           {Op::Cut, {0}, "Cut"},
                         {Op::Slice, {0}, "Slice"},             {Op::RemoveAudio, {0, 1}, "Remove Audio"},
-                        {Op::RemoveVideo, {0, 1}, "Remove Audio"}, {Op::Ripple, {0}, "RippleDelete"}};
+                        {Op::RemoveVideo, {0, 1}, "Remove Video"}, {Op::Ripple, {0}, "RippleDelete"}};
     for (const Row& r : rows) {
         CProject project;
         EditCase row{"", "VA", kTwoPairs, r.op, r.picked, 20, "", 0};
