@@ -213,9 +213,11 @@ bool ApplyTrimClip(const CTimeline* timeline, const CComponent& picked, const CC
     const auto dout = static_cast<int64_t>((picked.trimIn + picked.duration) - (work.trimIn + work.duration));
     {
         CLightLockHolder hold(group->m_OuterLock);
+        // Each member moves its own media edges by the picked clip's change:
+        // a sound that starts elsewhere in its file keeps its own trim.
         for (int32_t i = 0; CComponent* c = group->GetAt(i); ++i) {
-            c->trimIn = picked.trimIn;
-            c->duration = picked.duration;
+            c->trimIn += static_cast<double>(din);
+            c->duration += static_cast<double>(dout - din);
             if (c->id == picked.id) {
                 CLightLockHolder holdMarkers(c->m_Markers.m_OuterLock);
                 CLightLockHolder holdPicked(picked.m_Markers.m_OuterLock);

@@ -136,9 +136,21 @@ void CTimelineView::OnSlice()
     if (!g_pProject || !g_pPlayKernel)
         return;
     CComponentList clips;
-    // Nothing selected: every clip under the play position.
-    if (GetSelectedComponents(&clips, FALSE) == 0 && GetSelectedComponents(&clips, TRUE) == 0)
-        return;
+    // Nothing selected: every clip under the play position but the
+    // transitions, which the transition pass keeps with their clips.
+    if (GetSelectedComponents(&clips, FALSE) == 0) {
+        CComponentList all;
+        GetSelectedComponents(&all, TRUE);
+        CLightLockHolder hold(all.m_OuterLock);
+        for (int32_t i = 0; const CComponent* c = all.GetAt(i); ++i)
+            if (c->type != COMPONENT_EFFECT) {
+                auto* copy = new CComponent;
+                *copy = *c;
+                clips.Add(copy);
+            }
+        if (clips.GetCount() == 0)
+            return;
+    }
     CTimecode tc;
     tc.SetFrames(g_pPlayKernel->GetDisplayedFrame());
     const int64_t t = static_cast<int64_t>(std::trunc(tc.GetMilliseconds()));

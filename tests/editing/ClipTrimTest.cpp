@@ -211,13 +211,15 @@ TEST(ClipTrim, FirstClipAtTheLimitHoldsTheOthers)
     EXPECT_EQ(EditFrameOf(copies.GetAt(1)->start), 19);
 }
 
-// The picked clip's new trim reaches its whole link group; with the position
-// kept the start stays, else it follows the trim in; a collision writes nothing.
+// The picked clip's change of trim reaches its whole link group, each member
+// from its own trim (the sound starts 4 frames later in its file); with the
+// position kept the start stays, else it follows the trim in; a collision
+// writes nothing.
 TEST(ClipTrim, TrimClipAppliesToTheLinkGroup)
 {
     for (const bool preserve : {true, false}) {
         CProject project;
-        CTimeline* timeline = NewTimeline("VA", {{0, "a", 10, 50, true, 1, 1, 10}, {1, "a", 10, 50, true, 1, 1, 10},
+        CTimeline* timeline = NewTimeline("VA", {{0, "a", 10, 50, true, 1, 1, 10}, {1, "a", 10, 50, true, 1, 1, 14},
                                                  {0, "b", 70, 90, true}});
         timeline->length = EditMsOf(200);
         project.AddTimeline(timeline);
@@ -237,8 +239,8 @@ TEST(ClipTrim, TrimClipAppliesToTheLinkGroup)
                                          WriteClipsToTimeline(&t, &group, false) > 0;
                               }),
                   1);
-        EXPECT_EQ(Now(project), preserve ? "V: a[10,50)+@20 b[70,90)+@0 | A: a[10,50)+@20"
-                                         : "V: a[20,60)+ b[70,90)+@0 | A: a[20,60)+");
+        EXPECT_EQ(Now(project), preserve ? "V: a[10,50)+@20 b[70,90)+@0 | A: a[10,50)+@24"
+                                         : "V: a[20,60)+ b[70,90)+@0 | A: a[20,60)+@24");
 
         // Longer by 30 frames at the tail: the picture would run into b.
         trim = work;

@@ -180,3 +180,4 @@ TEST(EditCommands, CKeyOpensClipInfoOnTheCurrentClip)
     EXPECT_FLOAT_EQ(clip.volume, 0.25f);
     EXPECT_STREQ(a->m_Clip.title, "Renamed") << "the item shows the new title";
 }
+
