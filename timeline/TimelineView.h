@@ -22,7 +22,9 @@ public:
     int ReloadTimeline(BOOL redraw);
     // After an undo or redo restored the project's timeline: the copy, the
     // kernel and every clip's media follow it.
-    void ReloadAfterUndo();
+    // After an undo or redo: the restored timeline read again, the clips
+    // whose media changed (may be null) reloaded.
+    void ReloadAfterUndo(CComponentList* mediaChanged);
     int CreateTrackWindows();
     int UpdateTrackWindows();
     void DeleteTrackWindows();

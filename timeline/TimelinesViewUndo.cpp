@@ -3,6 +3,7 @@
 
 #include "timeline/TimelinesView.h"
 
+#include "editing/MediaChanges.h"
 #include "kernel/AppPlayKernel.h"
 #include "model/Project.h"
 #include "monitor/VUMeterView.h"
@@ -38,7 +39,7 @@ void UpdateUndoItem(CCmdUI* ui, UINT baseText, bool redo)
 
 // The active tab after an undo or redo: laid out around its cursor, its
 // editor view and the kernel reloaded.
-void ShowRestored(CTimelinesView& tabs, bool applied)
+void ShowRestored(CTimelinesView& tabs, bool applied, CComponentList* mediaChanged)
 {
     tabs.SetFocus();
     if (!applied)
@@ -47,13 +48,13 @@ void ShowRestored(CTimelinesView& tabs, bool applied)
         dialog->UpdateLayout(FALSE);
         dialog->CenterCursor();
         if (CTimelineView* view = dialog->GetView())
-            view->ReloadAfterUndo();
+            view->ReloadAfterUndo(mediaChanged);
     }
 }
 
 }  // namespace
 
-bool CTimelinesView::ApplyUndoEntry(bool redo)
+bool CTimelinesView::ApplyUndoEntry(bool redo, CComponentList* mediaChanged)
 {
     TimelineDialog* activeDialog = GetActiveDialog();
     const int64_t activeId = DialogTimelineId(activeDialog);
@@ -76,15 +77,17 @@ bool CTimelinesView::ApplyUndoEntry(bool redo)
         if (!dialog)
             continue;
         const std::string label = entry.GetLabel();
+        // The state left goes on the other stack as the project holds it:
+        // the tab's copy may be older than the last edit.
         CTimeline current;
-        if (redo) {
-            dialog->GetTimeline(&current);
+        current.id = id;
+        g_pProject->GetTimeline(&current);
+        if (redo)
             g_pProject->PushUndo(&current, label.c_str(), 0);
-        } else {
-            current.id = id;
-            g_pProject->GetTimeline(&current);
+        else
             g_pProject->PushRedo(&current, label.c_str());
-        }
+        if (mediaChanged != nullptr)
+            CollectMediaChanges(current, entry.m_Timeline, mediaChanged);
         g_pProject->SetTimeline(&entry.m_Timeline);
         dialog->SetTimeline(&entry.m_Timeline);
         // Both read the restored content from the project afterwards: the
@@ -108,14 +111,20 @@ bool CTimelinesView::ApplyUndoEntry(bool redo)
 
 void CTimelinesView::OnUndo()
 {
-    if (g_pProject && GetActiveDialog())
-        ShowRestored(*this, ApplyUndoEntry(false));
+    if (g_pProject && GetActiveDialog()) {
+        CComponentList mediaChanged;
+        const bool applied = ApplyUndoEntry(false, &mediaChanged);
+        ShowRestored(*this, applied, &mediaChanged);
+    }
 }
 
 void CTimelinesView::OnRedo()
 {
-    if (g_pProject && GetActiveDialog())
-        ShowRestored(*this, ApplyUndoEntry(true));
+    if (g_pProject && GetActiveDialog()) {
+        CComponentList mediaChanged;
+        const bool applied = ApplyUndoEntry(true, &mediaChanged);
+        ShowRestored(*this, applied, &mediaChanged);
+    }
 }
 
 void CTimelinesView::OnUpdateUndo(CCmdUI* ui) { UpdateUndoItem(ui, IDS_TIMELINE_UNDO, false); }
