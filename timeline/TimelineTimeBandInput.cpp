@@ -76,12 +76,15 @@ void CTimelineTimeBand::DeselectAllMarkers()
 {
     if (g_pProject)
         g_pProject->GetTimelineMarkers(&m_Timeline);
+    // Only a selection cleared is written: a click beside unselected markers
+    // leaves the project unmodified.
     int32_t count = 0;
     {
         CLightLockHolder outer(m_Timeline.m_Markers.m_OuterLock);
-        count = m_Timeline.m_Markers.GetCount();
-        for (int32_t i = 0; CMarkerPoint* marker = m_Timeline.m_Markers.GetAt(i); ++i)
+        for (int32_t i = 0; CMarkerPoint* marker = m_Timeline.m_Markers.GetAt(i); ++i) {
+            count += marker->selected ? 1 : 0;
             marker->selected = 0;
+        }
     }
     if (count > 0 && g_pProject)
         g_pProject->SetTimelineMarkers(&m_Timeline);

@@ -549,6 +549,15 @@ TEST(TimeBand, DragsEndWhenTheRulerLosesTheMouse)
     s.program->ui.MouseMove(ruler->m_hWnd, POINT{201, 35});
     EXPECT_EQ(g_pPlayKernel->GetCurrentFrame(), frame) << "no seek without a button";
 
+    // Clicks on the scale beside unselected markers save nothing.
+    WriteTimeline(s, [](CTimeline& t) { AddMarker(t, 4000, 9); });
+    g_pProject->m_Modified = 0;
+    Sleep(520);
+    s.program->ui.Click(ruler->m_hWnd, POINT{141, 35});
+    s.Pump();
+    EXPECT_FALSE(g_pProject->IsModified()) << "a click that changes nothing";
+    WriteTimeline(s, [](CTimeline& t) { t.m_Markers.RemoveAll(); });
+
     WriteTimeline(s, [](CTimeline& t) { AddMarker(t, 1000, 1); });
     Repaint(*ruler);
     const int undoBefore = g_pProject->GetUndoCount();
