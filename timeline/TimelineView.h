@@ -259,6 +259,19 @@ public:
     afx_msg void OnRemoveAudio();
     afx_msg void OnRemoveVideo();
     afx_msg void OnClipInfo();
+    afx_msg void OnTimer(UINT_PTR id);
+    // Starts play of fromMs..toMs after delayMs, from a timer.
+    void PlayAfter(DWORD delayMs, double fromMs, double toMs, int endMode);
+    void PlayToNextMarkFromPause();
+    static constexpr UINT_PTR kPendingPlayTimer = 0x5601;
+    static constexpr UINT_PTR kPlayToMarkTimer = 0x5602;
+    struct PendingPlay {
+        bool pending = false;
+        double fromMs = 0;
+        double toMs = 0;
+        int endMode = 0;
+    };
+    PendingPlay m_PendingPlay;
 
     // Navigation, the highlighted range and the support commands
     // (TimelineViewNav.cpp, TimelineViewHighlight.cpp, TimelineViewSupport.cpp).

@@ -28,6 +28,9 @@ int g_GotoClockOffset = 0;
 
 namespace {
 
+// A kernel paused from play settles this long before a run is set up.
+constexpr UINT kPauseSettleMs = 100;
+
 // The zoom panel's "+" and "-" buttons.
 constexpr UINT kZoomInButton = 1035;
 constexpr UINT kZoomOutButton = 1037;
@@ -117,7 +120,6 @@ void CTimelineView::OnGotoClockTime()
     g_pPlayKernel->Locate(x - g_GotoClockOffset, 1);
     RefreshView();
     PostToHost(ID_TIMELINE_CENTER_TIMELINE_CURSOR);
-    ::Sleep(500);
 }
 
 // --- Pages ---
@@ -188,12 +190,22 @@ void CTimelineView::OnPlayToNextMark()
         if (g_HighlightRange.active)
             return;
     }
-    g_pProject->GetTimelineMarkers(&m_Timeline);
-    const int64_t frameMs = static_cast<int64_t>(MsOfFrames(1));
+    // A playing kernel is paused first and the run set up once it has
+    // settled, from a timer, so the window thread never blocks.
     if (g_pPlayKernel->GetState() != KERNEL_PAUSED) {
         g_pPlayKernel->Pause();
-        ::Sleep(100);
+        if (m_hWnd && SetTimer(kPlayToMarkTimer, kPauseSettleMs, nullptr))
+            return;
     }
+    PlayToNextMarkFromPause();
+}
+
+void CTimelineView::PlayToNextMarkFromPause()
+{
+    if (!g_pProject || !g_pPlayKernel)
+        return;
+    g_pProject->GetTimelineMarkers(&m_Timeline);
+    const int64_t frameMs = static_cast<int64_t>(MsOfFrames(1));
     g_pPlayKernel->Pause();
     const int64_t t = static_cast<int64_t>(g_pPlayKernel->GetCurrentTime());
     const double f = g_pPlayKernel->GetCurrentFrame();

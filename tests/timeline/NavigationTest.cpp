@@ -316,6 +316,8 @@ TEST(Navigation, RightButtonMarksARangeThatPlaysInALoopUntilEsc)
     EXPECT_EQ(g_HighlightRange.dragging, 1);
     ui.MouseMove(view->m_hWnd, POINT{x120, y});
     ui.MouseUp(view->m_hWnd, POINT{x120, y}, true);
+    // The loop starts from a timer once the locate has settled.
+    ui.PumpUntil([] { return Status().state == KERNEL_PLAYING; }, 2000);
     PlayStatus status = Status();
     EXPECT_EQ(status.state, KERNEL_PLAYING);
     EXPECT_EQ(status.endMode, PLAYEND_LOOP);
