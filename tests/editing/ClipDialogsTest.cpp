@@ -929,6 +929,10 @@ TEST_F(ClipDialogs, MovieRangeFieldsFollowEachOther)
         {IDC_DURATION_TIME, "00:00:05:00", "00:00:10:00", "00:00:15:00", "00:00:05:00"},
         {IDC_STOP_TIME, "00:00:20:00", "00:00:15:00", "00:00:20:00", "00:00:05:00"},
         {IDC_START_TIME, "00:00:10:99", "00:00:13:24", "00:00:18:24", "00:00:05:00"},   // frames carry over
+        // A stop before the duration's length keeps the start at 0.
+        {IDC_STOP_TIME, "00:00:02:00", "00:00:00:00", "00:00:02:00", "00:00:02:00"},
+        // 25 hours is refused: the fields stay as they were.
+        {IDC_START_TIME, "25:00:00:00", "00:00:10:00", "00:00:00:00", "00:00:05:00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

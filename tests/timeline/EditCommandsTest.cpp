@@ -11,6 +11,7 @@
 #include "timeline/EditState.h"
 #include "timeline/TimelineBaseTrack.h"
 #include "timeline/TimelineView.h"
+#include "timeline/TimelinesView.h"
 
 #include <gtest/gtest.h>
 
@@ -181,3 +182,30 @@ TEST(EditCommands, CKeyOpensClipInfoOnTheCurrentClip)
     EXPECT_STREQ(a->m_Clip.title, "Renamed") << "the item shows the new title";
 }
 
+
+// "Movie Info" opens the movie range in its dialog; OK stores what was typed.
+TEST(EditCommands, MovieInfoEditsTheMovieRange)
+{
+    Session f;
+    ASSERT_NE(f.view, nullptr);
+    bool shown = false;
+    UiTestHooks::AnswerDialogWhen(IDD_MOVIE_EDIT, [&](CDialog& d, int* result) {
+        shown = true;
+        d.GetDlgItem(IDC_START_TIME)->SetFocus();
+        d.SetDlgItemText(IDC_START_TIME, "00:00:04:00");
+        d.GetDlgItem(IDC_DURATION_TIME)->SetFocus();
+        d.SetDlgItemText(IDC_DURATION_TIME, "00:00:10:00");
+        d.GetDlgItem(IDOK)->SetFocus();
+        d.SendMessage(WM_COMMAND, IDOK);
+        *result = d.ModalResult();
+        return true;
+    });
+    f.s.Tabs()->SendMessage(WM_COMMAND, 32894, 0);
+    f.Pump();
+    ASSERT_TRUE(shown);
+    CTimeline t;
+    t.id = f.view->m_Timeline.id;
+    g_pProject->GetTimeline(&t);
+    EXPECT_DOUBLE_EQ(t.movieStart, 4000);
+    EXPECT_DOUBLE_EQ(t.movieLength, 10000);
+}
