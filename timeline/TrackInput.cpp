@@ -96,9 +96,28 @@ void ShowTrackPopupMenu(UINT menuId, CWnd* owner)
     CMenu* popup = menu.GetSubMenu(0);
     if (!popup)
         return;
+    if (owner)
+        DisableUnhandledItems(popup, owner);
     POINT cursor{};
     ::GetCursorPos(&cursor);
     popup->TrackPopupMenu(TPM_CENTERALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y - 2, owner);
+}
+
+void DisableUnhandledItems(CMenu* menu, CCmdTarget* owner)
+{
+    const int count = static_cast<int>(menu->GetMenuItemCount());
+    for (int i = 0; i < count; ++i) {
+        if (CMenu* sub = menu->GetSubMenu(i)) {
+            DisableUnhandledItems(sub, owner);
+            continue;
+        }
+        const UINT id = menu->GetMenuItemID(i);
+        if (id == 0 || id == static_cast<UINT>(-1))
+            continue;
+        AFX_CMDHANDLERINFO info{};
+        if (!owner->OnCmdMsg(id, CN_COMMAND, nullptr, &info))
+            menu->EnableMenuItem(static_cast<UINT>(i), MF_BYPOSITION | MF_GRAYED);
+    }
 }
 
 void CTimelineBaseTrack::SetZoomAnchor(int x)

@@ -11,6 +11,8 @@
 #include "timeline/EditState.h"
 #include "timeline/TimelineBaseTrack.h"
 #include "timeline/TimelineView.h"
+#include "timeline/TrackInputCommands.h"
+#include "res/TrackMenuIds.h"
 #include "timeline/TimelinesView.h"
 
 #include <gtest/gtest.h>
@@ -208,4 +210,25 @@ TEST(EditCommands, MovieInfoEditsTheMovieRange)
     g_pProject->GetTimeline(&t);
     EXPECT_DOUBLE_EQ(t.movieStart, 4000);
     EXPECT_DOUBLE_EQ(t.movieLength, 10000);
+}
+
+// The clip menu greys what nothing answers yet; the built commands stay enabled.
+TEST(EditCommands, ClipMenuGreysCommandsNotBuilt)
+{
+    Session f;
+    ASSERT_NE(f.view, nullptr);
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(IDR_MENU_CLIP));
+    CMenu* popup = menu.GetSubMenu(0);
+    ASSERT_NE(popup, nullptr);
+    DisableUnhandledItems(popup, f.view);
+    struct Case {
+        UINT id;
+        bool enabled;
+    };
+    const Case cases[] = {{32925, true}, {33618, true}, {33326, true}, {42794, true}, {33274, false}, {42796, false}};
+    for (const Case& c : cases) {
+        const UINT state = popup->GetMenuState(c.id, MF_BYCOMMAND);
+        EXPECT_EQ((state & MF_GRAYED) == 0, c.enabled) << c.id;
+    }
 }
