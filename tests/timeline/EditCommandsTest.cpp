@@ -226,7 +226,7 @@ TEST(EditCommands, ClipMenuGreysCommandsNotBuilt)
         UINT id;
         bool enabled;
     };
-    const Case cases[] = {{32925, true}, {33618, true}, {33326, true}, {42794, true}, {33274, false}, {42796, false}};
+    const Case cases[] = {{32925, true}, {33618, true}, {33326, true}, {42794, true}, {33274, false}, {33110, false}};
     for (const Case& c : cases) {
         const UINT state = popup->GetMenuState(c.id, MF_BYCOMMAND);
         EXPECT_EQ((state & MF_GRAYED) == 0, c.enabled) << c.id;
