@@ -794,6 +794,16 @@ TEST(TimeBand, ChapterExportsWriteTheChaptersOfTheMovieRange)
     };
     EXPECT_EQ(notWritten(), 0);
 
+    // A chosen path longer than 200 characters is written too, and no
+    // temporary file stays beside it.
+    const fs::path deep = folder / std::string(120, 'd') / std::string(120, 'e');
+    fs::create_directories(deep);
+    AnswerSaveDialog(deep / "film.MRK", &caption, &proposed);
+    s.Dialog()->SendMessage(WM_COMMAND, 33622);
+    s.Pump();
+    EXPECT_EQ(ReadAll(deep / "film.MRK"), "\r\n");
+    EXPECT_FALSE(fs::exists(deep / "film.MRK.new"));
+
     // A file that cannot be written is reported, not passed over.
     AnswerSaveDialog(folder / "missing" / "film.MRK", &caption, &proposed);
     s.Dialog()->SendMessage(WM_COMMAND, 33622);
