@@ -194,8 +194,25 @@ int WriteMovedClips(CProject* project, PlayKernel* kernel, int64_t timelineId, C
 {
     if (moved == nullptr)
         return 0;
-    return RunClipEdit(project, kernel, timelineId, label, range,
-                       [&](CTimeline& timeline) { return WriteClipsToTimeline(&timeline, moved, true) > 0; });
+    return RunClipEdit(project, kernel, timelineId, label, range, [&](CTimeline& timeline) {
+        // The copies were taken when the drag began: only their placement
+        // goes back, onto the clips as the timeline holds them now, so an
+        // edit made meanwhile (a volume from the meters) is kept.
+        for (int32_t i = 0; CComponent* copy = moved->GetAt(i); ++i) {
+            const CComponent* now = FindTimelineClip(&timeline, copy->id);
+            if (now == nullptr)
+                continue;
+            CComponent placed;
+            placed = *now;
+            placed.start = copy->start;
+            placed.stop = copy->stop;
+            placed.trimIn = copy->trimIn;
+            placed.duration = copy->duration;
+            placed.m_TrackIndex = copy->m_TrackIndex;
+            *copy = placed;
+        }
+        return WriteClipsToTimeline(&timeline, moved, true) > 0;
+    });
 }
 
 int64_t InsertMoveOverflow(const InsertMoveGap& gap, const CComponentList* others, int allowed[4])
