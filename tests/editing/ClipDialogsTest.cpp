@@ -559,14 +559,14 @@ TEST_F(ClipDialogs, ChoiceDialogsShowTheCurrentValueAndHandBackTheChosenOne)
     EXPECT_EQ(scale.m_AspectCorrection, 0);
 }
 
-TEST_F(ClipDialogs, ReplaceDialogStartsOnAnAllowedDurationAndRemembersTheEffects)
+TEST_F(ClipDialogs, ReplaceDialogStartsOnAnAllowedDurationAndRefusesOkWithoutOne)
 {
     struct Case { int source, target, preset; int shown; bool sourceEnabled, targetEnabled; };
     const Case cases[] = {
         {1, 1, 0, 0, true, true},
         {0, 1, 0, 1, false, true},
         {1, 0, 1, 0, true, false},
-        {0, 0, 0, 0, false, false},   // stays on the source's length, shown disabled
+        {0, 0, 0, 0, false, false},   // stays on the source's length, shown disabled, OK refused
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source * 10 + c.target);
@@ -585,6 +585,15 @@ TEST_F(ClipDialogs, ReplaceDialogStartsOnAnAllowedDurationAndRemembersTheEffects
         EXPECT_EQ(dialog.m_DurationChoice, c.shown);
         EXPECT_TRUE(effectShown) << "copy effects (1) when nothing is remembered";
     }
+    ClipReplaceDialog neither;
+    neither.m_SourceDurationAllowed = neither.m_TargetDurationAllowed = 0;
+    bool okEnabled = true;
+    const ModalRun refused = RunModal(neither, [&](CDialog& d) {
+        okEnabled = Enabled(d, IDOK);
+        d.SendMessage(WM_COMMAND, IDOK);
+    }, IDCANCEL);
+    EXPECT_FALSE(okEnabled);
+    EXPECT_EQ(refused.result, IDCANCEL) << "no OK on a choice that is not allowed";
     ClipReplaceDialog first;
     RunModal(first, [](CDialog& d) { ClickButton(d, IDC_OPTION_5); });
     EXPECT_EQ(first.m_EffectOption, 2);
@@ -913,12 +922,17 @@ TEST_F(ClipDialogs, NewTimelineRefusesANameThatExistsOrLeavesTheFolder)
     EXPECT_FALSE(fs::exists(work / "Second.Qdt")) << "the dialog creates nothing";
 }
 
-TEST_F(ClipDialogs, NewTimelineStartsWithTheDefaultLength)
+TEST_F(ClipDialogs, NewTimelineStartsWithTheDefaultLengthAndLeavesTheSettingsAlone)
 {
-    strcpy(g_AppConfig.m_MainConfig.sDefaultTimelineLen, "stale");
+    strcpy(g_AppConfig.m_MainConfig.sDefaultTimelineLen, "00:05:00:00");
+    const int32_t shift = g_AppConfig.m_MainConfig.iUseShiftToUnlock;
+    g_AppConfig.m_MainConfig.iUseShiftToUnlock = shift == 0 ? 1 : 0;   // as another page set it
     NewTimelineDialog dialog(0);
     EXPECT_STREQ(dialog.m_StartTime, "00:00:00:00");
-    EXPECT_STREQ(dialog.m_Duration, "00:10:00:00") << "the settings are read again";
+    EXPECT_STREQ(dialog.m_Duration, "00:05:00:00") << "the length the program holds";
+    EXPECT_EQ(g_AppConfig.m_MainConfig.iUseShiftToUnlock, shift == 0 ? 1 : 0) << "no reload of the settings";
+    g_AppConfig.m_MainConfig.iUseShiftToUnlock = shift;
+    strcpy(g_AppConfig.m_MainConfig.sDefaultTimelineLen, "00:10:00:00");
 }
 
 TEST_F(ClipDialogs, MovieRangeFieldsFollowEachOther)
