@@ -623,6 +623,16 @@ TEST_F(ClipDialogs, RememberedChoicesOutOfRangeGiveTheDefault)
     ClipReplaceDialog replace;
     RunModal(replace, nullptr);
     EXPECT_EQ(replace.m_EffectOption, 1);
+
+    // Remembered values out of range are held to it.
+    Remember("SpeedDialog", "m_CurTrimVal", 500);
+    ClipSpeedDialog trimmed;
+    RunModal(trimmed, nullptr, IDCANCEL);
+    EXPECT_EQ(trimmed.m_CurTrimVal, 100);
+    Remember("FadeDialog", "iDefaultFadeInValue", -5000);
+    ClipFadeDialog fade;
+    fade.LoadDefaults();
+    EXPECT_STREQ(fade.m_FadeIn, "00:00:00:00");
 }
 
 namespace {
