@@ -496,6 +496,28 @@ TEST_F(ClipDialogs, PanningSnapsToTheMiddleUnlessCtrlIsHeld)
     }
 }
 
+// The arrow keys on a focused slider move the gain and the pan, a step a
+// press, with no snap to the middle on the way.
+TEST_F(ClipDialogs, GainAndPanSlidersFollowTheArrowKeys)
+{
+    ClipVolumeDialog volume;
+    RunModal(volume, [&](CDialog& d) {
+        CWnd* slider = d.GetDlgItem(IDC_VALUE_SLIDER);
+        slider->SetFocus();
+        slider->SendMessage(WM_KEYDOWN, VK_DOWN, 0);
+        slider->SendMessage(WM_KEYDOWN, VK_DOWN, 0);
+    });
+    EXPECT_FLOAT_EQ(volume.m_Gain, 22.0f);
+
+    ClipPanningDialog pan;
+    RunModal(pan, [&](CDialog& d) {
+        CWnd* slider = d.GetDlgItem(IDC_VALUE_SLIDER);
+        slider->SetFocus();
+        slider->SendMessage(WM_KEYDOWN, VK_LEFT, 0);
+    });
+    EXPECT_FLOAT_EQ(pan.m_Pan, 49.0f);
+}
+
 // ---- Choice dialogs.
 
 TEST_F(ClipDialogs, ChoiceDialogsShowTheCurrentValueAndHandBackTheChosenOne)
