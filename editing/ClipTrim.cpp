@@ -151,7 +151,8 @@ int ExtendToGap(CTimeline* timeline, const CComponentList* selected, bool right)
     std::set<int64_t> done;
     int changed = 0;
     for (int32_t i = 0; const CComponent* s = selected->GetAt(i); ++i) {
-        if (done.count(s->id) != 0)
+        const int64_t selectedId = s->id;   // packed: copied out
+        if (done.count(selectedId) != 0)
             continue;
         int32_t track = 0;
         const CComponent* picked = FindTimelineClip(timeline, s->id, &track);
@@ -163,7 +164,8 @@ int ExtendToGap(CTimeline* timeline, const CComponentList* selected, bool right)
         bool fits = true;
         int64_t edge = right ? INT64_MAX : INT64_MIN;
         for (int32_t k = 0; const CComponent* g = group.GetAt(k); ++k) {
-            done.insert(g->id);
+            const int64_t memberId = g->id;
+            done.insert(memberId);
             CComponent* clip = FindTimelineClip(timeline, g->id, &track);
             if (clip == nullptr)
                 continue;

@@ -329,7 +329,8 @@ TEST(MulticamCut, MergedClipEndsExactlyAtItsNeighbour)
     const CTrack* track = timeline.m_Tracks.GetAt(0);
     const CComponent* a = track->m_Components.GetAt(0)->start == 0 ? track->m_Components.GetAt(0)
                                                                      : track->m_Components.GetAt(1);
-    EXPECT_EQ(a->stop, neighbourStart);
+    const double stop = a->stop;   // packed: copied out
+    EXPECT_EQ(stop, neighbourStart);
 }
 
 // Two angles whose pictures are unsynced from their sounds, the sounds cut
@@ -353,8 +354,10 @@ TEST(MulticamCut, SoundOfTwoAnglesFromOneFileIsNotMerged)
     for (int32_t i = 0; const CComponent* c = timeline.m_Tracks.GetAt(3)->m_Components.GetAt(i); ++i)
         if (c->id == soundAId) {
             kept = true;
-            EXPECT_EQ(c->linkedId, pictureAId);
-            EXPECT_EQ(c->stop, 2000.0);
+            const int64_t linked = c->linkedId;   // packed: copied out
+            const double stop = c->stop;
+            EXPECT_EQ(linked, pictureAId);
+            EXPECT_EQ(stop, 2000.0);
         }
     EXPECT_TRUE(kept);
 }
