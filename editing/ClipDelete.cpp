@@ -1,6 +1,7 @@
 #include "editing/ClipDelete.h"
 
 #include "editing/ClipMoveEdit.h"
+#include "editing/GapDelete.h"
 #include "editing/EditFrames.h"
 #include "kernel/PlayKernel.h"
 #include "model/Project.h"
@@ -90,9 +91,8 @@ int RemoveProjectComponents(CProject* project, PlayKernel* kernel, int64_t timel
         removed = RemoveComponentsFromTimeline(&timeline, clips);
         return removed > 0;
     });
-    if (written == 0 && undoLabel != nullptr)
-        return PushUndoOnly(project, timelineId, undoLabel);
-    return written < 0 ? -1 : removed;
+    // Nothing removed makes no entry: an empty one would wipe the redo stack.
+    return written < 0 ? -1 : (written == 0 ? 0 : removed);
 }
 
 int CutProjectComponents(CProject* project, PlayKernel* kernel, int64_t timelineId, const CComponentList* selected,
@@ -119,28 +119,36 @@ int CutProjectComponents(CProject* project, PlayKernel* kernel, int64_t timeline
 }
 
 int RippleDeleteComponent(CProject* project, PlayKernel* kernel, int64_t timelineId, const CComponent* current,
-                          const CComponentRange* widen, CGapSpan* gap)
+                          const CComponentRange* widen, bool singleTrack, CComponentList* moved)
 {
     if (current == nullptr)
         return -1;
     CComponentRange range{0, 0};
-    int removed = -1;
-    RunClipEdit(project, kernel, timelineId, kRippleDeleteUndoLabel, &range, [&](CTimeline& timeline) {
+    int outcome = -1;
+    const int written = RunClipEdit(project, kernel, timelineId, kRippleDeleteUndoLabel, &range, [&](CTimeline& timeline) {
         CComponentList group;
         CollectLinkGroup(&timeline, current->id, current->linkedId, current->type, &group);
         // A current clip that has left the timeline meanwhile leaves no gap.
-        if (group.FindById(current->id) == nullptr)
+        const CComponent* now = group.FindById(current->id);
+        if (now == nullptr)
             return false;
+        const CGapSpan gap{static_cast<double>(EditFrameOf(now->start)), static_cast<double>(EditFrameOf(now->stop)),
+                           current->m_TrackIndex};
         range = RangeOf(&group, widen);
-        removed = RemoveComponentsFromTimeline(&timeline, &group);
+        RemoveComponentsFromTimeline(&timeline, &group);
+        // The close is tried on the same copy: on a collision nothing is
+        // deleted either, and the whole edit is one undo entry.
+        CComponentRange closed{0, 0};
+        outcome = CloseTimelineGap(&timeline, gap, singleTrack, moved, &closed);
+        if (outcome == GAP_DELETE_COLLISION)
+            return false;
+        if (outcome == GAP_DELETE_DONE) {
+            range.from = std::min(range.from, closed.from);
+            range.to = std::max(range.to, closed.to);
+        }
         return true;
     });
-    if (removed >= 0 && gap != nullptr) {
-        gap->startFrame = static_cast<double>(EditFrameOf(current->start));
-        gap->endFrame = static_cast<double>(EditFrameOf(current->stop));
-        gap->track = current->m_TrackIndex;
-    }
-    return removed;
+    return written < 0 ? -1 : outcome;
 }
 
 int SliceProjectComponents(CProject* project, PlayKernel* kernel, int64_t timelineId, const CComponentList* clips,
@@ -165,15 +173,16 @@ int RemoveProjectAudioOrVideo(CProject* project, PlayKernel* kernel, int64_t tim
     if (selected == nullptr || selected->GetCount() == 0)
         return 0;
     const CComponentRange range = RangeOf(selected, nullptr);
+    const char* label = removedType == COMPONENT_VIDEO ? kRemoveVideoUndoLabel : kRemoveAudioUndoLabel;
     CComponentList removed;
-    const int written = RunClipEdit(project, kernel, timelineId, kRemoveAudioUndoLabel, &range,
+    const int written = RunClipEdit(project, kernel, timelineId, label, &range,
                                     [&](CTimeline& timeline) {
                                         return SeparateAudioVideo(&timeline, selected, removedType, &removed) > 0;
                                     });
     if (written < 0)
         return -1;
     if (written == 0) {
-        PushUndoOnly(project, timelineId, kRemoveAudioUndoLabel);
+        PushUndoOnly(project, timelineId, label);
         if (kernel != nullptr)
             kernel->TimelineChanged();
     }

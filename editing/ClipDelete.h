@@ -19,8 +19,8 @@ constexpr const char* kDeleteUndoLabel = "Delete";
 constexpr const char* kCutUndoLabel = "Cut";
 constexpr const char* kRippleDeleteUndoLabel = "RippleDelete";
 constexpr const char* kSliceUndoLabel = "Slice";
-// Removing the picture is undone under the same label as removing the sound.
 constexpr const char* kRemoveAudioUndoLabel = "Remove Audio";
+constexpr const char* kRemoveVideoUndoLabel = "Remove Video";
 
 // A gap as the drag context holds it: frame numbers at the default frame
 // rate, and the index of the track it belongs to.
@@ -48,8 +48,9 @@ bool SlicesOnItsOwn(const CComponent& clip);
 // Answers the number of clips split.
 int SliceTimeline(CTimeline* timeline, const CComponentList* clips, int64_t timeMs);
 
-// Unsyncs every listed clip whose media has both picture and sound; those of
-// them of `removedType` (audio or video) leave the timeline and are copied
+// Unsyncs every clip of the listed clips' link groups whose media has both
+// picture and sound; those of them of `removedType` (audio or video) leave
+// the timeline and are copied
 // into `removed` when given. Answers the number unsynced.
 int SeparateAudioVideo(CTimeline* timeline, const CComponentList* clips, int32_t removedType, CComponentList* removed);
 
@@ -58,7 +59,8 @@ int SeparateAudioVideo(CTimeline* timeline, const CComponentList* clips, int32_t
 
 // Deletes the listed clips, the transition pass running over their span
 // widened by `widen` (ms; ignored when its ends are equal). With a label the
-// undo entry is made first, also for an empty list. Answers the number deleted.
+// undo entry is made first, only when something is deleted. Answers the
+// number deleted.
 int RemoveProjectComponents(CProject* project, PlayKernel* kernel, int64_t timelineId, const CComponentList* clips,
                             const CComponentRange* widen, const char* undoLabel);
 
@@ -68,11 +70,14 @@ int RemoveProjectComponents(CProject* project, PlayKernel* kernel, int64_t timel
 int CutProjectComponents(CProject* project, PlayKernel* kernel, int64_t timelineId, const CComponentList* selected,
                          const CComponentList* unselected, const CComponentRange* widen);
 
-// The first half of a ripple delete: the undo entry, then the link group of
-// `current` is deleted and `gap` receives its span, for the gap delete to
-// close. Answers the number deleted; -1 also when `current` is not there.
+// "RippleDelete": the link group of `current` is deleted and the gap it
+// leaves closed, on all tracks or on the current clip's track only, as one
+// edit with one undo entry. A close that would collide changes nothing (the
+// clips that would have moved are copied into `moved`). Answers a
+// GAP_DELETE_* outcome (NOTHING: deleted, nothing after the gap to move), or
+// -1 also when `current` is not there.
 int RippleDeleteComponent(CProject* project, PlayKernel* kernel, int64_t timelineId, const CComponent* current,
-                          const CComponentRange* widen, CGapSpan* gap);
+                          const CComponentRange* widen, bool singleTrack, CComponentList* moved);
 
 // "Slice" at `timeMs`; no undo entry for an empty list. Answers the number
 // of clips split.

@@ -57,8 +57,25 @@ int SeparateAudioVideo(CTimeline* timeline, const CComponentList* clips, int32_t
     CComponentList gone;
     int unsynced = 0;
     {
-        CLightLockHolder holdClips(clips->m_OuterLock);
-        for (int32_t i = 0; const CComponent* listed = clips->GetAt(i); ++i) {
+        // The link groups of the listed clips: with only the picture
+        // selected, "Remove Audio" still finds the sound to remove.
+        CComponentList members;
+        {
+            CLightLockHolder holdClips(clips->m_OuterLock);
+            for (int32_t i = 0; const CComponent* listed = clips->GetAt(i); ++i) {
+                CComponentList group;
+                CollectLinkGroup(timeline, listed->id, listed->linkedId, listed->type, &group);
+                if (group.FindById(listed->id) == nullptr)
+                    continue;
+                for (int32_t k = 0; const CComponent* member = group.GetAt(k); ++k)
+                    if (members.FindById(member->id) == nullptr) {
+                        auto* copy = new CComponent;
+                        *copy = *member;
+                        members.Add(copy);
+                    }
+            }
+        }
+        for (int32_t i = 0; const CComponent* listed = members.GetAt(i); ++i) {
             int32_t track = 0;
             CComponent* clip = FindTimelineClip(timeline, listed->id, &track);
             if (clip == nullptr || !HasPictureAndSound(*clip))

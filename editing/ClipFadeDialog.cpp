@@ -4,6 +4,8 @@
 #include "platform/ui/Mfc.h"
 #include "res/ClipDialogIds.h"
 
+#include <algorithm>
+
 BEGIN_MESSAGE_MAP(ClipFadeDialog, CCustomDialog)
     ON_BN_CLICKED(IDC_BUTTON_RESET, OnReset)
 END_MESSAGE_MAP()
@@ -14,8 +16,10 @@ const char* ClipFadeDialog::RegistryKey() const { return m_Video ? "\\FadeDialog
 
 void ClipFadeDialog::LoadDefaults()
 {
-    m_FadeIn = ClockTextOf(ReadClipDialogValue(RegistryKey(), "iDefaultFadeInValue", 1000));
-    m_FadeOut = ClockTextOf(ReadClipDialogValue(RegistryKey(), "iDefaultFadeOutValue", 1000));
+    // A hand-edited length is held between none and a day less a millisecond.
+    constexpr int32_t kLongest = 24 * 3600 * 1000 - 1;
+    m_FadeIn = ClockTextOf(std::clamp(ReadClipDialogValue(RegistryKey(), "iDefaultFadeInValue", 1000), 0, kLongest));
+    m_FadeOut = ClockTextOf(std::clamp(ReadClipDialogValue(RegistryKey(), "iDefaultFadeOutValue", 1000), 0, kLongest));
 }
 
 void ClipFadeDialog::DoDataExchange(CDataExchange* pDX)

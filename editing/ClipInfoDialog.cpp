@@ -130,7 +130,9 @@ BOOL ClipInfoDialog::OnInitDialog()
 
 void ClipInfoDialog::FillFields()
 {
-    CComponent& c = m_Clip;
+    // Negative times show as 0; the clip keeps them.
+    CComponent c;
+    c = m_Clip;
     const CString path = FieldString(c.mediaPath, sizeof c.mediaPath);
     m_Title = FieldString(c.title, sizeof c.title);
     m_Note = FieldString(c.note, sizeof c.note);
@@ -270,6 +272,16 @@ void ClipInfoDialog::OnOK()
     StoreTexts();
     FillFields();
     if (m_pClip)
-        *m_pClip = m_Clip;
+        ApplyEdits(m_pClip);
     EndDialog(IDOK);
+}
+
+void ClipInfoDialog::ApplyEdits(CComponent* clip) const
+{
+    std::memcpy(clip->title, m_Clip.title, sizeof clip->title);
+    std::memcpy(clip->note, m_Clip.note, sizeof clip->note);
+    std::memcpy(clip->tapeName, m_Clip.tapeName, sizeof clip->tapeName);
+    clip->fieldMode = m_Clip.fieldMode;
+    clip->aspectX = m_Clip.aspectX;
+    clip->aspectY = m_Clip.aspectY;
 }

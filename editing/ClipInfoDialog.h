@@ -2,8 +2,8 @@
 // Everything known about one clip: media file and format, source and trim
 // times, timeline placement, speed, field mode and aspect ratio. The title
 // and note can be edited, the field mode and aspect ratio changed through
-// their own dialogs. Works on a copy; OK writes the copy over the caller's
-// clip, which the caller then stores.
+// their own dialogs. Works on a copy; OK gives the caller's clip only what
+// the dialog edits, so the caller can apply it to the clip as it is now.
 
 #include "app/CustomDialog.h"
 #include "model/Component.h"
@@ -17,6 +17,9 @@ public:
     CComponent m_Clip;               // the working copy
     CComponent* m_pClip;             // the caller's clip, or null
     int64_t m_TimecodeOffset = 0;    // ms, added to the timeline start and stop
+
+    // The title, note, tape name, field mode and aspect ratio of the copy.
+    void ApplyEdits(CComponent* clip) const;
 
     CString m_Title;
     CString m_Note;

@@ -71,7 +71,6 @@ int PlaceMovedClips(const CTimeline* timeline, CComponentList* copies, const Mov
     for (const CComponent* clip : c)
         before.push_back(clip->m_TrackIndex);
 
-    const double shiftMs = EditMsOf(move.frameDelta);
     const int audioEnd = move.firstAudioTrack + move.audioTrackCount;
     int trackDelta = move.trackDelta;
     int up = 1, down = 1, extraPasses = 0, result = 0;
@@ -88,9 +87,11 @@ int PlaceMovedClips(const CTimeline* timeline, CComponentList* copies, const Mov
         }
         if (fits) {
             if (!shifted) {
+                // From frames, not by adding a frame's whole milliseconds:
+                // at 29.97 fps that sum drifts off the frame grid.
                 for (CComponent* clip : c) {
-                    clip->start += shiftMs;
-                    clip->stop += shiftMs;
+                    clip->start = EditMsOf(EditFrameOf(clip->start) + move.frameDelta);
+                    clip->stop = EditMsOf(EditFrameOf(clip->stop) + move.frameDelta);
                 }
                 shifted = true;
             }
@@ -193,8 +194,25 @@ int WriteMovedClips(CProject* project, PlayKernel* kernel, int64_t timelineId, C
 {
     if (moved == nullptr)
         return 0;
-    return RunClipEdit(project, kernel, timelineId, label, range,
-                       [&](CTimeline& timeline) { return WriteClipsToTimeline(&timeline, moved, true) > 0; });
+    return RunClipEdit(project, kernel, timelineId, label, range, [&](CTimeline& timeline) {
+        // The copies were taken when the drag began: only their placement
+        // goes back, onto the clips as the timeline holds them now, so an
+        // edit made meanwhile (a volume from the meters) is kept.
+        for (int32_t i = 0; CComponent* copy = moved->GetAt(i); ++i) {
+            const CComponent* now = FindTimelineClip(&timeline, copy->id);
+            if (now == nullptr)
+                continue;
+            CComponent placed;
+            placed = *now;
+            placed.start = copy->start;
+            placed.stop = copy->stop;
+            placed.trimIn = copy->trimIn;
+            placed.duration = copy->duration;
+            placed.m_TrackIndex = copy->m_TrackIndex;
+            *copy = placed;
+        }
+        return WriteClipsToTimeline(&timeline, moved, true) > 0;
+    });
 }
 
 int64_t InsertMoveOverflow(const InsertMoveGap& gap, const CComponentList* others, int allowed[4])

@@ -45,11 +45,13 @@ void ClipPanningDialog::OnHScroll(UINT code, UINT pos, CScrollBar* bar)
         CCustomDialog::OnHScroll(code, pos, bar);
         return;
     }
-    if (code != SB_THUMBPOSITION && code != SB_THUMBTRACK)
+    if (code == SB_ENDSCROLL)
         return;
-    m_Pan = static_cast<float>(static_cast<int>(pos));
+    // The keys move the slider too: their steps come without a position.
+    const bool dragged = code == SB_THUMBPOSITION || code == SB_THUMBTRACK;
+    m_Pan = static_cast<float>(dragged ? static_cast<int>(pos) : m_PanSlider.GetPos());
     // The middle is hard to hit by hand; Ctrl lets the user place it exactly.
-    if (!IsKeyDown(VK_CONTROL) && m_Pan > 47.0f && m_Pan < 53.0f && m_Pan != 50.0f) {
+    if (dragged && !IsKeyDown(VK_CONTROL) && m_Pan > 47.0f && m_Pan < 53.0f && m_Pan != 50.0f) {
         m_Pan = 50.0f;
         m_PanSlider.SetPos(50);
     }

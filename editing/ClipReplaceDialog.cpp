@@ -40,12 +40,18 @@ BOOL ClipReplaceDialog::OnInitDialog()
         if (m_DurationChoice == 1)
             m_DurationChoice = 0;
     }
+    // With neither length allowed there is nothing to choose: only Cancel.
+    if (!m_SourceDurationAllowed && !m_TargetDurationAllowed)
+        if (CWnd* ok = GetDlgItem(IDOK))
+            ok->EnableWindow(FALSE);
     UpdateData(FALSE);
     return TRUE;
 }
 
 void ClipReplaceDialog::OnOK()
 {
+    if (!m_SourceDurationAllowed && !m_TargetDurationAllowed)
+        return;
     if (!UpdateData(TRUE))
         return;
     WriteClipDialogValue(kReplaceDialogKey, "iEffectOption", m_EffectOption);

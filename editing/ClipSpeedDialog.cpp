@@ -4,6 +4,8 @@
 #include "platform/ui/Mfc.h"
 #include "res/ClipDialogIds.h"
 
+#include <algorithm>
+
 namespace {
 constexpr const char* kSpeedDialogKey = "\\SpeedDialog";
 const int kButtonIds[] = {IDC_SPEED_KEEP_DUR, IDC_SPEED_BOTH_FIELDS, IDC_SPEED_FIELD1, IDC_SPEED_FIELD2,
@@ -40,7 +42,8 @@ BOOL ClipSpeedDialog::OnInitDialog()
         m_NewSpeed = m_CurrentSpeed;
     } else {
         m_NewSpeed = ReadClipDialogValue(kSpeedDialogKey, "iDefaultSpeedChange", 10000) / 100.0f;
-        m_CurTrimVal = ReadClipDialogValue(kSpeedDialogKey, "m_CurTrimVal", 0);
+        // A hand-edited value is held to the slider's range.
+        m_CurTrimVal = std::clamp(ReadClipDialogValue(kSpeedDialogKey, "m_CurTrimVal", 0), 0, 100);
         m_VarSpeedMode = ReadClipDialogValue(kSpeedDialogKey, "m_VarSpeedMode", 0);
         // A hand-edited index would leave no button checked and come back as -1.
         if (m_VarSpeedMode < 0 || m_VarSpeedMode > 3)

@@ -10,6 +10,8 @@
 #include "model/Track.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <set>
 #include <vector>
 
 CComponent g_TrimClip;
@@ -124,8 +126,11 @@ int TrimToPlayhead(CTimeline* timeline, const CComponentList* selected, int64_t 
             s->linkedId == 0 || (s->sharedAudio == 0 && s->unsynced != 0 && s->start < p && p < ClipEndMs(*s));
         if (!takesPart)
             continue;
+        // The play position must lie a frame inside the clip: on an edge
+        // the trim would leave a sliver of a frame or change nothing.
+        const int64_t playFrame = FrameOf(p);
         for (CComponent* c : clips) {
-            if (!InLinkGroup(*c, *s) || !(c->start <= p && p <= ClipEndMs(*c)))
+            if (!InLinkGroup(*c, *s) || !(FrameOf(c->start) < playFrame && playFrame < FrameOf(ClipEndMs(*c))))
                 continue;
             if (SetEdge(c, playMs, outEdge))
                 ++trimmed;
@@ -139,36 +144,47 @@ int ExtendToGap(CTimeline* timeline, const CComponentList* selected, bool right)
     if (timeline == nullptr || selected == nullptr)
         return 0;
     CLightLockHolder holdSelected(selected->m_OuterLock);
-    CLightLockHolder holdTracks(timeline->m_Tracks.m_OuterLock);
+    // The link groups take the track list's lock themselves.
     timeline->ResetTrackRanges();
-    struct Found {
-        CComponent* clip;
-        int64_t edge;
-    };
-    std::vector<Found> beside;
-    for (int32_t i = 0; const CComponent* s = selected->GetAt(i); ++i) {
-        int32_t track = 0;
-        CComponent* clip = FindTimelineClip(timeline, s->id, &track);
-        if (clip == nullptr)
-            continue;
-        // The first frame after the clip (its stop frame) or the last one before it.
-        const int64_t frame = right ? FrameOf(clip->stop) : FrameOf(clip->start) - 1;
-        if (frame < 0)
-            continue;
-        int64_t gapStart = 0, gapEnd = 0;
-        if (timeline->m_Tracks.GetAt(track)->GetClipOrGapAt(frame, &gapStart, &gapEnd, nullptr, nullptr))
-            continue;
-        beside.push_back({clip, right ? gapEnd : gapStart});
-    }
-    if (beside.empty())
-        return 0;
-    int64_t edge = beside.front().edge;
-    for (const Found& f : beside)
-        edge = right ? std::min(edge, f.edge) : std::max(edge, f.edge);
-    const auto at = static_cast<int64_t>(MsOf(edge));
+    // Each selected clip extends into its own gap, together with its link
+    // group: the group goes as far as the nearest of its members' gap edges.
+    std::set<int64_t> done;
     int changed = 0;
-    for (const Found& f : beside)
-        changed += SetEdge(f.clip, at, right) ? 1 : 0;
+    for (int32_t i = 0; const CComponent* s = selected->GetAt(i); ++i) {
+        const int64_t selectedId = s->id;   // packed: copied out
+        if (done.count(selectedId) != 0)
+            continue;
+        int32_t track = 0;
+        const CComponent* picked = FindTimelineClip(timeline, s->id, &track);
+        if (picked == nullptr)
+            continue;
+        CComponentList group;
+        CollectLinkGroup(timeline, picked->id, picked->linkedId, picked->type, &group);
+        std::vector<CComponent*> members;
+        bool fits = true;
+        int64_t edge = right ? INT64_MAX : INT64_MIN;
+        for (int32_t k = 0; const CComponent* g = group.GetAt(k); ++k) {
+            const int64_t memberId = g->id;
+            done.insert(memberId);
+            CComponent* clip = FindTimelineClip(timeline, g->id, &track);
+            if (clip == nullptr)
+                continue;
+            // The first frame after the clip (its stop frame) or the last one before it.
+            const int64_t frame = right ? FrameOf(clip->stop) : FrameOf(clip->start) - 1;
+            int64_t gapStart = 0, gapEnd = 0;
+            if (frame < 0 || timeline->m_Tracks.GetAt(track)->GetClipOrGapAt(frame, &gapStart, &gapEnd, nullptr, nullptr)) {
+                fits = false;
+                break;
+            }
+            edge = right ? std::min(edge, gapEnd) : std::max(edge, gapStart);
+            members.push_back(clip);
+        }
+        if (!fits || members.empty())
+            continue;
+        const auto at = static_cast<int64_t>(MsOf(edge));
+        for (CComponent* clip : members)
+            changed += SetEdge(clip, at, right) ? 1 : 0;
+    }
     return changed;
 }
 
@@ -199,9 +215,11 @@ bool ApplyTrimClip(const CTimeline* timeline, const CComponent& picked, const CC
     const auto dout = static_cast<int64_t>((picked.trimIn + picked.duration) - (work.trimIn + work.duration));
     {
         CLightLockHolder hold(group->m_OuterLock);
+        // Each member moves its own media edges by the picked clip's change:
+        // a sound that starts elsewhere in its file keeps its own trim.
         for (int32_t i = 0; CComponent* c = group->GetAt(i); ++i) {
-            c->trimIn = picked.trimIn;
-            c->duration = picked.duration;
+            c->trimIn += static_cast<double>(din);
+            c->duration += static_cast<double>(dout - din);
             if (c->id == picked.id) {
                 CLightLockHolder holdMarkers(c->m_Markers.m_OuterLock);
                 CLightLockHolder holdPicked(picked.m_Markers.m_OuterLock);

@@ -40,10 +40,12 @@ void ClipVolumeDialog::OnVScroll(UINT code, UINT pos, CScrollBar* bar)
         CCustomDialog::OnVScroll(code, pos, bar);
         return;
     }
-    if (code == SB_THUMBPOSITION || code == SB_THUMBTRACK) {
-        m_Gain = static_cast<float>(static_cast<int>(pos));
-        ShowValue();
-    }
+    if (code == SB_ENDSCROLL)
+        return;
+    // The keys move the slider too: their steps come without a position.
+    const bool dragged = code == SB_THUMBPOSITION || code == SB_THUMBTRACK;
+    m_Gain = static_cast<float>(dragged ? static_cast<int>(pos) : m_GainSlider.GetPos());
+    ShowValue();
 }
 
 void ClipVolumeDialog::OnClear()

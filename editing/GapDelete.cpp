@@ -2,6 +2,7 @@
 
 #include "editing/ClipCollision.h"
 #include "editing/ClipMoveEdit.h"
+#include "editing/EditFrames.h"
 #include "model/Project.h"
 #include "model/Timecode.h"
 #include "model/Track.h"
@@ -48,14 +49,19 @@ int CloseTimelineGap(CTimeline* timeline, const CGapSpan& gap, bool singleTrack,
     for (int32_t t = 0; const CTrack* track = timeline->m_Tracks.GetAt(t); ++t) {
         if (!IsEditorTrack(track) || (singleTrack && t != gap.track))
             continue;
+        // Compared in frames: a stop a fraction of a millisecond past the
+        // whole-millisecond length still lies within the timeline.
         for (int32_t i = 0; const CComponent* clip = track->m_Components.GetAt(i); ++i)
-            if (from <= clip->start && clip->stop <= to)
+            if (from <= clip->start && EditFrameOf(clip->stop) <= EditFrameOf(to))
                 AddCopy(&after, *clip, t);
     }
     if (after.GetCount() == 0)
         return GAP_DELETE_NOTHING;
     CComponentList shifted;
     for (int32_t i = 0; const CComponent* clip = after.GetAt(i); ++i) {
+        // A group met through an earlier member is already in.
+        if (shifted.FindById(clip->id) != nullptr)
+            continue;
         CComponentList group;
         CollectLinkGroup(timeline, clip->id, clip->linkedId, clip->type, &group);
         for (int32_t k = 0; const CComponent* member = group.GetAt(k); ++k)

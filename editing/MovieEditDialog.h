@@ -12,8 +12,16 @@ public:
     CString m_Stop = "00:00:00:00";
     CString m_Duration = "00:00:00:00";
 
+    // The three texts of a movie range (ms), and the range they give back.
+    void SetRange(double startMs, double lengthMs);
+    double StartMs() const;
+    double DurationMs() const;
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
+    void OnOK() override;
+    // Puts the fields back as they were and says why.
+    void Refuse(const CString& start, const CString& stop, const CString& duration);
     afx_msg void OnStartOrDurationKillFocus();
     afx_msg void OnStopKillFocus();
     DECLARE_MESSAGE_MAP()

@@ -34,7 +34,9 @@ double SpeedOf(const CComponent& clip)
     return s == 0.0f ? 1.0 : static_cast<double>(s);
 }
 
-double EndMs(const CComponent& clip) { return clip.start + clip.duration / SpeedOf(clip); }
+// The stop is the clip's end on the timeline: trims and speed changes leave it
+// apart from start plus duration over speed by up to a frame.
+double EndMs(const CComponent& clip) { return clip.stop; }
 int64_t StartFrame(const CComponent& clip) { return FrameOf(clip.start); }
 int64_t EndFrame(const CComponent& clip) { return FrameOf(EndMs(clip)); }
 
@@ -103,13 +105,18 @@ void ShapePiece(CComponent* piece, const CComponent& whole, int64_t a, int64_t b
         return;
     }
     const double s = SpeedOf(whole);
-    const double from = MsOf(a), to = MsOf(b);
+    const bool first = a == StartFrame(whole), last = b == EndFrame(whole);
+    const double from = first ? whole.start : MsOf(a), to = last ? whole.stop : MsOf(b);
     piece->start = from;
     piece->stop = to;
     piece->duration = (to - from) * s;
     // A reversed clip plays its media backwards: its left part holds the media's end.
     piece->trimIn = whole.reverse == 0 ? whole.trimIn + (from - whole.start) * s
                                        : whole.trimIn + (EndMs(whole) - to) * s;
+    // The piece that holds the media's end keeps the rest of the media, so the
+    // pieces together play exactly what the clip played.
+    if (whole.reverse == 0 ? last : first)
+        piece->duration = std::max(0.0, whole.trimIn + whole.duration - piece->trimIn);
 }
 
 struct CutState {
@@ -198,13 +205,24 @@ bool Continues(const CComponent& earlier, const CComponent& later)
     return std::fabs(gap) < tolerance;
 }
 
+// A group without a picture on a video track is sound cut off from its
+// angle: sound of two angles from one file continues across their meeting
+// point, and joining it would hand one angle's sound to the other.
+bool HoldsAnAngle(const std::vector<Placed>& group)
+{
+    for (const Placed& p : group)
+        if (p.track->type == TRACK_VIDEO)
+            return true;
+    return false;
+}
+
 // Merges the group of `piece` with the group of its neighbour `other`, member
 // by member, when every member continues its partner; otherwise nothing.
 bool MergeGroups(CutState* st, CComponent* piece, CComponent* other, bool otherFirst)
 {
     const std::vector<Placed> mine = LinkGroup(st->timeline, *piece, st->removed);
     const std::vector<Placed> theirs = LinkGroup(st->timeline, *other, st->removed);
-    if (mine.size() != theirs.size())
+    if (mine.size() != theirs.size() || !HoldsAnAngle(mine))
         return false;
     std::vector<std::pair<CComponent*, Placed>> pairs;
     std::set<CComponent*> used;
@@ -234,8 +252,9 @@ bool MergeGroups(CutState* st, CComponent* piece, CComponent* other, bool otherF
             if (x->reverse != 0)
                 x->trimIn = gone->trimIn;
         }
+        // The merged clip ends exactly where its neighbour ended: recomputing
+        // the stop from the duration leaves slivers at fractional frame rates.
         x->duration += gone->duration;
-        x->stop = x->start + x->duration / SpeedOf(*x);
         y.track->m_Components.Detach(IndexOf(y.track, gone));
         st->removed.insert(gone);
     }

@@ -15,7 +15,8 @@ END_MESSAGE_MAP()
 NewTimelineDialog::NewTimelineDialog(int mode, CWnd* parent)
     : CCustomDialog(IDD_NEW_TIMELINE, parent), m_Mode(mode), m_StartTime("00:00:00:00")
 {
-    g_AppConfig.Load();
+    // The settings as the program holds them: reloading the whole
+    // configuration here would change it under the threads that read it.
     const char* length = g_AppConfig.m_MainConfig.sDefaultTimelineLen;
     m_Duration = CString(length, static_cast<int>(strnlen(length, sizeof g_AppConfig.m_MainConfig.sDefaultTimelineLen)));
 }

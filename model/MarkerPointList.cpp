@@ -3,6 +3,7 @@
 #include "model/RecordText.h"
 #include "model/Timecode.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -158,6 +159,46 @@ bool CMarkerPointList::RemoveByNumber(int32_t number)
     }
     delete doomed;
     return doomed != nullptr;
+}
+
+double ClampSelectionDelta(const std::vector<double>& times, const std::vector<uint8_t>& selected, double delta,
+                           double lowest, double highest, double gap)
+{
+    double least = -1e300, most = 1e300;
+    const size_t count = std::min(times.size(), selected.size());
+    for (size_t i = 0; i < count; ++i) {
+        if (!selected[i])
+            continue;
+        double lo = lowest, hi = highest;
+        for (size_t j = i; j-- > 0;)
+            if (!selected[j]) {
+                lo = times[j] + gap;
+                break;
+            }
+        for (size_t j = i + 1; j < count; ++j)
+            if (!selected[j]) {
+                hi = times[j] - gap;
+                break;
+            }
+        least = std::max(least, lo - times[i]);
+        most = std::min(most, hi - times[i]);
+    }
+    return std::max(std::min(delta, most), least);
+}
+
+bool SameMarkerTimes(const CMarkerPointList& a, const CMarkerPointList& b)
+{
+    CLightLockHolder holdA(a.m_OuterLock);
+    CLightLockHolder holdB(b.m_OuterLock);
+    if (a.GetCount() != b.GetCount())
+        return false;
+    for (int32_t i = 0; i < a.GetCount(); ++i) {
+        const CMarkerPoint* x = a.GetAt(i);
+        const CMarkerPoint* y = b.GetAt(i);
+        if ((x == nullptr) != (y == nullptr) || (x != nullptr && x->time != y->time))
+            return false;
+    }
+    return true;
 }
 
 int32_t CMarkerPointList::GetMaxNumber() const

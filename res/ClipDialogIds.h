@@ -36,6 +36,7 @@
 #define IDS_SET_REF_TIME 2606
 #define IDS_OBJECT_DIRECTORY 2607
 #define IDS_NOT_A_TIMECODE 2608
+#define IDS_BAD_MOVIE_TIME 2609
 
 // Buttons shared by several dialogs (the standard OK 1 and Cancel 2 besides).
 #define IDC_BUTTON_RESET 3

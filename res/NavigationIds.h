@@ -3,3 +3,4 @@
 #pragma once
 
 #define IDS_CURRENT_TIME_OUT_OF_RANGE 20401
+#define IDS_NO_NEXT_MARKER 20402

@@ -8,6 +8,7 @@
 #include "kernel/AppPlayKernel.h"
 #include "model/AppConfig.h"
 #include "model/MarkerPoint.h"
+#include "model/MarkerPointList.h"
 #include "model/Project.h"
 #include "res/CommandIds.h"
 #include "res/TrackMenuIds.h"
@@ -339,6 +340,55 @@ void CComponentBase::OnMouseMove(UINT flags, int x, int y)
     g_DragContext.lastY = y;
 }
 
+// --- The movie bar ---
+
+void CComponentMovie::OnLButtonDown(UINT flags, int x, int y)
+{
+    CDragContext& drag = g_DragContext;
+    drag.Clear();
+    UpdateZoneCursor(x, y);
+    drag.originTrack = drag.currentTrack = -1;
+    drag.noGuides = 1;
+    const int zone = m_Trimmable ? HitTestZone(x, y) : 1;
+    const auto startFrame = static_cast<double>(FrameOfMs(m_Clip.start));
+    const auto stopFrame = static_cast<double>(FrameOfMs(m_Clip.stop));
+    if (zone == 2 || zone == 3) {
+        drag.anchorFrame = drag.currentFrame = zone == 2 ? startFrame : stopFrame;
+        PostCommand(zone == 2 ? ID_TIMELINE_START_SET_IN : ID_TIMELINE_START_SET_OUT, FALSE);
+        return;
+    }
+    const auto anchor = static_cast<double>(FrameFromX(x));
+    drag.anchorFrame = drag.currentFrame = anchor;
+    // The signed distance to the nearer end, the stop on a tie.
+    drag.frameOffset = stopFrame - anchor > anchor - startFrame ? startFrame - anchor : stopFrame - anchor;
+    drag.pendingDrag = 1;
+    drag.pressX = x;
+    drag.pressY = y;
+    ::SetCursor(g_hMoveCursor);
+    PostCommand(ID_TIMELINE_UPDATE_START_MOVE, FALSE);
+}
+
+void CComponentMovie::OnMouseMove(UINT flags, int x, int y)
+{
+    ShowInfo();
+    CDragContext& drag = g_DragContext;
+    if (drag.pendingDrag && (std::abs(x - drag.pressX) > kDragThreshold || std::abs(y - drag.pressY) > kDragThreshold)) {
+        drag.pendingDrag = 0;
+        g_ManualScroll = 0;
+        ::SetCursor(g_hMoveCursor);
+        PostCommand(ID_TIMELINE_START_MOVE, FALSE);
+        return;
+    }
+    const int state = g_EditState;
+    if (state != EDIT_STATE_IDLE)
+        ScrubToX(x, FALSE);
+    UpdateZoneCursor(x, y);
+    if (!drag.noGuides)
+        return;
+    if (const UINT update = DragUpdateCommand(state))
+        PostCommand(update, FALSE);
+}
+
 // --- The marker drag ---
 
 void CComponentBase::ApplyMarkerDrag()
@@ -372,35 +422,29 @@ void CComponentBase::ApplyMarkerDrag()
     CLightLockHolder hold(markers.m_OuterLock);
     const int32_t count = markers.GetCount();
     auto isSelected = [&](int32_t i) { return i < static_cast<int32_t>(selected.size()) && selected[i]; };
-    std::vector<int64_t> original(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i)
-        original[static_cast<size_t>(i)] = markers.GetAt(i) ? markers.GetAt(i)->time : 0;
+    std::vector<double> original(static_cast<size_t>(count));
+    std::vector<uint8_t> chosen(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        original[static_cast<size_t>(i)] = markers.GetAt(i) ? static_cast<double>(markers.GetAt(i)->time) : 0;
+        chosen[static_cast<size_t>(i)] = isSelected(i) ? 1 : 0;
+    }
+    // The selection moves as a block, so markers stopped by a neighbour keep
+    // their spacing instead of piling up on one time.
+    const double moved =
+        ClampSelectionDelta(original, chosen, delta, 0, m_Clip.sourceDuration - oneFrame, oneFrame);
     for (int32_t i = 0; i < count; ++i) {
         CMarkerPoint* marker = markers.GetAt(i);
         if (!marker)
             continue;
-        marker->selected = isSelected(i) ? 1 : 0;
+        marker->selected = chosen[static_cast<size_t>(i)];
         if (!marker->selected)
             continue;
-        double upper = m_Clip.sourceDuration;
-        for (int32_t j = i + 1; j < count; ++j)
-            if (!isSelected(j)) {
-                upper = static_cast<double>(original[static_cast<size_t>(j)]);
-                break;
-            }
-        double lower = 0;
-        for (int32_t j = i - 1; j >= 0; --j)
-            if (!isSelected(j)) {
-                lower = static_cast<double>(original[static_cast<size_t>(j)]) + oneFrame;
-                break;
-            }
-        double t = static_cast<double>(original[static_cast<size_t>(i)]) + delta;
-        t = std::min(t, upper - oneFrame);
-        t = std::max(t, lower);
-        marker->time = static_cast<int64_t>(t);
+        marker->time = static_cast<int64_t>(original[static_cast<size_t>(i)] + moved);
+        // Marker times are media times: the play cursor goes to where the
+        // clip shows that media, at the clip's speed.
         if (g_DragContext.markerFrame == -1 && i == g_DragContext.hitMarker)
-            g_DragContext.markerFrame =
-                static_cast<double>(FrameOfMs(static_cast<double>(marker->time) + m_Clip.start - m_Clip.trimIn));
+            g_DragContext.markerFrame = static_cast<double>(
+                FrameOfMs(m_Clip.start + (static_cast<double>(marker->time) - m_Clip.trimIn) / speed));
     }
     MarkMarkersChanged();
 }

@@ -28,6 +28,10 @@ DECLARE_COMPONENT_ITEM(CComponentDmx, CComponentBase)
 };
 DECLARE_COMPONENT_ITEM(CComponentMovie, CComponentBase)
     void ShowInfo() override;
+    // The movie bar's own drags: the press starts the set-in, set-out or
+    // (past the drag threshold) the move of the movie range on the ruler.
+    void OnLButtonDown(UINT flags, int x, int y) override;
+    void OnMouseMove(UINT flags, int x, int y) override;
 };
 DECLARE_COMPONENT_ITEM(CComponentSegment, CComponentBase)
 };

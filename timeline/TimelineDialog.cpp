@@ -1,5 +1,6 @@
 #include "timeline/TimelineDialog.h"
 
+#include "editing/MovieEditDialog.h"
 #include "kernel/AppPlayKernel.h"
 #include "model/AppConfig.h"
 #include "monitor/ThumbnailServer.h"
@@ -729,8 +730,12 @@ void TimelineDialog::ExtendMovieOnSelected()
 
 void TimelineDialog::EditMovieRange()
 {
-    // The range editor dialog comes with the timeline dialogs; until then a
-    // double click changes nothing.
+    RefreshCopyFromProject();
+    MovieEditDialog dialog(this);
+    dialog.SetRange(m_Timeline.movieStart, m_Timeline.movieLength);
+    if (dialog.DoModal() != IDOK)
+        return;
+    SetEditedMovieRange(dialog.StartMs(), dialog.DurationMs());
 }
 
 void TimelineDialog::SetEditedMovieRange(double startMs, double durationMs)

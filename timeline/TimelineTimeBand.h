@@ -66,6 +66,7 @@ protected:
     afx_msg void OnLButtonUp(UINT flags, CPoint point);
     afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
     afx_msg void OnRButtonUp(UINT flags, CPoint point);
+    afx_msg void OnCaptureChanged(CWnd* wnd);
     afx_msg void OnStartMove();
     afx_msg void OnStartSetIn();
     afx_msg void OnStartSetOut();
@@ -103,6 +104,8 @@ private:
     void EndMovieDrag();
     void ExportChapters(bool dvdFormat);
 
+    CTimeline m_MarkerDragStart;       // the timeline when a marker drag began; id 0 between drags
+    bool m_ReleasingCapture = false;   // our own release: the button-up ends the drag
     CFont m_ScaleFont;
     CFont m_MarkerFont;
 };

@@ -18,7 +18,8 @@
 namespace {
 // Markers this close (ms) outside the movie range still count as inside.
 constexpr double kRangeSlackMs = 7;
-constexpr int kFileNameChars = 200;
+// Room for any path the file dialog gives back: a longer one would cancel it.
+constexpr int kFileNameChars = 32768;
 }  // namespace
 
 void CTimelineTimeBand::ExportChaptersText() { ExportChapters(false); }
@@ -47,13 +48,14 @@ void CTimelineTimeBand::ExportChapters(bool dvdFormat)
         }
     }
 
-    char file[kFileNameChars] = {};
+    std::string fileBuffer(kFileNameChars, '\0');
+    char* file = fileBuffer.data();
     char projectFile[MAX_PATH] = {};
     g_pProject->GetProjectFileName(projectFile);
     std::string name = projectFile;
     const size_t dot = name.find_last_of('.');
     name = (dot == std::string::npos ? name + "." : name.substr(0, dot + 1)) + "MRK";
-    std::snprintf(file, sizeof file, "%s", name.c_str());
+    std::snprintf(file, kFileNameChars, "%s", name.c_str());
     char miscFolder[MAX_PATH] = {};
     g_pProject->GetMiscFolder(miscFolder);
 
@@ -64,14 +66,16 @@ void CTimelineTimeBand::ExportChapters(bool dvdFormat)
     dialog.m_ofn.lpstrTitle = dvdFormat ? "Export Chapters to MRK File(Dvds Format)" : "Export Chapter to MRK File";
     dialog.m_ofn.lpstrInitialDir = miscFolder;
     dialog.m_ofn.lpstrFile = file;
-    dialog.m_ofn.nMaxFile = sizeof file;
+    dialog.m_ofn.nMaxFile = kFileNameChars;
     if (dialog.DoModal() == IDOK) {
         const CString path = dialog.GetPathName();
         int written = -1;
+        // A new file beside the old one, renamed over it once complete: a
+        // failed write leaves the old list as it was.
+        const std::string fresh = std::string(path.GetString()) + ".new";
         try {
-            // A fresh file: writing over an older, longer list must not leave its tail behind.
             FILE* stream = nullptr;
-            if (fopen_s(&stream, path.GetString(), "wb") == 0 && stream) {
+            if (fopen_s(&stream, fresh.c_str(), "wb") == 0 && stream) {
                 written = dvdFormat ? chapters.WriteChapterList(stream) : chapters.ExportText(stream);
                 if (std::fclose(stream) != 0)
                     written = -1;
@@ -79,6 +83,10 @@ void CTimelineTimeBand::ExportChapters(bool dvdFormat)
         } catch (...) {
             written = -1;
         }
+        if (written == 0 && !::MoveFileExA(fresh.c_str(), path.GetString(), MOVEFILE_REPLACE_EXISTING))
+            written = -1;
+        if (written != 0)
+            ::DeleteFileA(fresh.c_str());
         if (written != 0) {
             CString text;
             text.LoadString(IDS_CHAPTERS_NOT_WRITTEN);

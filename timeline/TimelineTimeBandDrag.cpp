@@ -10,8 +10,10 @@
 #include "timeline/TimelineTracks.h"
 #include "timeline/ZoomScale.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 // Snapping reaches this many pixels of the movie bar either side.
@@ -55,10 +57,9 @@ int64_t CTimelineTimeBand::FindSnapFrame(int64_t target)
 void CTimelineTimeBand::StartMovieDrag(int state)
 {
     g_EditState = state;
-    if (!g_pProject)
-        return;
-    g_pProject->GetTimeline(&m_Timeline);
-    g_pProject->PushUndo(&m_Timeline, "Movie Change", 1);
+    // The undo entry waits for the end: a press that moves nothing makes none.
+    if (g_pProject)
+        g_pProject->GetTimeline(&m_Timeline);
 }
 
 void CTimelineTimeBand::OnStartMove() { StartMovieDrag(EDIT_STATE_DRAGGING); }
@@ -125,10 +126,11 @@ void CTimelineTimeBand::OnUpdateMove()
     }
     const int delta = MsOfFrames(static_cast<int>(current - anchor));
     m_Timeline.movieStart += delta;
-    if (m_Timeline.movieStart < 0)
-        m_Timeline.movieStart = 0;
     if (m_Timeline.movieStart + m_Timeline.movieLength > m_Timeline.length)
         m_Timeline.movieStart = m_Timeline.length - m_Timeline.movieLength;
+    // A movie longer than the timeline keeps its in point at the start.
+    if (m_Timeline.movieStart < 0)
+        m_Timeline.movieStart = 0;
     EndMovieUpdate();
 }
 
@@ -163,8 +165,13 @@ void CTimelineTimeBand::UpdateMovieTrim(bool inPoint)
     }
     if (m_Timeline.movieStart < 0)
         m_Timeline.movieStart = 0;
-    if (m_Timeline.movieStart + m_Timeline.movieLength > m_Timeline.length - 1)
-        m_Timeline.movieStart = m_Timeline.length - m_Timeline.movieLength - 1;
+    // Past the timeline's end the moved point stops there; the other stays.
+    if (m_Timeline.movieStart + m_Timeline.movieLength > m_Timeline.length) {
+        if (inPoint)
+            m_Timeline.movieStart = std::max(0.0, m_Timeline.length - m_Timeline.movieLength);
+        else
+            m_Timeline.movieLength = m_Timeline.length - m_Timeline.movieStart;
+    }
     EndMovieUpdate();
     PostMessage(WM_COMMAND, ID_TIMELINE2_UPDATE_RELATIVE_TC, 0);
 }
@@ -173,8 +180,24 @@ void CTimelineTimeBand::EndMovieDrag()
 {
     g_DragContext.blocked = 0;
     g_EditState = EDIT_STATE_IDLE;
-    if (g_DragContext.noGuides && g_pProject)
-        g_pProject->SetTimeline(&m_Timeline);
+    // Only the movie in and length go to the project, and only when they
+    // changed: a clip edit made during the drag stays.
+    if (g_DragContext.noGuides && g_pProject) {
+        bool known;
+        {
+            CLightLockHolder hold(g_pProject->m_Timelines.m_OuterLock);
+            known = g_pProject->m_Timelines.FindById(m_Timeline.id) != nullptr;
+        }
+        CTimeline now;
+        now.id = m_Timeline.id;
+        if (known && g_pProject->GetTimeline(&now) == 0 &&
+            (now.movieStart != m_Timeline.movieStart || now.movieLength != m_Timeline.movieLength)) {
+            g_pProject->PushUndo(&now, "Movie Change", 1);
+            now.movieStart = m_Timeline.movieStart;
+            now.movieLength = m_Timeline.movieLength;
+            g_pProject->SetTimeline(&now);
+        }
+    }
     if (g_pPlayKernel)
         g_pPlayKernel->TimelineChanged();
 }
@@ -187,15 +210,16 @@ void CTimelineTimeBand::OnEndSetOut() { EndMovieDrag(); }
 
 void CTimelineTimeBand::OnMarkerStartMove()
 {
-    if (g_EditState == EDIT_STATE_MARKER_DRAG && g_pProject)
-        g_pProject->SetTimelineMarkers(&m_Timeline);
+    if (g_EditState == EDIT_STATE_MARKER_DRAG)
+        OnMarkerEndMove();
     g_EditState = EDIT_STATE_MARKER_DRAG;
     if (!g_pProject)
         return;
     // The snapshot must hold the project's tracks as they are now, not as
-    // the ruler last read them: an undo puts the whole timeline back.
+    // the ruler last read them: an undo puts the whole timeline back. It
+    // becomes the undo entry at the end, when the markers moved.
     g_pProject->GetTimeline(&m_Timeline);
-    g_pProject->PushUndo(&m_Timeline, "Move Marker", 1);
+    m_MarkerDragStart = m_Timeline;
 }
 
 void CTimelineTimeBand::OnMarkerUpdateMove()
@@ -223,33 +247,23 @@ void CTimelineTimeBand::OnMarkerUpdateMove()
             const CMarkerPoint* old = kept.GetAt(j);
             marker->selected = old ? old->selected : 0;
         }
+        // The selection moves as a block by one delta, bounded by its
+        // unselected neighbours; a marker at 0 stays there.
+        std::vector<double> times;
+        std::vector<uint8_t> selected;
+        for (int32_t j = 0; j < count; ++j) {
+            const CMarkerPoint* marker = m_Timeline.m_Markers.GetAt(j);
+            times.push_back(static_cast<double>(marker->time));
+            selected.push_back(marker->selected ? 1 : 0);
+        }
+        const auto moved = static_cast<int64_t>(ClampSelectionDelta(
+            times, selected, static_cast<double>(delta), 0, static_cast<double>(m_Timeline.length - one),
+            static_cast<double>(one)));
         for (int32_t j = 0; j < count; ++j) {
             CMarkerPoint* marker = m_Timeline.m_Markers.GetAt(j);
             if (!marker->selected)
                 continue;
-            // The nearest unselected neighbours, which stay where they are.
-            int64_t next = static_cast<int64_t>(m_Timeline.length);
-            for (int32_t k = j + 1; k < count; ++k) {
-                const CMarkerPoint* later = m_Timeline.m_Markers.GetAt(k);
-                if (!later->selected) {
-                    next = later->time;
-                    break;
-                }
-            }
-            // Without one the timeline start bounds it: a marker at 0 stays there.
-            int64_t prev = -one;
-            for (int32_t k = j - 1; k >= 0; --k) {
-                const CMarkerPoint* earlier = m_Timeline.m_Markers.GetAt(k);
-                if (!earlier->selected) {
-                    prev = earlier->time;
-                    break;
-                }
-            }
-            marker->time += delta;
-            if (marker->time > next - one)
-                marker->time = next - one;
-            if (marker->time < prev + one)
-                marker->time = prev + one;
+            marker->time += moved;
             if (g_DragContext.markerFrame == -1 && j == g_DragContext.hitMarker)
                 g_DragContext.markerFrame = static_cast<double>(FrameOfMs(static_cast<double>(marker->time)));
         }
@@ -262,6 +276,10 @@ void CTimelineTimeBand::OnMarkerUpdateMove()
 
 void CTimelineTimeBand::OnMarkerEndMove()
 {
-    if (g_pProject)
-        g_pProject->SetTimelineMarkers(&m_Timeline);
+    if (!g_pProject)
+        return;
+    if (m_MarkerDragStart.id == m_Timeline.id && !SameMarkerTimes(m_MarkerDragStart.m_Markers, m_Timeline.m_Markers))
+        g_pProject->PushUndo(&m_MarkerDragStart, "Move Marker", 1);
+    m_MarkerDragStart.id = 0;
+    g_pProject->SetTimelineMarkers(&m_Timeline);
 }

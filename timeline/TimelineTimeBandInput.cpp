@@ -76,12 +76,15 @@ void CTimelineTimeBand::DeselectAllMarkers()
 {
     if (g_pProject)
         g_pProject->GetTimelineMarkers(&m_Timeline);
+    // Only a selection cleared is written: a click beside unselected markers
+    // leaves the project unmodified.
     int32_t count = 0;
     {
         CLightLockHolder outer(m_Timeline.m_Markers.m_OuterLock);
-        count = m_Timeline.m_Markers.GetCount();
-        for (int32_t i = 0; CMarkerPoint* marker = m_Timeline.m_Markers.GetAt(i); ++i)
+        for (int32_t i = 0; CMarkerPoint* marker = m_Timeline.m_Markers.GetAt(i); ++i) {
+            count += marker->selected ? 1 : 0;
             marker->selected = 0;
+        }
     }
     if (count > 0 && g_pProject)
         g_pProject->SetTimelineMarkers(&m_Timeline);
@@ -222,8 +225,11 @@ void CTimelineTimeBand::OnMouseMove(UINT flags, CPoint point)
 
 void CTimelineTimeBand::OnLButtonUp(UINT flags, CPoint point)
 {
-    if (::GetCapture() == m_hWnd)
+    if (::GetCapture() == m_hWnd) {
+        m_ReleasingCapture = true;
         ::ReleaseCapture();
+        m_ReleasingCapture = false;
+    }
     if (g_pPlayKernel)
         g_pPlayKernel->EndScrub();
     PostMessage(WM_COMMAND, ID_REPOSITORY_FOCUS_TO_TIMELINE, 0);
@@ -255,6 +261,28 @@ void CTimelineTimeBand::OnLButtonUp(UINT flags, CPoint point)
     if (state != EDIT_STATE_RUBBER_BAND)
         g_EditState = EDIT_STATE_IDLE;
     CChildDialog::OnLButtonUp(flags, point);
+}
+
+void CTimelineTimeBand::OnCaptureChanged(CWnd* wnd)
+{
+    // A drag that lost the mouse ends here, as its release would have ended
+    // it; otherwise moves without a button would go on seeking.
+    const int state = g_EditState;
+    if (!m_ReleasingCapture && IsButtonDragState(state)) {
+        if (g_pPlayKernel && g_pPlayKernel->IsScrubbing())
+            g_pPlayKernel->EndScrub();
+        switch (state) {
+        case EDIT_STATE_SET_IN:
+        case EDIT_STATE_SET_OUT:
+        case EDIT_STATE_DRAGGING: EndMovieDrag(); break;
+        case EDIT_STATE_MARKER_DRAG: OnMarkerEndMove(); break;
+        default: break;
+        }
+        ResetEditStateOnCaptureLost();
+        g_DragContext.pendingDrag = 0;
+        ::SetCursor(g_hArrowCursor);
+    }
+    CChildDialog::OnCaptureChanged(wnd);
 }
 
 void CTimelineTimeBand::OnLButtonDblClk(UINT flags, CPoint point)

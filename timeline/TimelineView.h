@@ -23,7 +23,9 @@ public:
     int ReloadTimeline(BOOL redraw);
     // After an undo or redo restored the project's timeline: the copy, the
     // kernel and every clip's media follow it.
-    void ReloadAfterUndo();
+    // After an undo or redo: the restored timeline read again, the clips
+    // whose media changed (may be null) reloaded.
+    void ReloadAfterUndo(CComponentList* mediaChanged);
     int CreateTrackWindows();
     int UpdateTrackWindows();
     void DeleteTrackWindows();
@@ -123,6 +125,7 @@ public:
     std::vector<CTrackClipInfo> m_TrackClipInfo;
     CLightLock m_TimelineLock;
     CTimeline m_Timeline;
+    CTimeline m_MarkerDragStart;    // the timeline when a clip-marker drag began; id 0 between drags
     CComponent m_WorkClip;
     RECT m_LayoutRect{};
     // The track windows from top to bottom; only some track kinds get one,
@@ -246,6 +249,8 @@ public:
     void RippleDelete(int singleTrack);
     // Closes the gap of the drag context, on all tracks or on its track alone.
     void GapDelete(int singleTrack);
+    // Selects the clips a gap close moved, or says that they would collide.
+    void ShowGapOutcome(int outcome, CComponentList* moved);
     // Drops the sound (COMPONENT_AUDIO) or the picture of the selected clips that carry both.
     void RemoveAudioOrVideo(int removedType);
     afx_msg void OnDelete();
@@ -257,6 +262,20 @@ public:
     afx_msg void OnSlice();
     afx_msg void OnRemoveAudio();
     afx_msg void OnRemoveVideo();
+    afx_msg void OnClipInfo();
+    afx_msg void OnTimer(UINT_PTR id);
+    // Starts play of fromMs..toMs after delayMs, from a timer.
+    void PlayAfter(DWORD delayMs, double fromMs, double toMs, int endMode);
+    void PlayToNextMarkFromPause();
+    static constexpr UINT_PTR kPendingPlayTimer = 0x5601;
+    static constexpr UINT_PTR kPlayToMarkTimer = 0x5602;
+    struct PendingPlay {
+        bool pending = false;
+        double fromMs = 0;
+        double toMs = 0;
+        int endMode = 0;
+    };
+    PendingPlay m_PendingPlay;
 
     // Clip attributes, fades, speed and the razor and variable-speed tools
     // (TimelineViewAttributes.cpp, TimelineViewFades.cpp, TimelineViewSpeed.cpp).

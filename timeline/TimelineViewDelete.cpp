@@ -89,15 +89,12 @@ void CTimelineView::RippleDelete(int singleTrack)
     if (!g_pProject || !GetFocusedComponent(&current))
         return;
     const CComponentRange widen = DragRange();
-    CGapSpan gap;
-    if (RippleDeleteComponent(g_pProject, g_pPlayKernel, m_Timeline.id, &current, &widen, &gap) < 0)
+    CComponentList moved;
+    const int outcome =
+        RippleDeleteComponent(g_pProject, g_pPlayKernel, m_Timeline.id, &current, &widen, singleTrack == 1, &moved);
+    if (outcome < 0)
         return;
-    RefreshMeters();
-    ReloadTimeline(TRUE);
-    g_DragContext.menuGapStart = gap.startFrame;
-    g_DragContext.menuGapEnd = gap.endFrame;
-    g_DragContext.currentTrack = gap.track;
-    GapDelete(singleTrack);
+    ShowGapOutcome(outcome, &moved);
 }
 
 void CTimelineView::OnDeleteGap() { GapDelete(0); }
@@ -113,10 +110,15 @@ void CTimelineView::GapDelete(int singleTrack)
     const int outcome = DeleteProjectGap(g_pProject, g_pPlayKernel, m_Timeline.id, gap, singleTrack == 1, &moved);
     if (outcome != GAP_DELETE_DONE && outcome != GAP_DELETE_COLLISION)
         return;
+    ShowGapOutcome(outcome, &moved);
+}
+
+void CTimelineView::ShowGapOutcome(int outcome, CComponentList* moved)
+{
     UnselectAll();
     if (outcome == GAP_DELETE_COLLISION) {
         // The clips that would have moved stay selected, to show which.
-        SelectComponents(&moved);
+        SelectComponents(moved);
         CString text;
         text.LoadString(IDS_OBJECT_COLLISION);
         ::MessageBox(GetSafeHwnd(), text, kObjectCollisionCaption, MB_OK | MB_ICONWARNING);
@@ -124,7 +126,7 @@ void CTimelineView::GapDelete(int singleTrack)
         return;
     }
     ReloadTimeline(TRUE);
-    SelectComponents(&moved);
+    SelectComponents(moved);
     RefreshMeters();
     RefreshView();
 }
@@ -134,9 +136,21 @@ void CTimelineView::OnSlice()
     if (!g_pProject || !g_pPlayKernel)
         return;
     CComponentList clips;
-    // Nothing selected: every clip under the play position.
-    if (GetSelectedComponents(&clips, FALSE) == 0 && GetSelectedComponents(&clips, TRUE) == 0)
-        return;
+    // Nothing selected: every clip under the play position but the
+    // transitions, which the transition pass keeps with their clips.
+    if (GetSelectedComponents(&clips, FALSE) == 0) {
+        CComponentList all;
+        GetSelectedComponents(&all, TRUE);
+        CLightLockHolder hold(all.m_OuterLock);
+        for (int32_t i = 0; const CComponent* c = all.GetAt(i); ++i)
+            if (c->type != COMPONENT_EFFECT) {
+                auto* copy = new CComponent;
+                *copy = *c;
+                clips.Add(copy);
+            }
+        if (clips.GetCount() == 0)
+            return;
+    }
     CTimecode tc;
     tc.SetFrames(g_pPlayKernel->GetDisplayedFrame());
     const int64_t t = static_cast<int64_t>(std::trunc(tc.GetMilliseconds()));

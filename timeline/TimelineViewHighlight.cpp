@@ -81,12 +81,41 @@ void CTimelineView::OnEndHighLightSet()
     const int64_t to = std::max(a, b);
     g_pPlayKernel->Pause();
     g_pPlayKernel->LocateFrame(static_cast<double>(from));
-    ::Sleep(kLocateSettleMs);
-    g_pPlayKernel->Play(MsOfFrames(from), MsOfFrames(to), PLAYEND_LOOP, 1.0f);
+    // The loop starts once the locate has settled, from a timer: the window
+    // thread goes on taking keys meanwhile (a camera key cuts on time).
+    PlayAfter(kLocateSettleMs, MsOfFrames(from), MsOfFrames(to), PLAYEND_LOOP);
+}
+
+void CTimelineView::PlayAfter(DWORD delayMs, double fromMs, double toMs, int endMode)
+{
+    m_PendingPlay = {true, fromMs, toMs, endMode};
+    if (!m_hWnd || !SetTimer(kPendingPlayTimer, delayMs, nullptr))
+        OnTimer(kPendingPlayTimer);
+}
+
+void CTimelineView::OnTimer(UINT_PTR id)
+{
+    if (id == kPendingPlayTimer) {
+        if (m_hWnd)
+            KillTimer(kPendingPlayTimer);
+        const PendingPlay play = m_PendingPlay;
+        m_PendingPlay.pending = false;
+        if (play.pending && g_pPlayKernel)
+            g_pPlayKernel->Play(play.fromMs, play.toMs, play.endMode, 1.0f);
+        return;
+    }
+    if (id == kPlayToMarkTimer) {
+        if (m_hWnd)
+            KillTimer(kPlayToMarkTimer);
+        PlayToNextMarkFromPause();
+        return;
+    }
+    CCustomFormView::OnTimer(id);
 }
 
 void CTimelineView::OnClearHighLightSet()
 {
+    m_PendingPlay.pending = false;
     InvalidateHighlight();
     g_HighlightRange.Clear();
     if (g_pPlayKernel)

@@ -281,6 +281,12 @@ void CTimelineView::OnCaptureChanged(CWnd* wnd)
     if (g_EditState == EDIT_STATE_LEVEL_DRAG)
         OnLevelEndMove();
     const int state = g_EditState;
+    // A clip-marker drag cut off ends as a release would: its markers go to
+    // the project under the drag's own undo entry, not a later click's.
+    if (state == EDIT_STATE_MARKER_DRAG) {
+        OnMarkerEndMove();
+        ::SetCursor(g_hArrowCursor);
+    }
     if (ResetEditStateOnCaptureLost()) {
         ::SetCursor(g_hArrowCursor);
         g_DragContext.pendingDrag = 0;

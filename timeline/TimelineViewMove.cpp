@@ -170,8 +170,10 @@ void CTimelineView::MoveClipsOneFrame(int direction)
     move.pressClipType = g_DragContext.pressClipType;
     move.firstAudioTrack = m_FirstAudioTrack;
     move.audioTrackCount = m_AudioTrackCount;
+    // The keys and the clip menu move the selected clips.
     CComponentList dragged, placed;
-    CopyClipList(&dragged, &g_DragClips);
+    if (GetSelectedComponents(&dragged, FALSE) == 0)
+        return;
     // The clips are taken as the timeline holds them now, so each press moves
     // them one frame on from where the last one left them.
     if (MoveClipsByFrames(g_pProject, g_pPlayKernel, m_Timeline.id, &dragged, move, &placed) == 1) {

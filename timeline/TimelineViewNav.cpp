@@ -5,6 +5,7 @@
 
 #include "timeline/TimelineView.h"
 
+#include "app/MainFrm.h"
 #include "editing/GotoSelTcDialog.h"
 #include "kernel/AppPlayKernel.h"
 #include "model/LevelPointList.h"
@@ -26,6 +27,9 @@ int64_t g_DmxEditClipId = 0;
 int g_GotoClockOffset = 0;
 
 namespace {
+
+// A kernel paused from play settles this long before a run is set up.
+constexpr UINT kPauseSettleMs = 100;
 
 // The zoom panel's "+" and "-" buttons.
 constexpr UINT kZoomInButton = 1035;
@@ -116,7 +120,6 @@ void CTimelineView::OnGotoClockTime()
     g_pPlayKernel->Locate(x - g_GotoClockOffset, 1);
     RefreshView();
     PostToHost(ID_TIMELINE_CENTER_TIMELINE_CURSOR);
-    ::Sleep(500);
 }
 
 // --- Pages ---
@@ -159,6 +162,15 @@ void CTimelineView::GotoMarker(BOOL next)
         else
             m_Timeline.m_Markers.GetPrevTime(t, &m);
     }
+    // The search answers the last marker when none lies ahead: going there
+    // would jump backwards.
+    if (next && m >= 0 && m <= t) {
+        CString text;
+        text.LoadString(IDS_NO_NEXT_MARKER);
+        if (g_StatusBar.m_hWnd)
+            g_StatusBar.SetPaneText(0, text);
+        return;
+    }
     if (m < 0)
         return;
     g_pPlayKernel->Pause();
@@ -178,12 +190,22 @@ void CTimelineView::OnPlayToNextMark()
         if (g_HighlightRange.active)
             return;
     }
-    g_pProject->GetTimelineMarkers(&m_Timeline);
-    const int64_t frameMs = static_cast<int64_t>(MsOfFrames(1));
+    // A playing kernel is paused first and the run set up once it has
+    // settled, from a timer, so the window thread never blocks.
     if (g_pPlayKernel->GetState() != KERNEL_PAUSED) {
         g_pPlayKernel->Pause();
-        ::Sleep(100);
+        if (m_hWnd && SetTimer(kPlayToMarkTimer, kPauseSettleMs, nullptr))
+            return;
     }
+    PlayToNextMarkFromPause();
+}
+
+void CTimelineView::PlayToNextMarkFromPause()
+{
+    if (!g_pProject || !g_pPlayKernel)
+        return;
+    g_pProject->GetTimelineMarkers(&m_Timeline);
+    const int64_t frameMs = static_cast<int64_t>(MsOfFrames(1));
     g_pPlayKernel->Pause();
     const int64_t t = static_cast<int64_t>(g_pPlayKernel->GetCurrentTime());
     const double f = g_pPlayKernel->GetCurrentFrame();

@@ -7,7 +7,7 @@
 #include "model/Project.h"
 #include "monitor/VUMeterView.h"
 
-void CTimelineView::ReloadAfterUndo()
+void CTimelineView::ReloadAfterUndo(CComponentList* mediaChanged)
 {
     if (!g_pPlayKernel)
         return;
@@ -18,10 +18,11 @@ void CTimelineView::ReloadAfterUndo()
         CComponentList clips;
         GetSelectedComponents(&clips, unselected);
         UpdateTrackComponents(&clips);
-        if (g_pVUMeterView)
-            g_pVUMeterView->RequestRefresh();
-        ReloadComponentMedia(&clips);
         g_pPlayKernel->UpdateComponentListFlags(&clips);
     }
+    if (g_pVUMeterView)
+        g_pVUMeterView->RequestRefresh();
+    // Only sources whose media changed are rebuilt: the others keep playing.
+    ReloadComponentMedia(mediaChanged);
     RefreshView();
 }

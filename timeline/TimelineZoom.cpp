@@ -133,9 +133,13 @@ void CTimelineZoom::OnHScroll(UINT code, UINT pos, CScrollBar* bar)
 {
     if (bar && m_Slider.m_hWnd && bar->m_hWnd == m_Slider.m_hWnd) {
         ReadProjectCopy();
-        m_Timeline.zoomFine = static_cast<int32_t>(m_Slider.SendMessage(TBM_GETPOS, 0, 0));
-        if (g_pProject)
-            g_pProject->SetTimeline(&m_Timeline);
+        const auto fine = static_cast<int32_t>(m_Slider.SendMessage(TBM_GETPOS, 0, 0));
+        // A slider step that lands where it was changes nothing to save.
+        if (fine != m_Timeline.zoomFine) {
+            m_Timeline.zoomFine = fine;
+            if (g_pProject)
+                g_pProject->SetTimeline(&m_Timeline);
+        }
         NotifyZoomChange();
     }
     CChildDialog::OnHScroll(code, pos, bar);

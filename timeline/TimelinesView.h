@@ -6,6 +6,7 @@
 
 #include "app/CustomFormView.h"
 #include "app/SkinnedControls.h"
+#include "model/ComponentList.h"
 #include "model/TimelineList.h"
 #include "monitor/Recapture.h"
 
@@ -84,6 +85,7 @@ protected:
     afx_msg void OnUpdateRedo(CCmdUI* ui);
     // Applies the top undo (or redo) entry whose timeline has an open tab;
     // answers whether one was applied.
-    bool ApplyUndoEntry(bool redo);
+    // mediaChanged (may be null) receives the restored clips whose media changed.
+    bool ApplyUndoEntry(bool redo, CComponentList* mediaChanged);
     DECLARE_MESSAGE_MAP()
 };

@@ -3,6 +3,7 @@
 
 #include "timeline/TimelinesView.h"
 
+#include "editing/MediaChanges.h"
 #include "kernel/AppPlayKernel.h"
 #include "model/Project.h"
 #include "monitor/VUMeterView.h"
@@ -50,7 +51,7 @@ void KeepZoom(CTimeline* restored, int64_t id)
 
 // The active tab after an undo or redo: laid out again where the user left
 // its scroll, its editor view and the kernel reloaded.
-void ShowRestored(CTimelinesView& tabs, bool applied, int scrollX)
+void ShowRestored(CTimelinesView& tabs, bool applied, int scrollX, CComponentList* mediaChanged)
 {
     tabs.SetFocus();
     if (!applied)
@@ -59,7 +60,7 @@ void ShowRestored(CTimelinesView& tabs, bool applied, int scrollX)
         dialog->UpdateLayout(FALSE);
         dialog->ScrollToX(scrollX);
         if (CTimelineView* view = dialog->GetView())
-            view->ReloadAfterUndo();
+            view->ReloadAfterUndo(mediaChanged);
     }
 }
 
@@ -71,7 +72,7 @@ int ActiveScrollX(CTimelinesView& tabs)
 
 }  // namespace
 
-bool CTimelinesView::ApplyUndoEntry(bool redo)
+bool CTimelinesView::ApplyUndoEntry(bool redo, CComponentList* mediaChanged)
 {
     TimelineDialog* activeDialog = GetActiveDialog();
     const int64_t activeId = DialogTimelineId(activeDialog);
@@ -94,8 +95,8 @@ bool CTimelinesView::ApplyUndoEntry(bool redo)
         if (!dialog)
             continue;
         const std::string label = entry.GetLabel();
-        // The project holds the state that is replaced; the dialog's copy
-        // may not have been refreshed since the last edit.
+        // The state left goes on the other stack as the project holds it:
+        // the tab's copy may be older than the last edit.
         CTimeline current;
         current.id = id;
         g_pProject->GetTimeline(&current);
@@ -104,6 +105,8 @@ bool CTimelinesView::ApplyUndoEntry(bool redo)
         else
             g_pProject->PushRedo(&current, label.c_str());
         KeepZoom(&entry.m_Timeline, id);
+        if (mediaChanged != nullptr)
+            CollectMediaChanges(current, entry.m_Timeline, mediaChanged);
         g_pProject->SetTimeline(&entry.m_Timeline);
         dialog->SetTimeline(&entry.m_Timeline);
         // Both read the restored content from the project afterwards: the
@@ -130,7 +133,9 @@ void CTimelinesView::OnUndo()
     if (!g_pProject || !GetActiveDialog())
         return;
     const int scrollX = ActiveScrollX(*this);
-    ShowRestored(*this, ApplyUndoEntry(false), scrollX);
+    CComponentList mediaChanged;
+    const bool applied = ApplyUndoEntry(false, &mediaChanged);
+    ShowRestored(*this, applied, scrollX, &mediaChanged);
 }
 
 void CTimelinesView::OnRedo()
@@ -138,7 +143,9 @@ void CTimelinesView::OnRedo()
     if (!g_pProject || !GetActiveDialog())
         return;
     const int scrollX = ActiveScrollX(*this);
-    ShowRestored(*this, ApplyUndoEntry(true), scrollX);
+    CComponentList mediaChanged;
+    const bool applied = ApplyUndoEntry(true, &mediaChanged);
+    ShowRestored(*this, applied, scrollX, &mediaChanged);
 }
 
 void CTimelinesView::OnUpdateUndo(CCmdUI* ui) { UpdateUndoItem(ui, IDS_TIMELINE_UNDO, false); }

@@ -28,6 +28,20 @@
 
 namespace {
 
+// The part of a wheel notch not yet stepped.
+int g_WheelRest = 0;
+
+// The timeline of the project that holds the track, or null.
+int64_t TimelineOfTrack(int64_t trackId)
+{
+    CLightLockHolder hold(g_pProject->m_Timelines.m_OuterLock);
+    for (int32_t i = 0; const CTimeline* timeline = g_pProject->m_Timelines.GetAt(i); ++i)
+        for (int32_t t = 0; const CTrack* track = timeline->m_Tracks.GetAt(t); ++t)
+            if (track->id == trackId)
+                return timeline->id;
+    return 0;
+}
+
 // The zoom panel's "+" and "-" buttons.
 constexpr UINT kZoomInButton = 1035;
 constexpr UINT kZoomOutButton = 1037;
@@ -96,9 +110,28 @@ void ShowTrackPopupMenu(UINT menuId, CWnd* owner)
     CMenu* popup = menu.GetSubMenu(0);
     if (!popup)
         return;
+    if (owner)
+        DisableUnhandledItems(popup, owner);
     POINT cursor{};
     ::GetCursorPos(&cursor);
     popup->TrackPopupMenu(TPM_CENTERALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y - 2, owner);
+}
+
+void DisableUnhandledItems(CMenu* menu, CCmdTarget* owner)
+{
+    const int count = static_cast<int>(menu->GetMenuItemCount());
+    for (int i = 0; i < count; ++i) {
+        if (CMenu* sub = menu->GetSubMenu(i)) {
+            DisableUnhandledItems(sub, owner);
+            continue;
+        }
+        const UINT id = menu->GetMenuItemID(i);
+        if (id == 0 || id == static_cast<UINT>(-1))
+            continue;
+        AFX_CMDHANDLERINFO info{};
+        if (!owner->OnCmdMsg(id, CN_COMMAND, nullptr, &info))
+            menu->EnableMenuItem(static_cast<UINT>(i), MF_BYPOSITION | MF_GRAYED);
+    }
 }
 
 void CTimelineBaseTrack::SetZoomAnchor(int x)
@@ -286,7 +319,13 @@ void CTimelineBaseTrack::OnMouseWheel(UINT flags, short delta, POINT pt)
 {
     if (g_EditState != EDIT_STATE_IDLE || (flags & MK_MBUTTON))
         return;
-    ScrubToX(static_cast<int>(delta / 120.0), TRUE);
+    // Fine wheels send parts of a notch: they add up, and only a whole notch
+    // steps (and pauses) the kernel.
+    g_WheelRest += delta;
+    const int steps = g_WheelRest / 120;
+    g_WheelRest -= steps * 120;
+    if (steps != 0)
+        ScrubToX(steps, TRUE);
 }
 
 // --- Moves ---
@@ -467,6 +506,12 @@ void CTimelineBaseTrack::ApplyHeaderFlag(uint8_t CTrackData::*flag, bool on)
 {
     if (g_pProject) {
         g_pProject->GetTrack(&m_Track);
+        // A switch of its own undo entry: an undo of an earlier edit must not
+        // silently switch it back.
+        CTimeline before;
+        before.id = TimelineOfTrack(m_Track.id);
+        if ((m_Track.*flag != 0) != on && before.id != 0 && g_pProject->GetTimeline(&before) == 0)
+            g_pProject->PushUndo(&before, flag == &CTrackData::mute ? "Track Enable" : "Track Lock", 1);
         m_Track.*flag = on ? 1 : 0;
         g_pProject->SetTrack(&m_Track);
     }

@@ -5,6 +5,9 @@
 #include "res/CommandIds.h"
 #include "timeline/EditState.h"
 
+class CCmdTarget;
+class CMenu;
+
 class CWnd;
 
 // The end of a drag at its release. The move's end is left out where the
@@ -46,3 +49,6 @@ bool StepMiddleZoom();
 // The first submenu of a menu resource at the cursor, 2 pixels up, centred,
 // tracking the right button; the owner receives the chosen command.
 void ShowTrackPopupMenu(UINT menuId, CWnd* owner);
+// Greys the items of `menu` (and of its submenus) that no handler of `owner`
+// takes: commands not built yet show, but cannot be chosen.
+void DisableUnhandledItems(CMenu* menu, CCmdTarget* owner);

@@ -7,7 +7,9 @@
 
 #include "app/CursorSet.h"
 #include "kernel/AppPlayKernel.h"
+#include "model/MarkerPointList.h"
 #include "model/Project.h"
+#include "model/Track.h"
 #include "res/CommandIds.h"
 #include "timeline/ComponentBase.h"
 #include "timeline/EditState.h"
@@ -22,6 +24,24 @@ namespace {
 constexpr UINT kZoomInButton = 1035;
 constexpr UINT kZoomOutButton = 1037;
 constexpr UINT kStartHighLightSet = 33421;
+
+// Whether every clip of the two timelines holds its markers at the same times.
+bool SameClipMarkers(const CTimeline& a, const CTimeline& b)
+{
+    if (a.m_Tracks.GetCount() != b.m_Tracks.GetCount())
+        return false;
+    for (int32_t t = 0; const CTrack* x = a.m_Tracks.GetAt(t); ++t) {
+        const CTrack* y = b.m_Tracks.GetAt(t);
+        if (y == nullptr || x->m_Components.GetCount() != y->m_Components.GetCount())
+            return false;
+        for (int32_t i = 0; const CComponent* c = x->m_Components.GetAt(i); ++i) {
+            const CComponent* d = y->m_Components.GetAt(i);
+            if (d == nullptr || !SameMarkerTimes(c->m_Markers, d->m_Markers))
+                return false;
+        }
+    }
+    return true;
+}
 
 // The clip a Shift-click range starts from and the clip clicked last.
 struct ShiftSelectAnchor {
@@ -289,13 +309,18 @@ void CTimelineView::OnClipMarkerStartMove()
     g_EditState = EDIT_STATE_MARKER_DRAG;
     if (!g_pProject)
         return;
+    // The timeline as the drag found it: the undo entry, made at the end
+    // when the markers moved.
     CLightLockHolder hold(m_TimelineLock);
     g_pProject->GetTimeline(&m_Timeline);
-    g_pProject->PushUndo(&m_Timeline, "Move Marker", 1);
+    m_MarkerDragStart = m_Timeline;
 }
 
 void CTimelineView::OnMarkerDragUpdate()
 {
+    // A step posted before the drag ended must not move the markers again.
+    if (g_EditState != EDIT_STATE_MARKER_DRAG)
+        return;
     g_DragContext.markerFrame = -1;
     {
         CLightLockHolder hold(m_TrackWindowsLock);
@@ -321,6 +346,9 @@ void CTimelineView::OnMarkerEndMove()
     {
         CLightLockHolder hold(m_TimelineLock);
         g_pProject->GetTimeline(&m_Timeline);
+        if (m_MarkerDragStart.id == m_Timeline.id && !SameClipMarkers(m_MarkerDragStart, m_Timeline))
+            g_pProject->PushUndo(&m_MarkerDragStart, "Move Marker", 1);
+        m_MarkerDragStart.id = 0;
     }
     if (g_pPlayKernel)
         g_pPlayKernel->TimelineChanged();

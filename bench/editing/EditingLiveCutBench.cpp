@@ -2,13 +2,18 @@
 // K cuts at random play times and angles on a 9-angle timeline of N clips.
 // A cut's time runs from the command to a fresh copy of the project's new
 // timeline, the copy the kernel's prepare pass takes; U is the heap the undo
-// stack holds per entry.
+// stack holds per entry. Then "clips N undos K undo_ms_median M undo_ms_p99 P":
+// K of those cuts undone and redone as the tab view does it (the state left
+// onto the other stack, the clips whose media changed found, the entry
+// written back), each timed to the kernel's fresh copy.
 #include "editing/LiveCut.h"
+#include "editing/MediaChanges.h"
 #include "editing/MulticamCut.h"
 #include "model/IdGenerator.h"
 #include "model/Project.h"
 #include "model/RecordText.h"
 #include "model/Track.h"
+#include "model/UndoData.h"
 
 #include <malloc.h>
 
@@ -24,6 +29,7 @@ namespace {
 constexpr int32_t kAngles = 9;
 constexpr int32_t kClips = 5000;
 constexpr int32_t kCuts = 1000;
+constexpr int32_t kUndos = 100;
 constexpr double kSegmentMs = 2000;   // 50 frames at 25 fps
 
 size_t HeapInUse() { return mallinfo2().uordblks; }
@@ -68,6 +74,37 @@ size_t CopyBytes(const CProject& project, int64_t id)
     return bytes;
 }
 
+// One undo (or redo) step; answers its time in ms, or a negative value when
+// the stack was empty.
+double TimedStep(CProject& project, int64_t id, bool redo)
+{
+    const auto begin = std::chrono::steady_clock::now();
+    CUndoData entry;
+    if (!(redo ? project.PopRedo(&entry) : project.PopUndo(&entry)))
+        return -1;
+    CTimeline current;
+    current.id = id;
+    project.GetTimeline(&current);
+    if (redo)
+        project.PushUndo(&current, entry.GetLabel().c_str(), 0);
+    else
+        project.PushRedo(&current, entry.GetLabel().c_str());
+    CComponentList changed;
+    CollectMediaChanges(current, entry.m_Timeline, &changed);
+    project.SetTimeline(&entry.m_Timeline);
+    CTimeline seen;
+    seen.id = id;
+    project.GetTimeline(&seen);
+    const auto end = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::milli>(end - begin).count();
+}
+
+double Percentile(std::vector<double> times, int percent)
+{
+    std::sort(times.begin(), times.end());
+    return times[std::min(times.size() - 1, times.size() * static_cast<size_t>(percent) / 100)];
+}
+
 } // namespace
 
 int main()
@@ -108,5 +145,17 @@ int main()
     const double p99 = times[std::min(times.size() - 1, times.size() * 99 / 100)];
     std::printf("clips %d cuts %d cut_ms_median %.3f cut_ms_p99 %.3f undo_bytes_per_cut %.0f\n", kClips, cuts, median,
                 p99, undoBytes);
+
+    std::vector<double> undoTimes;
+    for (int i = 0; i < kUndos; ++i)
+        if (const double ms = TimedStep(project, id, false); ms >= 0)
+            undoTimes.push_back(ms);
+    for (int i = 0; i < kUndos; ++i)
+        if (const double ms = TimedStep(project, id, true); ms >= 0)
+            undoTimes.push_back(ms);
+    if (undoTimes.empty())
+        return 1;
+    std::printf("clips %d undos %d undo_ms_median %.3f undo_ms_p99 %.3f\n", kClips, static_cast<int>(undoTimes.size()),
+                Percentile(undoTimes, 50), Percentile(undoTimes, 99));
     return 0;
 }

@@ -151,15 +151,21 @@ void DDX_Radio(CDataExchange* pDX, int id, int& value)
     HWND h = pDX->PrepareCtrl(id);
     if (pDX->m_bSaveAndValidate)
         value = -1;
+    // Only radio buttons count, as their dialog codes tell: check boxes or
+    // buttons that follow the radios without a group style between are not
+    // choices of the group.
     int index = 0;
-    for (HWND c = h; c; c = ::GetWindow(c, GW_HWNDNEXT), ++index) {
+    for (HWND c = h; c; c = ::GetWindow(c, GW_HWNDNEXT)) {
         if (c != h && (GetWindowLongStyle(c) & WS_GROUP))
             break;
+        if ((::SendMessageA(c, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) == 0)
+            continue;
+        const int at = index++;
         if (pDX->m_bSaveAndValidate) {
             if (::SendMessageA(c, BM_GETCHECK, 0, 0) == BST_CHECKED)
-                value = index;
+                value = at;
         } else {
-            ::SendMessageA(c, BM_SETCHECK, index == value ? BST_CHECKED : BST_UNCHECKED, 0);
+            ::SendMessageA(c, BM_SETCHECK, at == value ? BST_CHECKED : BST_UNCHECKED, 0);
         }
     }
 }

@@ -118,7 +118,14 @@ private:
     std::string m_root;
     std::vector<std::string> m_paths;   // item data indexes this
 
+    std::string m_reveal;   // the initial folder: hidden folders above it are listed
     CTreeCtrl m_tree;   // the dialog's tree, subclassed
+
+    bool OnTheWayTo(const std::string& folder) const
+    {
+        return !m_reveal.empty() && m_reveal.compare(0, folder.size(), folder) == 0 &&
+               (m_reveal.size() == folder.size() || m_reveal[folder.size()] == '/');
+    }
     CTreeCtrl* Tree() { return m_tree.m_hWnd ? &m_tree : nullptr; }
 
     std::string PathOf(HTREEITEM item)
@@ -152,7 +159,8 @@ private:
              !error && it != end; it.increment(error)) {
             std::error_code e;
             const std::string name = it->path().filename().string();
-            if (!name.empty() && name[0] != '.' && it->is_directory(e))
+            if (!name.empty() && (name[0] != '.' || OnTheWayTo((fs::path(path) / name).string())) &&
+                it->is_directory(e))
                 names.push_back(name);
         }
         std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
@@ -182,6 +190,9 @@ private:
         if (target.compare(0, rootPath.size(), rootPath) != 0)
             return;
         std::string rest = target.substr(rootPath.size());
+        // Hidden folders are listed only on the way to the folder asked for
+        // (the user's data folder lies under one).
+        m_reveal = target;
         fs::path walked(rootPath);
         for (const auto& part : fs::path(rest)) {
             const std::string name = part.string();

@@ -128,12 +128,9 @@ void RunEdit(CProject& project, const EditCase& row)
         RemoveProjectAudioOrVideo(&project, nullptr, id, &picked, COMPONENT_VIDEO);
         break;
     case Op::Ripple:
-    case Op::RippleSingle: {
-        CGapSpan gap;
-        if (RippleDeleteComponent(&project, nullptr, id, picked.GetAt(0), &none, &gap) >= 0)
-            DeleteProjectGap(&project, nullptr, id, gap, row.op == Op::RippleSingle, nullptr);
+    case Op::RippleSingle:
+        RippleDeleteComponent(&project, nullptr, id, picked.GetAt(0), &none, row.op == Op::RippleSingle, nullptr);
         break;
-    }
     }
 }
 
@@ -144,8 +141,10 @@ const std::vector<Spec> kTwoPairs{{0, "a", 0, 50, true, 1}, {1, "a", 0, 50, true
 const EditCase kCases[] = {
     {"DeleteTakesTheSelectedGroup", "VA", kTwoPairs, Op::Delete, {0, 1}, 0, "V: b[50,100)+ | A: b[50,100)+", 1},
     {"DeleteOnlyWhatIsSelected", "VA", kTwoPairs, Op::Delete, {3}, 0, "V: a[0,50)+ b[50,100)+ | A: a[0,50)+", 1},
-    {"DeleteWithNothingSelectedStillMakesItsEntry", "VA", kTwoPairs, Op::Delete, {}, 0,
-     "V: a[0,50)+ b[50,100)+ | A: a[0,50)+ b[50,100)+", 1},
+    {"DeleteWithNothingSelectedMakesNoEntry", "VA", kTwoPairs, Op::Delete, {}, 0,
+     "V: a[0,50)+ b[50,100)+ | A: a[0,50)+ b[50,100)+", 0},
+    {"CutWithNothingSelectedMakesNoEntry", "VA", kTwoPairs, Op::Cut, {}, 0,
+     "V: a[0,50)+ b[50,100)+ | A: a[0,50)+ b[50,100)+", 0},
     {"CutTakesTheSelection", "VA", kTwoPairs, Op::Cut, {2, 3}, 0, "V: a[0,50)+ | A: a[0,50)+", 1},
     {"SliceCutsTheSelectedGroup", "VA", kTwoPairs, Op::Slice, {0, 1}, 20, "V: a[0,20)+ a[20,50)+ b[50,100)+ | "
                                                                          "A: a[0,20)+ a[20,50)+ b[50,100)+", 1},
@@ -166,18 +165,20 @@ const EditCase kCases[] = {
      "V: a[0,50)+ b[50,100)+ | A: b[50,100)+", 1},
     {"RemoveVideoKeepsTheSound", "VA", kTwoPairs, Op::RemoveVideo, {0, 1}, 0,
      "V: b[50,100)+ | A: a[0,50)+ b[50,100)+", 1},
+    {"RemoveAudioWithOnlyThePictureSelected", "VA", kTwoPairs, Op::RemoveAudio, {0}, 0,
+     "V: a[0,50)+ b[50,100)+ | A: b[50,100)+", 1},
     {"RemoveVideoOfSoundOnlyMediaRemovesNothing", "VA", kTwoPairs, Op::RemoveVideo, {0, 1}, 0,
      "V: a[0,50)+ b[50,100)+ | A: a[0,50)+ b[50,100)+", 1, {}, true},
     {"RippleDeleteClosesTheHoleOnEveryTrack", "VAV", {{0, "a", 0, 50, true, 1}, {1, "a", 0, 50, true, 1},
                                                       {0, "b", 50, 100, true, 2, 1, 50}, {1, "b", 50, 100, true, 2, 1, 50},
                                                       {2, "c", 60, 90, true}},
-     Op::Ripple, {0}, 0, "V: b[0,50)+@50 | A: b[0,50)+@50 | V: c[10,40)+@0", 2},
+     Op::Ripple, {0}, 0, "V: b[0,50)+@50 | A: b[0,50)+@50 | V: c[10,40)+@0", 1},
     {"RippleDeleteOnOneTrackLeavesTheOthers", "VA",
      {{0, "a", 0, 50, true}, {0, "b", 50, 100, true, 0, 1, 50}, {1, "s", 0, 100, true}}, Op::RippleSingle, {0}, 0,
-     "V: b[0,50)+@50 | A: s[0,100)+", 2},
-    {"RippleDeleteThatWouldCollideOnlyDeletes", "VA",
+     "V: b[0,50)+@50 | A: s[0,100)+", 1},
+    {"RippleDeleteThatWouldCollideChangesNothing", "VA",
      {{0, "a", 20, 50, true}, {0, "b", 50, 100, true}, {1, "s", 0, 60, true}, {1, "t", 60, 100, true}}, Op::Ripple,
-     {0}, 0, "V: b[50,100)+@0 | A: s[0,60)+ t[60,100)+@0", 1},
+     {0}, 0, "V: a[20,50)+@0 b[50,100)+@0 | A: s[0,60)+ t[60,100)+@0", 0},
 };
 
 void PrintTo(const EditCase& row, std::ostream* out) { *out << row.name; }
@@ -227,7 +228,7 @@ const CComponent* ClipAt(const CTimeline& timeline, int track, double start)
     return nullptr;
 }
 
-// The undo labels the menu shows; removing the picture is undone as "Remove Audio".
+// The undo labels the menu shows.
 TEST(ClipDelete, UndoLabels)
 {
     struct Row {
@@ -237,17 +238,14 @@ TEST(ClipDelete, UndoLabels)
     };
     const Row rows[] = {{Op::Delete, {0}, "Delete"},           {Op::Cut, {0}, "Cut"},
                         {Op::Slice, {0}, "Slice"},             {Op::RemoveAudio, {0, 1}, "Remove Audio"},
-                        {Op::RemoveVideo, {0, 1}, "Remove Audio"}, {Op::Ripple, {0}, "GapDelete"}};
+                        {Op::RemoveVideo, {0, 1}, "Remove Video"}, {Op::Ripple, {0}, "RippleDelete"}};
     for (const Row& r : rows) {
         CProject project;
         EditCase row{"", "VA", kTwoPairs, r.op, r.picked, 20, "", 0};
         project.AddTimeline(NewCaseTimeline(row));
         RunEdit(project, row);
         EXPECT_EQ(TopLabel(project), r.label);
-        if (r.op == Op::Ripple) {
-            ASSERT_TRUE(cuttest::UndoKeepingRedo(project));
-            EXPECT_EQ(TopLabel(project), "RippleDelete");
-        }
+        EXPECT_EQ(project.GetUndoCount(), 1) << r.label << ": one entry per edit";
     }
 }
 
@@ -389,15 +387,14 @@ TEST(ClipDelete, WithoutTheTimelineNothingHappens)
     EXPECT_EQ(RemoveProjectComponents(nullptr, nullptr, timeline->id, &picked, &none, kDeleteUndoLabel), -1);
     EXPECT_EQ(SliceProjectComponents(&project, nullptr, missing, &picked, 800, &none), -1);
     EXPECT_EQ(RemoveProjectAudioOrVideo(&project, nullptr, missing, &picked, COMPONENT_AUDIO), -1);
-    CGapSpan gap;
-    EXPECT_EQ(RippleDeleteComponent(&project, nullptr, timeline->id, nullptr, &none, &gap), -1);
+    EXPECT_EQ(RippleDeleteComponent(&project, nullptr, timeline->id, nullptr, &none, false, nullptr), -1);
     EXPECT_EQ(project.GetUndoCount(), 0);
     // A current clip that is no longer on the timeline deletes nothing either.
     CComponent gone;
     gone = *picked.GetAt(0);
     gone.id = missing;
     gone.linkedId = 0;
-    EXPECT_EQ(RippleDeleteComponent(&project, nullptr, timeline->id, &gone, &none, &gap), -1);
+    EXPECT_EQ(RippleDeleteComponent(&project, nullptr, timeline->id, &gone, &none, false, nullptr), -1);
     EXPECT_EQ(project.GetUndoCount(), 0);
 }
 

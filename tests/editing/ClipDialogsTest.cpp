@@ -506,6 +506,28 @@ TEST_F(ClipDialogs, PanningSnapsToTheMiddleUnlessCtrlIsHeld)
     }
 }
 
+// The arrow keys on a focused slider move the gain and the pan, a step a
+// press, with no snap to the middle on the way.
+TEST_F(ClipDialogs, GainAndPanSlidersFollowTheArrowKeys)
+{
+    ClipVolumeDialog volume;
+    RunModal(volume, [&](CDialog& d) {
+        CWnd* slider = d.GetDlgItem(IDC_VALUE_SLIDER);
+        slider->SetFocus();
+        slider->SendMessage(WM_KEYDOWN, VK_DOWN, 0);
+        slider->SendMessage(WM_KEYDOWN, VK_DOWN, 0);
+    });
+    EXPECT_FLOAT_EQ(volume.m_Gain, 22.0f);
+
+    ClipPanningDialog pan;
+    RunModal(pan, [&](CDialog& d) {
+        CWnd* slider = d.GetDlgItem(IDC_VALUE_SLIDER);
+        slider->SetFocus();
+        slider->SendMessage(WM_KEYDOWN, VK_LEFT, 0);
+    });
+    EXPECT_FLOAT_EQ(pan.m_Pan, 49.0f);
+}
+
 // ---- Choice dialogs.
 
 TEST_F(ClipDialogs, ChoiceDialogsShowTheCurrentValueAndHandBackTheChosenOne)
@@ -569,14 +591,14 @@ TEST_F(ClipDialogs, ChoiceDialogsShowTheCurrentValueAndHandBackTheChosenOne)
     EXPECT_EQ(scale.m_AspectCorrection, 0);
 }
 
-TEST_F(ClipDialogs, ReplaceDialogStartsOnAnAllowedDurationAndRemembersTheEffects)
+TEST_F(ClipDialogs, ReplaceDialogStartsOnAnAllowedDurationAndRefusesOkWithoutOne)
 {
     struct Case { int source, target, preset; int shown; bool sourceEnabled, targetEnabled; };
     const Case cases[] = {
         {1, 1, 0, 0, true, true},
         {0, 1, 0, 1, false, true},
         {1, 0, 1, 0, true, false},
-        {0, 0, 0, 0, false, false},   // stays on the source's length, shown disabled
+        {0, 0, 0, 0, false, false},   // stays on the source's length, shown disabled, OK refused
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source * 10 + c.target);
@@ -595,6 +617,15 @@ TEST_F(ClipDialogs, ReplaceDialogStartsOnAnAllowedDurationAndRemembersTheEffects
         EXPECT_EQ(dialog.m_DurationChoice, c.shown);
         EXPECT_TRUE(effectShown) << "copy effects (1) when nothing is remembered";
     }
+    ClipReplaceDialog neither;
+    neither.m_SourceDurationAllowed = neither.m_TargetDurationAllowed = 0;
+    bool okEnabled = true;
+    const ModalRun refused = RunModal(neither, [&](CDialog& d) {
+        okEnabled = Enabled(d, IDOK);
+        d.SendMessage(WM_COMMAND, IDOK);
+    }, IDCANCEL);
+    EXPECT_FALSE(okEnabled);
+    EXPECT_EQ(refused.result, IDCANCEL) << "no OK on a choice that is not allowed";
     ClipReplaceDialog first;
     RunModal(first, [](CDialog& d) { ClickButton(d, IDC_OPTION_5); });
     EXPECT_EQ(first.m_EffectOption, 2);
@@ -624,6 +655,16 @@ TEST_F(ClipDialogs, RememberedChoicesOutOfRangeGiveTheDefault)
     ClipReplaceDialog replace;
     RunModal(replace, nullptr);
     EXPECT_EQ(replace.m_EffectOption, 1);
+
+    // Remembered values out of range are held to it.
+    Remember("SpeedDialog", "m_CurTrimVal", 500);
+    ClipSpeedDialog trimmed;
+    RunModal(trimmed, nullptr, IDCANCEL);
+    EXPECT_EQ(trimmed.m_CurTrimVal, 100);
+    Remember("FadeDialog", "iDefaultFadeInValue", -5000);
+    ClipFadeDialog fade;
+    fade.LoadDefaults();
+    EXPECT_STREQ(fade.m_FadeIn, "00:00:00:00");
 }
 
 namespace {
@@ -769,7 +810,7 @@ TEST_F(ClipDialogs, ClipInfoShowsTheClip)
     EXPECT_STREQ(clip.title, "Interview") << "Cancel changes nothing";
 }
 
-TEST_F(ClipDialogs, ClipInfoEditsReachTheCallersClipOnOk)
+TEST_F(ClipDialogs, ClipInfoGivesOnlyItsEditsToTheCallersClipOnOk)
 {
     CComponent clip;
     MakeClip(clip);
@@ -778,6 +819,7 @@ TEST_F(ClipDialogs, ClipInfoEditsReachTheCallersClipOnOk)
     // The field mode and aspect ratio dialogs answer inside.
     std::string arShown, titleAfterSubDialog, interlaceShown;
     ClipInfoDialog dialog(nullptr, &clip);
+    clip.volume = 0.5f;    // an edit made while the dialog is open
     const ModalRun run = RunModal(dialog, [&](CDialog& d) {
         Type(d, IDC_INFO_TITLE, "Retitled");
         UiTestHooks::AnswerDialogWhen(IDD_CLIP_ASPECT_RATIO, [](CDialog& ar, int* result) {
@@ -811,8 +853,9 @@ TEST_F(ClipDialogs, ClipInfoEditsReachTheCallersClipOnOk)
     const int32_t fieldMode = clip.fieldMode;
     EXPECT_EQ(fieldMode, 0);
     const double trimIn = clip.trimIn, start = clip.start;   // packed: copied out
-    EXPECT_EQ(trimIn, 0.0) << "a negative trim in is stored as 0";
-    EXPECT_EQ(start, 0.0);
+    EXPECT_EQ(trimIn, -40.0) << "a negative trim in shows as 0 but is kept";
+    EXPECT_EQ(start, -5.0);
+    EXPECT_FLOAT_EQ(clip.volume, 0.5f) << "OK writes only what the dialog edits";
 
     // A long title is cut to its field between characters, not inside one.
     std::string accents = "x";
@@ -921,12 +964,17 @@ TEST_F(ClipDialogs, NewTimelineRefusesANameThatExistsOrLeavesTheFolder)
     EXPECT_FALSE(fs::exists(work / "Second.Qdt")) << "the dialog creates nothing";
 }
 
-TEST_F(ClipDialogs, NewTimelineStartsWithTheDefaultLength)
+TEST_F(ClipDialogs, NewTimelineStartsWithTheDefaultLengthAndLeavesTheSettingsAlone)
 {
-    strcpy(g_AppConfig.m_MainConfig.sDefaultTimelineLen, "stale");
+    strcpy(g_AppConfig.m_MainConfig.sDefaultTimelineLen, "00:05:00:00");
+    const int32_t shift = g_AppConfig.m_MainConfig.iUseShiftToUnlock;
+    g_AppConfig.m_MainConfig.iUseShiftToUnlock = shift == 0 ? 1 : 0;   // as another page set it
     NewTimelineDialog dialog(0);
     EXPECT_STREQ(dialog.m_StartTime, "00:00:00:00");
-    EXPECT_STREQ(dialog.m_Duration, "00:10:00:00") << "the settings are read again";
+    EXPECT_STREQ(dialog.m_Duration, "00:05:00:00") << "the length the program holds";
+    EXPECT_EQ(g_AppConfig.m_MainConfig.iUseShiftToUnlock, shift == 0 ? 1 : 0) << "no reload of the settings";
+    g_AppConfig.m_MainConfig.iUseShiftToUnlock = shift;
+    strcpy(g_AppConfig.m_MainConfig.sDefaultTimelineLen, "00:10:00:00");
 }
 
 TEST_F(ClipDialogs, MovieRangeFieldsFollowEachOther)
@@ -937,6 +985,10 @@ TEST_F(ClipDialogs, MovieRangeFieldsFollowEachOther)
         {IDC_DURATION_TIME, "00:00:05:00", "00:00:10:00", "00:00:15:00", "00:00:05:00"},
         {IDC_STOP_TIME, "00:00:20:00", "00:00:15:00", "00:00:20:00", "00:00:05:00"},
         {IDC_START_TIME, "00:00:10:99", "00:00:13:24", "00:00:18:24", "00:00:05:00"},   // frames carry over
+        // A stop before the duration's length keeps the start at 0.
+        {IDC_STOP_TIME, "00:00:02:00", "00:00:00:00", "00:00:02:00", "00:00:02:00"},
+        // 25 hours is refused: the fields stay as they were.
+        {IDC_START_TIME, "25:00:00:00", "00:00:10:00", "00:00:00:00", "00:00:05:00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

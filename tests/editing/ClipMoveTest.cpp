@@ -140,6 +140,45 @@ TEST(ClipMove, EachPressMovesOnFromTheTimelineAsItIs)
     EXPECT_EQ(MoveClipsByFrames(&project, nullptr, TimelineIdOf(project) + 1, &dragged, move, nullptr), -1);
 }
 
+// The end of a move writes the moved clips' placement onto the clips as the
+// project holds them then: a volume set during the drag stays; so does the
+// one-frame move at 29.97 fps, which lands on the frame grid.
+TEST(ClipMove, EndOfAMoveKeepsAChangeMadeDuringTheDrag)
+{
+    CProject project;
+    project.AddTimeline(NewLongTimeline("V", {{0, "a", 10, 20, true}}));
+    CComponentList dragged;
+    TakeClips(project, {{0, 0}}, &dragged);
+    CComponent* copy = dragged.GetAt(0);
+    copy->start += EditMsOf(5);
+    copy->stop += EditMsOf(5);
+    ASSERT_EQ(project.SetComponentVolume(copy->id, 0.5f), 0);
+    CComponentRange range{0, 0};
+    ASSERT_EQ(WriteMovedClips(&project, nullptr, TimelineIdOf(project), &dragged, &range, kMoveUndoLabel), 1);
+    EXPECT_EQ(Now(project), "V: a[15,25)+@0");
+    CTimeline now;
+    EXPECT_FLOAT_EQ(Current(project, &now)->m_Tracks.GetAt(0)->m_Components.GetAt(0)->volume, 0.5f);
+}
+
+TEST(ClipMove, OneFrameMovesAt2997StayOnTheFrameGrid)
+{
+    const double saved = g_DefaultFrameRate;
+    g_DefaultFrameRate = 29.97;
+    CProject project;
+    project.AddTimeline(NewLongTimeline("V", {{0, "a", 10, 20, true}}));
+    CComponentList dragged;
+    TakeClips(project, {{0, 0}}, &dragged);
+    MovePlacement move;
+    move.frameDelta = 1;
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(MoveClipsByFrames(&project, nullptr, TimelineIdOf(project), &dragged, move, nullptr), 1);
+    CTimeline now;
+    const CComponent* a = Current(project, &now)->m_Tracks.GetAt(0)->m_Components.GetAt(0);
+    EXPECT_DOUBLE_EQ(a->start, EditMsOf(15));
+    EXPECT_DOUBLE_EQ(a->stop, EditMsOf(25));
+    g_DefaultFrameRate = saved;
+}
+
 // Fifty random one-frame moves of a picture and its sound among other clips:
 // the timeline stays sound after every step and undo walks back exactly.
 TEST(ClipMove, FiftyRandomMovesKeepTheTimelineSound)

@@ -89,6 +89,8 @@ const TrimCase kTrimCases[] = {
      "V: a[10,30)+"},
     {"TrimOnPlayheadTakesTheLinkGroup", "VA", {{0, "a", 10, 50, true, 1, 1, 10}, {1, "a", 10, 50, true, 1, 1, 10}},
      {{0, 0}}, OnPlayhead(30, true), "TrimOut", "V: a[10,30)+ | A: a[10,30)+"},
+    {"TrimOnPlayheadOnAnEdgeChangesNothing", "V", {{0, "a", 10, 30, true, 0, 1, 10}, {0, "b", 30, 50, true, 0, 1, 30}},
+     {{0, 0}, {0, 1}}, OnPlayhead(30, false), nullptr, "V: a[10,30)+ b[30,50)+"},
     {"TrimOnPlayheadOutsideTheClip", "V", {{0, "a", 10, 50, true, 0, 1, 10}}, {{0, 0}}, OnPlayhead(60, true), nullptr,
      "V: a[10,50)+"},
     {"SoundInSyncIsNotTrimmedAlone", "VA", {{0, "a", 10, 50, true, 1, 1, 10}, {1, "a", 10, 50, true, 1, 1, 10}},
@@ -99,9 +101,12 @@ const TrimCase kTrimCases[] = {
      Extend(true), "Extend Right", "V: a[0,25)+ b[25,50)+@40"},
     {"ExtendRightFillsAOneFrameGap", "V", {{0, "a", 0, 10, true}, {0, "b", 11, 50, true, 0, 1, 40}}, {{0, 0}},
      Extend(true), "Extend Right", "V: a[0,11)+ b[11,50)+@40"},
-    {"ExtendLinesUpAtTheLaterGapStart", "VV",
+    {"ExtendTakesEachClipToItsOwnGap", "VV",
      {{0, "a", 0, 10, true}, {0, "b", 30, 50, true, 0, 1, 50}, {1, "c", 20, 40, true, 0, 1, 50}}, {{0, 1}, {1, 0}},
-     Extend(false), "Extend Left", "V: a[0,10)+ b[10,50)+@30 | V: c[10,40)+@40"},
+     Extend(false), "Extend Left", "V: a[0,10)+ b[10,50)+@30 | V: c[0,40)+@30"},
+    {"ExtendTakesTheLinkGroupToItsNearestGapEdge", "VA",
+     {{0, "a", 20, 50, true, 1, 1, 50}, {1, "s", 0, 10, true}, {1, "a", 20, 50, true, 1, 1, 50}}, {{0, 0}},
+     Extend(false), "Extend Left", "V: a[10,50)+@40 | A: s[0,10)+ a[10,50)+@40"},
     {"ExtendWithoutAGapLeavesTheClip", "V", {{0, "a", 0, 10, true}, {0, "b", 10, 50, true, 0, 1, 40}}, {{0, 1}},
      Extend(false), nullptr, "V: a[0,10)+ b[10,50)+@40"},
     {"ScissorAtThePlayPosition", "V", {{0, "a", 10, 50, true, 0, 1, 10}}, {{0, 0}}, Scissor(30), "Scissor",
@@ -206,13 +211,15 @@ TEST(ClipTrim, FirstClipAtTheLimitHoldsTheOthers)
     EXPECT_EQ(EditFrameOf(copies.GetAt(1)->start), 19);
 }
 
-// The picked clip's new trim reaches its whole link group; with the position
-// kept the start stays, else it follows the trim in; a collision writes nothing.
+// The picked clip's change of trim reaches its whole link group, each member
+// from its own trim (the sound starts 4 frames later in its file); with the
+// position kept the start stays, else it follows the trim in; a collision
+// writes nothing.
 TEST(ClipTrim, TrimClipAppliesToTheLinkGroup)
 {
     for (const bool preserve : {true, false}) {
         CProject project;
-        CTimeline* timeline = NewTimeline("VA", {{0, "a", 10, 50, true, 1, 1, 10}, {1, "a", 10, 50, true, 1, 1, 10},
+        CTimeline* timeline = NewTimeline("VA", {{0, "a", 10, 50, true, 1, 1, 10}, {1, "a", 10, 50, true, 1, 1, 14},
                                                  {0, "b", 70, 90, true}});
         timeline->length = EditMsOf(200);
         project.AddTimeline(timeline);
@@ -232,8 +239,8 @@ TEST(ClipTrim, TrimClipAppliesToTheLinkGroup)
                                          WriteClipsToTimeline(&t, &group, false) > 0;
                               }),
                   1);
-        EXPECT_EQ(Now(project), preserve ? "V: a[10,50)+@20 b[70,90)+@0 | A: a[10,50)+@20"
-                                         : "V: a[20,60)+ b[70,90)+@0 | A: a[20,60)+");
+        EXPECT_EQ(Now(project), preserve ? "V: a[10,50)+@20 b[70,90)+@0 | A: a[10,50)+@24"
+                                         : "V: a[20,60)+ b[70,90)+@0 | A: a[20,60)+@24");
 
         // Longer by 30 frames at the tail: the picture would run into b.
         trim = work;

@@ -31,7 +31,7 @@ int64_t FrameOf(double ms)
 }
 
 double Speed(const CComponent& c) { return c.speed == 0.0f ? 1.0 : c.speed; }
-double EndMs(const CComponent& c) { return c.start + c.duration / Speed(c); }
+double EndMs(const CComponent& c) { return c.stop; }
 
 std::vector<const CComponent*> Sorted(const CTrack& track)
 {

@@ -76,6 +76,24 @@ const GapCase kCases[] = {
 
 void PrintTo(const GapCase& row, std::ostream* out) { *out << row.name; }
 
+// At 29.97 fps a clip's exact stop can lie a fraction of a millisecond past
+// the timeline's whole-millisecond length: it still moves with the close.
+TEST(GapDelete, ClipEndingAtTheTimelinesEndMovesAt2997)
+{
+    const double saved = g_DefaultFrameRate;
+    g_DefaultFrameRate = 29.97;
+    CProject project;
+    CTimeline* timeline = cuttest::NewTimeline("V", {{0, "a", 0, 30, true}, {0, "b", 60, 90, true}});
+    CComponent* b = timeline->m_Tracks.GetAt(0)->m_Components.GetAt(1);
+    b->stop = 3003.003;
+    timeline->length = 3003;
+    project.AddTimeline(timeline);
+    EXPECT_EQ(DeleteProjectGap(&project, nullptr, timeline->id, {30, 60, 0}, false, nullptr), GAP_DELETE_DONE);
+    CTimeline result;
+    EXPECT_EQ(Describe(*Current(project, &result)), "V: a[0,30)+ b[30,60)+@0");
+    g_DefaultFrameRate = saved;
+}
+
 class GapTable : public ::testing::TestWithParam<GapCase> {};
 
 TEST_P(GapTable, ClosesAndUndoesExactly)
@@ -201,7 +219,7 @@ TEST(GapDeleteView, AllTracksCollisionIsReportedAndChangesNothing)
 
 // Ripple delete of the current clip: it goes and the clips after it on its
 // track close up; two undo entries take it back.
-TEST(GapDeleteView, RippleDeleteOnOneTrackThenUndoTwice)
+TEST(GapDeleteView, RippleDeleteOnOneTrackIsUndoneByOneUndo)
 {
     TimelineSession s(TwoTracksWithAGap());
     CTimelineView* view = s.View();
@@ -209,11 +227,10 @@ TEST(GapDeleteView, RippleDeleteOnOneTrackThenUndoTwice)
     view->FocusComponent(view->m_Timeline.m_Tracks.GetAt(0)->m_Components.GetAt(0)->id);
     view->SendMessage(WM_COMMAND, ID_TIMELINE_RIPPLE_DELETE_SINGLE, 0);
     EXPECT_EQ(Titles(view->m_Timeline), " B@2000 | Y@0 Z@4000");
-    EXPECT_EQ(g_pProject->GetUndoCount(), 2);
+    EXPECT_EQ(g_pProject->GetUndoCount(), 1);
     view->RefreshView();
     view->UpdateWindow();
     s.program->ui.SavePng(*view, "ripple-delete-single-track.png");
-    s.program->ui.KeyPress(view->m_hWnd, 'Z', true);
     s.program->ui.KeyPress(view->m_hWnd, 'Z', true);
     EXPECT_EQ(Titles(view->m_Timeline), " A@0 B@4000 | Y@0 Z@4000");
 

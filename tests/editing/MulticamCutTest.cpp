@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -283,6 +284,82 @@ TEST(MulticamCut, ClipInTwoLinkGroupsIsCutOnce)
     ASSERT_EQ(CutTimelineToCamera(&timeline, 1, 40, nullptr), MULTICAM_CUT_DONE);
     EXPECT_EQ(Describe(timeline), "V: a[0,40)+ a[40,100)- | V: b[0,40)- b[40,100)+ | A: b[0,40)- b[40,100)+");
     EXPECT_EQ(CheckInvariants(before, timeline), "");
+}
+
+
+// Trims and speed changes leave a clip's stop apart from start plus duration
+// over speed: the cut takes the stop, so the clip's last frame is cut like
+// any other and stays on air.
+TEST(MulticamCut, CutTakesTheClipsStopAtAnySpeed)
+{
+    CTimeline timeline;
+    Build(&timeline, "VV", {{0, "a", 0, 29, true, 0, 0.5}, {1, "b", 0, 29, false, 0, 0.5}});
+    for (int t : {0, 1})
+        timeline.m_Tracks.GetAt(t)->m_Components.GetAt(0)->duration = 560.0;    // 1120 ms at half speed
+    CTimeline before;
+    before = timeline;
+    ASSERT_EQ(CutTimelineToCamera(&timeline, 1, 28, nullptr), MULTICAM_CUT_DONE);
+    EXPECT_EQ(Describe(timeline), "V: a[0,28)+ a[28,29)-@14 | V: b[0,28)- b[28,29)+@14");
+    EXPECT_EQ(CheckInvariants(before, timeline), "");
+    // Each half keeps exactly the media the clip had.
+    for (int t : {0, 1}) {
+        double media = 0;
+        for (int32_t i = 0; const CComponent* c = timeline.m_Tracks.GetAt(t)->m_Components.GetAt(i); ++i)
+            media += c->duration;
+        EXPECT_DOUBLE_EQ(media, 560.0);
+    }
+}
+
+// Cutting away and back at 29.97 fps leaves the merged clip ending exactly
+// where its neighbour starts, with whole-millisecond durations as the model
+// makes them.
+TEST(MulticamCut, MergedClipEndsExactlyAtItsNeighbour)
+{
+    FrameRate rate(29.97);
+    CTimeline timeline;
+    Build(&timeline, "VV", {{0, "a", 0, 61, true}, {0, "c", 61, 90, true}, {1, "b", 0, 90, false}});
+    for (int32_t i = 0; CComponent* c = timeline.m_Tracks.GetAt(0)->m_Components.GetAt(i); ++i)
+        c->duration = std::floor(c->duration);
+    const double neighbourStart = timeline.m_Tracks.GetAt(0)->m_Components.GetAt(1)->start;
+    for (int64_t frame : {13, 37, 52}) {
+        ASSERT_EQ(CutTimelineToCamera(&timeline, 1, frame, nullptr), MULTICAM_CUT_DONE);
+        ASSERT_EQ(CutTimelineToCamera(&timeline, 0, frame, nullptr), MULTICAM_CUT_DONE);
+    }
+    ASSERT_EQ(Describe(timeline), "V: a[0,61)+ c[61,90)+@0 | V: b[0,90)-");
+    const CTrack* track = timeline.m_Tracks.GetAt(0);
+    const CComponent* a = track->m_Components.GetAt(0)->start == 0 ? track->m_Components.GetAt(0)
+                                                                     : track->m_Components.GetAt(1);
+    const double stop = a->stop;   // packed: copied out
+    EXPECT_EQ(stop, neighbourStart);
+}
+
+// Two angles whose pictures are unsynced from their sounds, the sounds cut
+// from one file and meeting on one track: a cut next to their meeting point
+// leaves each angle its own sound.
+TEST(MulticamCut, SoundOfTwoAnglesFromOneFileIsNotMerged)
+{
+    CTimeline timeline;
+    Build(&timeline, "VVVA",
+          {{0, "a", 0, 100, false, 1}, {1, "b", 0, 100, false, 2}, {2, "c", 0, 100, true},
+           {3, "s", 0, 50, false, 1}, {3, "s", 50, 100, false, 2, 1, 50}});
+    CComponent* pictureA = timeline.m_Tracks.GetAt(0)->m_Components.GetAt(0);
+    const CComponent* soundA = timeline.m_Tracks.GetAt(3)->m_Components.GetAt(0);
+    const int64_t soundAId = soundA->id, pictureAId = pictureA->id;
+    pictureA->unsynced = 1;
+    timeline.m_Tracks.GetAt(1)->m_Components.GetAt(0)->unsynced = 1;
+    ASSERT_EQ(CutTimelineToCamera(&timeline, 1, 70, nullptr), MULTICAM_CUT_DONE);
+    EXPECT_EQ(Describe(timeline),
+              "V: a[0,100)- | V: b[0,70)- b[70,100)+ | V: c[0,70)+ c[70,100)- | A: s[0,50)- s[50,70)- s[70,100)+");
+    bool kept = false;
+    for (int32_t i = 0; const CComponent* c = timeline.m_Tracks.GetAt(3)->m_Components.GetAt(i); ++i)
+        if (c->id == soundAId) {
+            kept = true;
+            const int64_t linked = c->linkedId;   // packed: copied out
+            const double stop = c->stop;
+            EXPECT_EQ(linked, pictureAId);
+            EXPECT_EQ(stop, 2000.0);
+        }
+    EXPECT_TRUE(kept);
 }
 
 } // namespace

@@ -17,7 +17,8 @@ TEST(FolderPickerWindow, ChoosesTheInitialFolderAndShowsItAsStatus)
 {
     UiTestApp app;
     const char* work = getenv("TESSARO_TEST_WORK");
-    const fs::path root = fs::path(work != nullptr ? work : "/tmp") / "picker";
+    // Under a hidden folder, as the user's data folder with the demo project is.
+    const fs::path root = fs::path(work != nullptr ? work : "/tmp") / ".hidden" / "picker";
     fs::remove_all(root);
     fs::create_directories(root / "Media" / "Cam1");
     fs::create_directories(root / "Media" / "Cam2");

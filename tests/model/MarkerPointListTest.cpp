@@ -124,3 +124,26 @@ TEST(MarkerPointList, ChapterListHoldsEveryMarker)
     EXPECT_EQ(line.size(), 200u * 12 + 199 + 2);
     EXPECT_EQ(line.substr(line.size() - 14), "00:03:19.000\r\n");
 }
+
+// A selection dragged against an unselected neighbour or an end stops as a
+// block: every selected marker keeps its distance to the others.
+TEST(MarkerPointList, SelectionMovesByOneCommonClampedDelta)
+{
+    struct Case {
+        std::vector<double> times;
+        std::vector<uint8_t> selected;
+        double delta;
+        double moved;
+    };
+    const Case cases[] = {
+        {{1000, 1100, 1400}, {1, 1, 0}, 800, 260},      // the later one stops a gap before the neighbour
+        {{1000, 1100, 1400}, {0, 1, 1}, -800, -60},     // and the earlier one after it
+        {{100, 200, 4000}, {1, 1, 0}, -500, -100},      // the lowest time bounds it
+        {{100, 3900, 4000}, {0, 1, 1}, 500, 0},         // the highest too (4000 is already there)
+        {{1000, 2000, 3000}, {1, 0, 1}, 200, 200},      // room everywhere: the whole delta
+        {{1000, 2000}, {0, 0}, 300, 300},               // nothing selected: nothing bounds it
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ClampSelectionDelta(c.times, c.selected, c.delta, 0, 4000, 40), c.moved)
+            << c.times[0] << " " << c.delta;
+}

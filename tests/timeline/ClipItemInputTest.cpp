@@ -146,9 +146,7 @@ TEST(ClipItemInput, MarkerDragStopsBeforeTheNextMarkerAndCommitsWithUndo)
     EXPECT_EQ(g_EditState.load(), EDIT_STATE_MARKER_DRAG);
     EXPECT_EQ(g_DragContext.markerHit, 1);
     EXPECT_EQ(one->GetSelState(), CLIP_CURRENT);
-    char label[kUndoLabelSize] = {};
-    ASSERT_TRUE(g_pProject->GetUndoInfo(label));
-    EXPECT_STREQ(label, "Move Marker");
+    EXPECT_EQ(g_pProject->GetUndoCount(), 0) << "the entry waits for a move";
 
     // 10 frames on: 400 ms, and the play cursor goes to the marker.
     f.s.program->ui.MouseMove(f.view->m_hWnd, POINT{press.x + 20, press.y});
@@ -170,6 +168,54 @@ TEST(ClipItemInput, MarkerDragStopsBeforeTheNextMarkerAndCommitsWithUndo)
     const CComponent* before = undo.m_Timeline.m_Tracks.GetAt(0)->m_Components.GetAt(0);
     ASSERT_NE(before, nullptr);
     EXPECT_EQ(before->m_Markers.GetAt(0)->time, 1000);
+}
+
+// A marker drag cut off by a lost capture ends there, under its own undo
+// entry; a later press that moves nothing makes no entry and writes nothing.
+// On a half-speed clip the play cursor goes where the clip shows the marker.
+TEST(ClipItemInput, MarkerDragEndsOnALostCaptureAndAPressAloneMakesNoEntry)
+{
+    Fixture f;
+    ASSERT_NE(f.view, nullptr);
+    AddMarkers(f.view);
+    {
+        CTimeline copy;
+        copy.id = f.view->m_Timeline.id;
+        g_pProject->GetTimeline(&copy);
+        CComponent* one = copy.m_Tracks.GetAt(0)->m_Components.GetAt(0);
+        one->speed = 0.5f;
+        one->duration = 2000;
+        g_pProject->SetTimeline(&copy);
+        f.view->ReloadTimeline(TRUE);
+    }
+    CComponentBase* one = f.Item(0, 0);
+    const int64_t id = one->GetId();
+    // At half speed marker 1 (1000 ms of media) shows at frame 50: item x 1 + 100.
+    const POINT press = f.At(one, 101, one->Height() - 2);
+    f.s.program->ui.MouseDown(f.view->m_hWnd, press);
+    ASSERT_EQ(g_EditState.load(), EDIT_STATE_MARKER_DRAG);
+    // Ten frames on: 400 ms of the timeline, 200 ms of media.
+    f.s.program->ui.MouseMove(f.view->m_hWnd, POINT{press.x + 20, press.y});
+    EXPECT_EQ(one->m_Clip.m_Markers.GetAt(0)->time, 1200);
+    EXPECT_DOUBLE_EQ(g_pPlayKernel->GetCurrentFrame(), 60) << "the marker's frame on the clip";
+    ::ReleaseCapture();
+    f.Pump();
+    EXPECT_EQ(g_EditState.load(), 0);
+    EXPECT_EQ(ProjectMarkers(id), (std::vector<int64_t>{1200, 2000}));
+    ASSERT_EQ(g_pProject->GetUndoCount(), 1);
+
+    // Marker 2 (2000 ms, frame 100 at x 201) pressed and let go where it was.
+    Sleep(520);   // no double click
+    const POINT second = f.At(one, 201, one->Height() - 2);
+    f.s.program->ui.MouseDown(f.view->m_hWnd, second);
+    f.s.program->ui.MouseUp(f.view->m_hWnd, second);
+    f.Pump();
+    EXPECT_EQ(ProjectMarkers(id), (std::vector<int64_t>{1200, 2000}));
+    EXPECT_EQ(g_pProject->GetUndoCount(), 1) << "a press that moves nothing makes no entry";
+    CUndoData undo;
+    ASSERT_TRUE(g_pProject->PopUndo(&undo));
+    EXPECT_EQ(undo.GetLabel(), "Move Marker");
+    EXPECT_EQ(undo.m_Timeline.m_Tracks.GetAt(0)->m_Components.GetAt(0)->m_Markers.GetAt(0)->time, 1000);
 }
 
 TEST(ClipItemInput, LockedMarkersNeedShiftAndMissesClearTheSelection)

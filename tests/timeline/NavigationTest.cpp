@@ -4,6 +4,7 @@
 
 #include "tests/timeline/TimelineTestSupport.h"
 
+#include "app/MainFrm.h"
 #include "kernel/AppPlayKernel.h"
 #include "model/MarkerPoint.h"
 #include "model/RegistryHelper.h"
@@ -316,6 +317,8 @@ TEST(Navigation, RightButtonMarksARangeThatPlaysInALoopUntilEsc)
     EXPECT_EQ(g_HighlightRange.dragging, 1);
     ui.MouseMove(view->m_hWnd, POINT{x120, y});
     ui.MouseUp(view->m_hWnd, POINT{x120, y}, true);
+    // The loop starts from a timer once the locate has settled.
+    ui.PumpUntil([] { return Status().state == KERNEL_PLAYING; }, 2000);
     PlayStatus status = Status();
     EXPECT_EQ(status.state, KERNEL_PLAYING);
     EXPECT_EQ(status.endMode, PLAYEND_LOOP);
@@ -339,4 +342,25 @@ TEST(Navigation, RightButtonMarksARangeThatPlaysInALoopUntilEsc)
     ui.MouseUp(view->m_hWnd, POINT{x300, y}, true);
     EXPECT_EQ(g_HighlightRange.active, 0);
     EXPECT_EQ(Status().state, KERNEL_PAUSED);
+}
+
+// The marker keys step between the ruler markers; past the last one the
+// next-marker key stays put and says so, instead of jumping back.
+TEST(Navigation, NextMarkerPastTheLastStaysAndSaysSo)
+{
+    TimelineSession s(Cuts());
+    CTimelineView* view = s.View();
+    ASSERT_NE(view, nullptr);
+    AddMarkers(view, {1000, 6000});
+    LocateAndSettle(2000);
+    Send(s, ID_MARKER_GOTONEXT);
+    EXPECT_DOUBLE_EQ(KernelMs(), 6000);
+    LocateAndSettle(7000);
+    Send(s, ID_MARKER_GOTONEXT);
+    EXPECT_DOUBLE_EQ(KernelMs(), 7000) << "no jump back to the last marker";
+    CString pane;
+    g_StatusBar.GetPaneText(0, pane);
+    EXPECT_STREQ(pane, "No marker after the play position");
+    Send(s, ID_MARKER_GOTOPREV);
+    EXPECT_DOUBLE_EQ(KernelMs(), 6000);
 }

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -534,6 +536,54 @@ TEST(TimeBand, MovieBarDragsChangeTheMovieRangeWithinTheTimelineAndUndo)
     EXPECT_DOUBLE_EQ(ruler->m_pMovieBar->GetItem(0)->m_Clip.stop, 15080) << "the ruler shows the range undone";
 }
 
+// The movie bar dragged with the mouse: its press starts the move, the
+// release stores the range and nothing else (a clip renamed meanwhile keeps
+// its name); a press without a move makes no undo entry.
+TEST(TimeBand, MovieBarDraggedWithTheMouseStoresOnlyTheRange)
+{
+    RulerSession s(OneTimeline());
+    CTimelineTimeBand* ruler = s.Ruler();
+    ASSERT_NE(ruler, nullptr);
+    WriteTimeline(s, [](CTimeline& t) {
+        t.movieStart = 2000;    // frames 50 to 300: x 101 to 601
+        t.movieLength = 10000;
+    });
+    const int undoBefore = g_pProject->GetUndoCount();
+    SetKeyStateForInput(VK_CONTROL, true);   // no snapping
+    s.program->ui.MouseDown(ruler->m_hWnd, POINT{201, 20});
+    s.Pump();
+    EXPECT_EQ(g_pProject->GetUndoCount(), undoBefore) << "a press alone";
+    s.program->ui.MouseMove(ruler->m_hWnd, POINT{221, 20});
+    s.Pump();
+    EXPECT_EQ(g_EditState, EDIT_STATE_DRAGGING);
+    WriteTimeline(s, [](CTimeline& t) {
+        if (CTrack* track = t.m_Tracks.GetAt(0); track != nullptr && track->m_Components.GetAt(0) != nullptr)
+            std::strcpy(track->m_Components.GetAt(0)->title, "Renamed");
+    });
+    s.program->ui.MouseMove(ruler->m_hWnd, POINT{241, 20});
+    s.Pump();
+    s.program->ui.MouseUp(ruler->m_hWnd, POINT{241, 20});
+    s.Pump();
+    SetKeyStateForInput(VK_CONTROL, false);
+    EXPECT_EQ(g_EditState, EDIT_STATE_IDLE);
+    EXPECT_DOUBLE_EQ(ProjectMovieRange().start, 2800);
+    EXPECT_DOUBLE_EQ(ProjectMovieRange().length, 10000);
+    EXPECT_EQ(g_pProject->GetUndoCount(), undoBefore + 1);
+    EXPECT_EQ(UndoLabel(), "Movie Change");
+    CTimeline t;
+    ReadTimeline(&t);
+    ASSERT_NE(t.m_Tracks.GetAt(0), nullptr);
+    EXPECT_STREQ(t.m_Tracks.GetAt(0)->m_Components.GetAt(0)->title, "Renamed");
+
+    // Pressed and let go on the spot: nothing changes, no entry.
+    Sleep(520);
+    s.program->ui.MouseDown(ruler->m_hWnd, POINT{301, 20});
+    s.program->ui.MouseUp(ruler->m_hWnd, POINT{301, 20});
+    s.Pump();
+    EXPECT_EQ(g_pProject->GetUndoCount(), undoBefore + 1);
+    EXPECT_DOUBLE_EQ(ProjectMovieRange().start, 2800);
+}
+
 TEST(TimeBand, MovieBarDragLimitsAreReportedWhileTheDragRuns)
 {
     RulerSession s(OneTimeline());
@@ -563,6 +613,48 @@ TEST(TimeBand, MovieBarDragLimitsAreReportedWhileTheDragRuns)
     ruler->SendMessage(WM_COMMAND, ID_TIMELINE_END_MOVE);
     SetKeyStateForInput(VK_CONTROL, false);
     EXPECT_DOUBLE_EQ(ProjectMovieRange().start, 2400);
+}
+
+// A drag on the ruler that loses the mouse ends: moves without a button no
+// longer seek, the camera keys cut again, and a marker drag keeps what it
+// moved under its own undo entry.
+TEST(TimeBand, DragsEndWhenTheRulerLosesTheMouse)
+{
+    RulerSession s(OneTimeline());
+    CTimelineTimeBand* ruler = s.Ruler();
+    ASSERT_NE(ruler, nullptr);
+    s.program->ui.MouseDown(ruler->m_hWnd, POINT{21, 35});
+    ASSERT_EQ(g_EditState, EDIT_STATE_CURSOR_DRAG);
+    ::ReleaseCapture();
+    s.Pump();
+    EXPECT_EQ(g_EditState, EDIT_STATE_IDLE);
+    EXPECT_FALSE(g_pPlayKernel->IsScrubbing());
+    const int64_t frame = g_pPlayKernel->GetCurrentFrame();
+    s.program->ui.MouseMove(ruler->m_hWnd, POINT{201, 35});
+    EXPECT_EQ(g_pPlayKernel->GetCurrentFrame(), frame) << "no seek without a button";
+
+    // Clicks on the scale beside unselected markers save nothing.
+    WriteTimeline(s, [](CTimeline& t) { AddMarker(t, 4000, 9); });
+    g_pProject->m_Modified = 0;
+    Sleep(520);
+    s.program->ui.Click(ruler->m_hWnd, POINT{141, 35});
+    s.Pump();
+    EXPECT_FALSE(g_pProject->IsModified()) << "a click that changes nothing";
+    WriteTimeline(s, [](CTimeline& t) { t.m_Markers.RemoveAll(); });
+
+    WriteTimeline(s, [](CTimeline& t) { AddMarker(t, 1000, 1); });
+    Repaint(*ruler);
+    const int undoBefore = g_pProject->GetUndoCount();
+    Sleep(520);   // no double click
+    s.program->ui.MouseDown(ruler->m_hWnd, POINT{50, 38});
+    ASSERT_EQ(g_EditState, EDIT_STATE_MARKER_DRAG);
+    s.program->ui.MouseMove(ruler->m_hWnd, POINT{71, 38});
+    ::ReleaseCapture();
+    s.Pump();
+    EXPECT_EQ(g_EditState, EDIT_STATE_IDLE);
+    EXPECT_EQ(MarkerTimes(), (std::vector<int64_t>{1400}));
+    EXPECT_EQ(g_pProject->GetUndoCount(), undoBefore + 1);
+    EXPECT_EQ(UndoLabel(), "Move Marker");
 }
 
 TEST(TimeBand, MarkersAreSelectedAndDraggedUpToTheirNeighbours)
@@ -785,6 +877,16 @@ TEST(TimeBand, ChapterExportsWriteTheChaptersOfTheMovieRange)
         return n;
     };
     EXPECT_EQ(notWritten(), 0);
+
+    // A chosen path longer than 200 characters is written too, and no
+    // temporary file stays beside it.
+    const fs::path deep = folder / std::string(120, 'd') / std::string(120, 'e');
+    fs::create_directories(deep);
+    AnswerSaveDialog(deep / "film.MRK", &caption, &proposed);
+    s.Dialog()->SendMessage(WM_COMMAND, 33622);
+    s.Pump();
+    EXPECT_EQ(ReadAll(deep / "film.MRK"), "\r\n");
+    EXPECT_FALSE(fs::exists(deep / "film.MRK.new"));
 
     // A file that cannot be written is reported, not passed over.
     AnswerSaveDialog(folder / "missing" / "film.MRK", &caption, &proposed);

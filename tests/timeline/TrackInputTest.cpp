@@ -169,9 +169,10 @@ TEST(TrackInput, WheelStepsThePlayCursorByFrames)
     const Case cases[] = {
         {0, 240, 0, 102},
         {0, 100, 0, 102},                    // less than a notch: no step
-        {MK_MBUTTON, 120, 0, 102},           // the middle button held
-        {0, 120, EDIT_STATE_CURSOR_DRAG, 102},
-        {0, -120, 0, 101},
+        {0, 20, 0, 103},                     // the parts add up to a notch
+        {MK_MBUTTON, 120, 0, 103},           // the middle button held
+        {0, 120, EDIT_STATE_CURSOR_DRAG, 103},
+        {0, -120, 0, 102},
     };
     for (const Case& c : cases) {
         g_EditState = c.state;
@@ -234,6 +235,12 @@ TEST(TrackInput, EnableIconSwitchesTheTrackOffAndOn)
     f.Click(again);
     EXPECT_EQ(g_pProject->GetComponentTrackState(&three, 1), 0) << "and on again";
     EXPECT_EQ(f.Track(1)->m_EnableIconState, 2) << "the pointer hovers it";
+
+    // Each switch is an undo entry of its own: one undo switches it off again.
+    EXPECT_EQ(g_pProject->GetUndoCount(), 2);
+    f.s.program->ui.KeyPress(f.view->m_hWnd, 'Z', true);
+    f.s.program->ui.Pump();
+    EXPECT_EQ(g_pProject->GetComponentTrackState(&three, 1), 1) << "undone: off";
 }
 
 TEST(TrackInput, GapUnderThePointer)

@@ -282,3 +282,24 @@ TEST(UndoRedo, UndoAndRedoKeepTheZoomAndTheScroll)
     }
     EXPECT_EQ(g_pProject->GetUndoCount(), 1) << "the cut was undone and redone";
 }
+
+// A redo puts the state it leaves on the undo stack as the project holds it,
+// so a change made since (a volume from the meters) is not undone with it.
+TEST(UndoRedo, RedoKeepsAChangeMadeAfterTheUndo)
+{
+    TimelineSession s(ThreeAngles());
+    CTimelineView* view = s.View();
+    ASSERT_NE(view, nullptr);
+    TakeOffAir(view);
+    CutAt(s, view, 2000, '3');
+    s.program->ui.KeyPress(view->m_hWnd, 'Z', true);
+    const int64_t clipId = view->m_Timeline.m_Tracks.GetAt(0)->m_Components.GetAt(0)->id;
+    ASSERT_EQ(g_pProject->SetComponentVolume(clipId, 0.25f), 0);
+    const HWND frame = s.program->Frame()->m_hWnd;
+    s.program->ui.KeyPress(frame, 'Y', true);
+    s.program->ui.KeyPress(view->m_hWnd, 'Z', true);
+    CComponent clip;
+    clip.id = clipId;
+    ASSERT_EQ(g_pProject->GetComponent(&clip), 0);
+    EXPECT_FLOAT_EQ(clip.volume, 0.25f);
+}

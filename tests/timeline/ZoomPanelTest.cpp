@@ -172,6 +172,11 @@ TEST(ZoomPanel, SliderSetsTheFinePercentByPagesOfTen)
     g_pProject->SetTimeline(&copy);
     p.zoom->Reload(TRUE);
     EXPECT_EQ(slider.GetPos(), 30);
+
+    // A step that lands where the slider was leaves the project unmodified.
+    g_pProject->m_Modified = 0;
+    p.zoom->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 30), reinterpret_cast<LPARAM>(slider.m_hWnd));
+    EXPECT_FALSE(g_pProject->IsModified());
 }
 
 TEST(ZoomPanel, EscapeEndsTheEditToolAndThePanelIsPictured)

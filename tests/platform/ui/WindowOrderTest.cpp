@@ -71,6 +71,20 @@ TEST(WindowOrder, TemplateControlsRunInTemplateOrder)
     f.ui.Click(dialog.GetDlgItem(IDC_FAST)->m_hWnd);
     ASSERT_TRUE(dialog.UpdateData(TRUE));
     EXPECT_EQ(dialog.speed, 0) << "a click on the first radio reads 0";
+
+    // Checked boxes after the radios, with no group style between, are no
+    // choices of the group: the second radio still reads 1.
+    CButton boxes[2];
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(boxes[i].Create("Box", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, RECT{10, 200 + 20 * i, 90, 216 + 20 * i},
+                                    &dialog, 3001 + i));
+        boxes[i].SetCheck(BST_CHECKED);
+    }
+    dialog.speed = 1;
+    dialog.UpdateData(FALSE);
+    EXPECT_EQ(boxes[0].GetCheck(), BST_CHECKED) << "loading leaves the boxes alone";
+    ASSERT_TRUE(dialog.UpdateData(TRUE));
+    EXPECT_EQ(dialog.speed, 1);
     dialog.DestroyWindow();
     host.DestroyWindow();
 }
