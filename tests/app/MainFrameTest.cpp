@@ -173,10 +173,9 @@ TEST(MainFrame, SaveAndExitWithMergedAnglesEndsWith129)
 TEST(MainFrame, SaveThatFailsIsReportedAndTheProgramRunsOn)
 {
     OpenProgram p("save-fails");
-    // The project's folder now lies below a file: nothing can be written there.
-    std::ofstream(p.root + "/blocker") << "x";
-    SetRecordText(g_pProject->m_Header.rootPath, sizeof g_pProject->m_Header.rootPath,
-                  (HostToStoredPath(p.root + "/blocker") + "\\").c_str());
+    // The timeline folder is now a file: no timeline can be written there.
+    fs::remove_all(p.root + "/Show/Database/Timeline");
+    std::ofstream(p.root + "/Show/Database/Timeline") << "x";
     g_pProject->m_Modified = 1;
     p.Frame().SendMessage(WM_COMMAND, ID_SAVE_AND_EXIT);
     p.session->ui.Pump();
