@@ -170,6 +170,7 @@ void CTessaroApp::ShutDown()
     if (m_ShutDown)
         return;
     m_ShutDown = true;
+    m_AutoSave.Wait();
     // The overlay keeper's window goes before the windows it keeps.
     if (m_pOverlayKeeper) {
         m_pOverlayKeeper->Release();

@@ -74,8 +74,31 @@ void CTessaroApp::WriteDefaultPreset()
     std::fclose(stream);
 }
 
+void CTessaroApp::OnAutoSaveTimer()
+{
+    if (!m_pProject || m_ShutDown)
+        return;
+    switch (m_AutoSave.Tick(*m_pProject, ::GetTickCount())) {
+    case CAutoSave::Outcome::Saved:
+        m_AutoSaveFailureTold = false;
+        ShowSaveTime();
+        break;
+    case CAutoSave::Outcome::Failed:
+        if (!m_AutoSaveFailureTold && g_StatusBar.m_hWnd) {
+            CString text;
+            text.LoadString(IDS_AUTOSAVE_FAILED);
+            g_StatusBar.SetPaneText(2, text);
+        }
+        m_AutoSaveFailureTold = true;
+        break;
+    case CAutoSave::Outcome::None:
+        break;
+    }
+}
+
 int CTessaroApp::SaveProjectChecked()
 {
+    m_AutoSave.Wait();
     char path[MAX_PATH] = {};
     if (m_pProject->GetProjectFilePath(path) == 0 && m_pProject->SaveProject(path, 0) == 0) {
         m_pProject->m_Modified = 0;
