@@ -9,6 +9,9 @@
 #include "model/RecordText.h"
 #include "model/SaveJournal.h"
 
+#include "platform/win32/Path.h"
+
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <exception>
@@ -48,55 +51,77 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 void ReRoot(CProjectHeader& header, const std::string& projectFolder)
 {
     const std::string root = FolderOfPath(projectFolder.substr(0, projectFolder.size() - 1));
+    const std::string stored = RECORD_TEXT(header.rootPath);
+    if (!stored.empty() && MapToHostPath(stored.c_str()) == MapToHostPath(root.c_str()))
+        return;   // the same folder, kept as it was written
     SetRecordText(header.rootPath, sizeof header.rootPath, root.size() < sizeof header.rootPath ? root.c_str() : "");
 }
 
 // A stored media path inside the folder the project was saved in is read
-// inside the folder it lies in now, when the result fits its field.
-void RebasePath(char* field, size_t width, const std::string& savedFolder, const std::string& folder)
+// inside the folder it lies in now, when the result fits its field. Both are
+// compared as host paths, whichever form each was written in.
+void RebasePath(char* field, size_t width, const std::string& savedHostFolder, const std::string& folder)
 {
     const std::string stored = GetRecordText(field, width);
-    if (!PathStartsWith(stored.c_str(), savedFolder))
+    if (stored.empty())
         return;
-    const std::string moved = folder + stored.substr(savedFolder.size());
+    const std::string host = MapToHostPath(stored.c_str());
+    if (host.size() <= savedHostFolder.size() || host.compare(0, savedHostFolder.size(), savedHostFolder) != 0)
+        return;
+    std::string moved = folder + host.substr(savedHostFolder.size());
+    std::replace(moved.begin(), moved.end(), '/', '\\');
     if (moved.size() < width)
         SetRecordText(field, width, moved.c_str());
 }
 
-void RebaseClips(CComponentList& clips, const std::string& savedFolder, const std::string& folder)
+void RebaseClips(CComponentList& clips, const std::string& savedHostFolder, const std::string& folder)
 {
     for (int32_t i = 0; i < clips.GetCount(); ++i) {
         CComponent* clip = clips.GetAt(i);
-        RebasePath(clip->mediaPath, sizeof clip->mediaPath, savedFolder, folder);
+        RebasePath(clip->mediaPath, sizeof clip->mediaPath, savedHostFolder, folder);
     }
 }
 
 void RebaseMedia(CTimelineList& timelines, CRepositoryList& repositories, const std::string& savedFolder,
                  const std::string& folder)
 {
-    if (savedFolder.empty() || (PathStartsWith(folder.c_str(), savedFolder) && folder.size() == savedFolder.size()))
+    if (savedFolder.empty())
         return;
+    std::string savedHostFolder = MapToHostPath(savedFolder.c_str());
+    if (savedHostFolder == MapToHostPath(folder.c_str()))
+        return;
+    if (savedHostFolder.empty() || savedHostFolder.back() != '/')
+        savedHostFolder += '/';
     for (int32_t t = 0; t < timelines.GetCount(); ++t) {
         CTimeline* timeline = timelines.GetAt(t);
         for (int32_t k = 0; k < timeline->m_Tracks.GetCount(); ++k)
-            RebaseClips(timeline->m_Tracks.GetAt(k)->m_Components, savedFolder, folder);
+            RebaseClips(timeline->m_Tracks.GetAt(k)->m_Components, savedHostFolder, folder);
     }
     for (int32_t r = 0; r < repositories.GetCount(); ++r)
-        RebaseClips(repositories.GetAt(r)->m_Components, savedFolder, folder);
+        RebaseClips(repositories.GetAt(r)->m_Components, savedHostFolder, folder);
 }
 
-// The project file in full: a relative path names a file in the current
+// The project file in full and in the system's form (backslashes, a host
+// path in its drive form), so every path built from it and every message
+// naming one has one form: a relative path names a file in the current
 // folder, which a load or save sets to the data folder.
 std::string WholePath(const char* path)
 {
-    if (!IsRelativePath(path))
-        return path;
+    if (path[0] == '/')
+        return HostToStoredPath(path);
+    if (!IsRelativePath(path)) {
+        std::string whole = path;
+        std::replace(whole.begin(), whole.end(), '/', '\\');
+        return whole;
+    }
     char current[MAX_PATH] = {};
     GetCurrentDirectoryA(MAX_PATH, current);
     std::string folder = current;
     if (!folder.empty() && !IsSeparator(folder.back()))
         folder += '\\';
-    return folder + path;
+    std::string whole = folder + path;
+    std::replace(whole.begin(), whole.end(), '/', '\\');
+    return whole;
 }
 
 int WriteNameEntries(FILE* stream, const std::vector<std::string>& names)

@@ -221,7 +221,7 @@ TEST_F(ProjectFiles, MovedProjectTakesItsNewRoot)
 
     CProject opened;
     ASSERT_EQ(opened.LoadProject((newRoot + "Demo/Demo.mul").c_str(), 1), 0);
-    EXPECT_EQ(RECORD_TEXT(opened.m_Header.rootPath), newRoot);
+    EXPECT_EQ(MapToHostPath(RECORD_TEXT(opened.m_Header.rootPath).c_str()), MapToHostPath(newRoot.c_str()));
     ExpectSameContents(m_Project, opened);
 }
 
@@ -422,11 +422,13 @@ TEST_F(ProjectFiles, CopyOpensAndSavesOnlyItsOwnFolder)
 
         CProject copy;
         ASSERT_EQ(copy.LoadProject(copyPath.c_str(), 1), 0) << c.name;
-        EXPECT_EQ(Folder(copy, &CProject::GetTimelineFolder), folder + "Database\\Timeline\\") << c.name;
-        EXPECT_EQ(ProjectFile(copy), copyPath) << c.name;
+        auto host = [](const std::string& path) { return MapToHostPath(path.c_str()); };
+        EXPECT_EQ(host(Folder(copy, &CProject::GetTimelineFolder)), host(folder + "Database/Timeline/")) << c.name;
+        EXPECT_EQ(host(ProjectFile(copy)), copyPath) << c.name;
+        EXPECT_EQ(ProjectFile(copy).find('/'), std::string::npos) << "one form: " << ProjectFile(copy);
         CComponent* moved = copy.m_Timelines.GetAt(0)->m_Tracks.GetAt(0)->m_Components.GetAt(0);
         if (c.storedRoot == nullptr)   // media inside the folder it was saved in follow it
-            EXPECT_EQ(RECORD_TEXT(moved->mediaPath), folder + "Media\\AV\\angle1.mp4") << c.name;
+            EXPECT_EQ(host(RECORD_TEXT(moved->mediaPath)), host(folder + "Media/AV/angle1.mp4")) << c.name;
         memcpy(moved->mediaPath, clip->mediaPath, sizeof moved->mediaPath);
         ExpectSameContents(m_Project, copy);
 
@@ -439,7 +441,7 @@ TEST_F(ProjectFiles, CopyOpensAndSavesOnlyItsOwnFolder)
         CProject reopened;
         ASSERT_EQ(reopened.LoadProject(copyPath.c_str(), 1), 0) << c.name;
         EXPECT_EQ(RECORD_TEXT(reopened.m_Timelines.GetAt(0)->description), "edited in the copy") << c.name;
-        EXPECT_EQ(RECORD_TEXT(reopened.m_Header.rootPath), FolderOfPath(folder.substr(0, folder.size() - 1)))
+        EXPECT_EQ(host(RECORD_TEXT(reopened.m_Header.rootPath)), host(FolderOfPath(folder.substr(0, folder.size() - 1))))
             << c.name;
     }
 }
