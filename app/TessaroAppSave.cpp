@@ -114,7 +114,8 @@ int CTessaroApp::SaveAll()
     WriteDefaultPreset();
     if (SaveProjectChecked() != 0)
         return -1;
-    m_pProject->SaveVersion();
+    if (m_pProject->SaveVersion() != 0)
+        AfxMessageBox(IDS_VERSION_NOT_SAVED, MB_OK | MB_ICONWARNING);
     ShowSaveTime();
 
     g_AppConfig.SetMainConfigPath(ProgramFolderFile(kMainConfigFileName).c_str());

@@ -7,6 +7,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstring>
 #include <fstream>
@@ -64,12 +65,20 @@ std::string ProjectFileNameOf(const std::string& journalPath)
 }
 
 // Paths below the journal's folder are kept relative, so a moved project
-// keeps its journal.
+// keeps its journal; the two may name the folder in different forms.
 std::string Relative(const std::string& folder, const std::string& path)
 {
     if (path.size() > folder.size() && PathStartsWith(path.c_str(), folder))
         return path.substr(folder.size());
-    return path;
+    std::string hostFolder = MapToHostPath(folder.c_str());
+    if (hostFolder.empty() || hostFolder.back() != '/')
+        hostFolder += '/';
+    const std::string hostPath = MapToHostPath(path.c_str());
+    if (hostPath.size() <= hostFolder.size() || hostPath.compare(0, hostFolder.size(), hostFolder) != 0)
+        return path;
+    std::string rest = hostPath.substr(hostFolder.size());
+    std::replace(rest.begin(), rest.end(), '/', '\\');
+    return rest;
 }
 
 bool Matches(const std::string& path, const CSaveJournalEntry& entry)

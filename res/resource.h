@@ -29,6 +29,7 @@
 #define IDS_TITLE_VUMETER 167
 #define IDS_STILL_NOT_WRITTEN 168
 #define IDS_AUTOSAVE_FAILED 169
+#define IDS_VERSION_NOT_SAVED 170
 
 // Status bar panes; their strings set the panes' widths.
 #define ID_INDICATOR_BACKUP 401

@@ -465,3 +465,33 @@ TEST_F(ProjectFiles, ProjectTooDeepToNameIsRefusedUntouched)
     EXPECT_EQ(Snapshot(m_Root + "Demo"), original);
     EXPECT_EQ(Snapshot(folder + "Demo"), copied);
 }
+
+// A version copy that the disk cannot hold is refused whole: no file of it is
+// cut short, and the version before stays as it was, stale files and all.
+TEST_F(ProjectFiles, VersionCopyThatDoesNotFitLeavesTheVersionBefore)
+{
+    ASSERT_EQ(m_Project.SaveProject(m_Path.c_str()), 0);
+    ASSERT_EQ(m_Project.SaveVersion(), 0);
+    const std::string version = m_Root + "Demo/Versions/Version1";
+    const std::vector<std::string> before = Snapshot(version);
+
+    SetRecordText(m_Project.m_Timelines.GetAt(0)->description, 128, "changed");
+    ++m_Project.m_Modified;
+    ASSERT_EQ(m_Project.SaveProject(m_Path.c_str()), 0);
+    const auto timelineSize = fs::file_size(m_Root + "Demo/Database/Timeline/Timeline1.Qdt");
+    {
+        FileSizeLimit full(timelineSize / 2);   // the project file fits, a timeline does not
+        EXPECT_EQ(m_Project.SaveVersion(), -1);
+    }
+    EXPECT_EQ(Snapshot(version), before);
+
+    // With room again the version follows the project, and a timeline gone from it leaves the version.
+    ASSERT_EQ(m_Project.RemoveTimeline(m_Project.m_Timelines.GetAt(2), 1), 0);
+    ASSERT_EQ(m_Project.SaveProject(m_Path.c_str()), 0);
+    ASSERT_EQ(m_Project.SaveVersion(), 0);
+    EXPECT_EQ(ReadBytes(version + "/Database/Timeline/Timeline1.Qdt"),
+              ReadBytes(m_Root + "Demo/Database/Timeline/Timeline1.Qdt"));
+    EXPECT_FALSE(Exists(version + "/Database/Timeline/Replay1.Qdt"));
+    for (const auto& entry : fs::recursive_directory_iterator(version))
+        EXPECT_NE(entry.path().string().back(), '~') << entry.path();
+}
