@@ -97,7 +97,15 @@ HRESULT DecSubgraph::OpenGraph(const wchar_t* path) {
         ReportBuildError("Failed to create the filter graph", filePathA);
         if (g_AppConfig.m_MainConfig.iEnableGraphSave)
             SaveGraphDump(graph, filePathA, g_AppConfig.m_MainConfig.sExternalDir);
-        return result;
+        // Media that is there but cannot be read is tried once and then
+        // plays as offline, like missing media: its placeholder, told once,
+        // never opened again for every frame.
+        ReleaseGraph();
+        m_VideoStreamCount = 0;
+        m_AudioStreamCount = 0;
+        SetOffline(category);
+        m_Offline = 1;
+        return 0;
     }
     if (ComPtr<IMediaFilter> filter = QueryAs<IMediaFilter>(graph)) filter->SetSyncSource(nullptr);
     if (g_AppConfig.m_MainConfig.iEnableGraphSave)
