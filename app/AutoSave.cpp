@@ -1,5 +1,7 @@
 #include "app/AutoSave.h"
 
+#include <malloc.h>
+
 CAutoSave::~CAutoSave()
 {
     Wait();
@@ -59,6 +61,9 @@ CAutoSave::Outcome CAutoSave::Tick(CProject& project, uint32_t now)
     CProject* copy = m_Copy.get();
     m_Worker = std::thread([this, copy, file = std::string(path)] {
         m_Result = copy->SaveProject(file.c_str(), 0);
+        // Edits leave freed memory in the heaps' free lists: a save, which
+        // follows a change, hands it back to the system, off the window thread.
+        malloc_trim(0);
         m_Done.store(true, std::memory_order_release);
     });
     return outcome;
