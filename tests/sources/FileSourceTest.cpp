@@ -3,6 +3,7 @@
 
 #include "kernel/CompPlayerBind.h"
 #include "model/Component.h"
+#include "model/TraceLog.h"
 #include "monitor/ThumbnailServer.h"
 #include "platform/gdiplus/GdiPlus.h"
 #include "res/Resources.h"
@@ -258,6 +259,24 @@ TEST(FileSource, UnreadableFileIsOfflineWithItsPlaceholderAtTheProjectSize) {
         EXPECT_EQ(out->data[3], 0xFF) << file;
         s.source.ReleaseVideoFrame();
     }
+
+    // Tried once: the pieces a cut makes open offline without reading the file
+    // again, and the reason is told once; a file written anew is tried again.
+    CTraceLog log;
+    g_pTraceLog = &log;
+    const std::string noise = testmedia::WorkFolder() + "/noise-once.mp4";
+    std::ofstream(noise, std::ios::binary) << std::string(5000, 'x');
+    for (int piece = 0; piece < 3; ++piece) {
+        OpenSource s(noise, 64, 48);
+        EXPECT_EQ(s.opened, 0);
+        EXPECT_EQ(s.source.m_Offline, 1);
+    }
+    EXPECT_EQ(log.GetLineCount(), 1);
+    std::ofstream(noise, std::ios::binary) << std::string(6000, 'y');
+    OpenSource again(noise, 64, 48);
+    EXPECT_EQ(again.source.m_Offline, 1);
+    EXPECT_EQ(log.GetLineCount(), 2);
+    g_pTraceLog = nullptr;
 }
 
 TEST(FileSource, CommandsAreServedInOrder) {
