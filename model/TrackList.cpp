@@ -34,8 +34,9 @@ int CTrackList::AssignNewIds()
         CLightLockHolder holdClips(track->m_Components.m_OuterLock);
         for (int32_t i = 0, n = track->m_Components.GetCount(); i < n; ++i)
             if (CComponent* clip = track->m_Components.GetAt(i)) {
+                const int64_t oldId = clip->id;   // a packed field: copied before it is bound
                 const int64_t newId = CIdGenerator::NewId(ID_KIND_COMPONENT);
-                newIds.try_emplace(clip->id, newId);
+                newIds.try_emplace(oldId, newId);
                 clip->id = newId;
             }
     }
@@ -45,8 +46,9 @@ int CTrackList::AssignNewIds()
         CLightLockHolder holdClips(track->m_Components.m_OuterLock);
         for (int32_t i = 0, n = track->m_Components.GetCount(); i < n; ++i)
             if (CComponent* clip = track->m_Components.GetAt(i)) {
-                const auto partner = newIds.find(clip->linkedId);
-                if (clip->linkedId != 0 && partner != newIds.end())
+                const int64_t linked = clip->linkedId;
+                const auto partner = newIds.find(linked);
+                if (linked != 0 && partner != newIds.end())
                     clip->linkedId = partner->second;
             }
     }
