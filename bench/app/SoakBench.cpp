@@ -3,7 +3,9 @@
 // demo project on the null output in real time, plays it with the loop
 // switched on and cuts to another angle once a second for the given seconds
 // (default 600). A is the resident memory once it plays, B at the end, G the
-// growth per hour over the last two thirds of the run. Then it waits past the
+// growth per hour over the last two thirds of the run (the slope of a line
+// fitted through one sample a second, so a single trim or burst does not
+// decide it). Then it waits past the
 // autosave's bound and reads the project back from disk: L is the cuts still
 // standing on the program's timeline that the file does not hold.
 //
@@ -120,7 +122,8 @@ int main(int argc, char** argv)
     }
 
     std::vector<Cut> cuts;
-    double rssStart = 0, rssThird = 0, rssEnd = 0;
+    double rssStart = 0, rssEnd = 0;
+    std::vector<std::pair<double, double>> samples;   // seconds, MB
     int lost = 0;
     {
         UiTestApp ui;
@@ -154,8 +157,8 @@ int main(int argc, char** argv)
             ui.KeyPress(view->m_hWnd, UINT('0' + angle));
             cuts.push_back({angle, ms});
             pumpFor(1000);
-            if (second + 1 == seconds / 3)
-                rssThird = RssMb();
+            if (second + 1 >= seconds / 3)
+                samples.emplace_back(second, RssMb());
         }
         rssEnd = RssMb();
         pumpFor(kAutoSaveBoundMs + 2000);
@@ -171,8 +174,16 @@ int main(int argc, char** argv)
                 ++lost;
         app.ExitInstance();
     }
-    const double hours = (seconds - seconds / 3) / 3600.0;
-    const double growth = hours > 0 && rssThird > 0 ? (rssEnd - rssThird) / hours : 0;
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (const auto& [x, y] : samples) {
+        sx += x;
+        sy += y;
+        sxx += x * x;
+        sxy += x * y;
+    }
+    const double n = double(samples.size());
+    const double spread = n * sxx - sx * sx;
+    const double growth = samples.size() > 1 && spread > 0 ? (n * sxy - sx * sy) / spread * 3600.0 : 0;
     std::printf("minutes %.1f cuts %zu rss_start_mb %.0f rss_end_mb %.0f rss_growth_mb_per_hour %.0f lost %d\n",
                 seconds / 60.0, cuts.size(), rssStart, rssEnd, growth, lost);
     fs::remove_all(work);
