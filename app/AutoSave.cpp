@@ -13,6 +13,14 @@ void CAutoSave::Wait()
         m_Worker.join();
 }
 
+void CAutoSave::Abandon()
+{
+    Wait();
+    m_Copy.reset();
+    m_Source = nullptr;
+    m_Dirty = false;
+}
+
 CAutoSave::Outcome CAutoSave::TakeResult(CProject& project)
 {
     Wait();

@@ -35,6 +35,8 @@ public:
     // project's replacement come after it. Its result is taken at the next
     // tick (or dropped with the project it was taken from).
     void Wait();
+    // Waits, and forgets the save on its way: the project is being replaced.
+    void Abandon();
     bool Saving() const { return m_Worker.joinable(); }
 
 private:
