@@ -285,8 +285,8 @@ TEST(MainFrame, FileExitFromTheMenuBarAsksAndLeaves)
 }
 
 namespace {
-DWORD g_Now = 0;
-DWORD TestNow() { return g_Now; }
+std::atomic<DWORD> g_Now{0};   // the kernel's threads read the clock too
+DWORD TestNow() { return g_Now.load(); }
 
 // Ticks the autosave at the test's clock until the status bar's save pane
 // changes or two seconds pass; answers the pane.

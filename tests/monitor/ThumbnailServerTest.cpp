@@ -5,7 +5,6 @@
 #include "monitor/ThumbnailServer.h"
 #include "platform/gdiplus/GdiPlus.h"
 #include "platform/ui/Mfc.h"
-#include "platform/ui/UiTestApp.h"
 #include "res/Resources.h"
 #include "tests/monitor/ServerTestSupport.h"
 
@@ -305,19 +304,17 @@ TEST(ThumbnailIndex, IsWrittenAndReadBackAndRefusesOversizedRecords)
 // built again (from the JPEG cache) when it is drawn again.
 TEST_F(Thumbnails, PicturesDrawnLongestAgoAreGivenUpAndBuiltAgainWhenDrawn)
 {
-    UiTestApp app;
     const std::string clip = CountedClip();
     std::vector<CThumbnail*> entries;
     for (int frame = 0; frame < 6; ++frame) {
-        entries.push_back(Ready(clip, frame));
-        ASSERT_NE(entries.back(), nullptr) << frame;
+        CThumbnail* entry = server_.GetThumbnail(clip.c_str(), frame, THUMB_KIND_VIDEO, 0);
+        ASSERT_TRUE(WaitFor([&] { return ThumbnailServer::GetThumbnailState(entry) == THUMBNAIL_READY; })) << frame;
+        entries.push_back(entry);
     }
-    CDC screen;
-    screen.Attach(::GetDC(nullptr));
     CDC dc;
-    dc.CreateCompatibleDC(&screen);
+    dc.CreateCompatibleDC(nullptr);
     CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&screen, 60, 40);
+    bitmap.CreateBitmap(60, 40, 1, 32, nullptr);
     CBitmap* old = dc.SelectObject(&bitmap);
     RECT rect{0, 0, 60, 40};
     for (int frame = 5; frame >= 0; --frame)   // frame 0 drawn last
@@ -331,7 +328,6 @@ TEST_F(Thumbnails, PicturesDrawnLongestAgoAreGivenUpAndBuiltAgainWhenDrawn)
     EXPECT_EQ(FrameAtCentre(entries[5]->GetPicture()), 5);
     EXPECT_EQ(entries[3]->GetPicture(), nullptr) << "not drawn, not built";
     dc.SelectObject(old);
-    ::ReleaseDC(nullptr, screen.Detach());
     for (CThumbnail*& entry : entries)
         server_.ReleaseThumbnail(&entry);
 }
