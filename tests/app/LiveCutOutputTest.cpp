@@ -398,6 +398,12 @@ TEST(AutoSave, ChildSession)
     view->SetFocus();
     program.ui.KeyPress(view->m_hWnd, VK_SPACE);
     program.ui.Pump();
+    // The keys cut only while it plays: a slow machine may take a while to start.
+    for (int i = 0; i < 500 && g_pPlayKernel->GetState() != KERNEL_PLAYING; ++i) {
+        StepOutput(1);
+        program.ui.Pump(10);
+    }
+    ASSERT_EQ(g_pPlayKernel->GetState(), KERNEL_PLAYING);
     FILE* out = std::fopen(progress, "w");
     ASSERT_NE(out, nullptr);
     // A cut every 10 frames while it plays, each noted the moment it is made.
@@ -424,7 +430,7 @@ TEST(AutoSave, KilledSessionKeepsEveryCutOlderThanTheBound)
 {
     const std::string file = MakeDemoProject();
     ASSERT_FALSE(file.empty()) << "ffmpeg or the demo tool made no project";
-    const std::string progress = WorkFolder("autosave-kill") + "progress.txt";
+    const std::string progress = WorkFolder("autosave-kill") + "/progress.txt";
     const std::string progressEnv = std::string(kChildProgress) + "=" + progress;
     const std::string projectEnv = std::string(kChildProject) + "=" + file;
     std::vector<char*> environment;
