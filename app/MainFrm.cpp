@@ -16,6 +16,8 @@ CStatusBar g_StatusBar;
 
 namespace {
 
+constexpr UINT_PTR kAutoSaveTimerId = 0x5A17;
+
 const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_BACKUP, ID_INDICATOR_SAVE, ID_INDICATOR_DEVICE};
 
 void OpenFolderWithShell(const std::string& folder)
@@ -49,6 +51,7 @@ IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWnd)
 BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_WM_CREATE()
     ON_WM_CLOSE()
+    ON_WM_TIMER()
     ON_WM_DESTROY()
     ON_COMMAND(ID_HELP, OnHelp)
     ON_COMMAND(ID_HELP_INDEX, OnHelpNothing)
@@ -132,6 +135,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
         g_pDeviceManager = new DeviceManager;
         g_pDeviceManager->Initialize();
     }
+    SetTimer(kAutoSaveTimerId, kAutoSaveTickMs, nullptr);
     if (g_pWarningDialog)
         return 0;
     CWnd* owner = AfxGetMainWnd() ? AfxGetMainWnd() : this;
@@ -214,8 +218,15 @@ void CMainFrame::OnClose()
     DestroyOwnedWindows();
 }
 
+void CMainFrame::OnTimer(UINT_PTR id)
+{
+    if (id == kAutoSaveTimerId)
+        static_cast<CTessaroApp*>(AfxGetApp())->OnAutoSaveTimer();
+}
+
 void CMainFrame::OnDestroy()
 {
+    KillTimer(kAutoSaveTimerId);
     DestroyOwnedWindows();
     CMDIFrameWnd::OnDestroy();
 }

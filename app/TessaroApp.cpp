@@ -18,6 +18,8 @@
 #include "platform/win32/Path.h"
 #include "res/resource.h"
 
+#include <malloc.h>
+
 #include <cstring>
 
 int g_ExitCode = 0;
@@ -84,6 +86,12 @@ CTessaroApp::~CTessaroApp()
 
 BOOL CTessaroApp::InitInstance()
 {
+    // Every cut makes the kernel's threads allocate and free pictures and
+    // timeline copies of several megabytes. With a fixed threshold such
+    // blocks come from the system and go back to it when freed; left to
+    // itself the heap raises the threshold and keeps what was freed in its
+    // arenas, which grow with every cut.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     InitCommonControls();
     InitProgramFolders(1);
     if (CheckSingleInstance("Tessaro", nullptr) < 0)
@@ -170,6 +178,7 @@ void CTessaroApp::ShutDown()
     if (m_ShutDown)
         return;
     m_ShutDown = true;
+    m_AutoSave.Wait();
     // The overlay keeper's window goes before the windows it keeps.
     if (m_pOverlayKeeper) {
         m_pOverlayKeeper->Release();

@@ -3,6 +3,7 @@
 // calling editing suite reads ("Save And Exit" 128, or 129 with the angles
 // merged into one track; 0 when the user leaves without saving).
 
+#include "app/AutoSave.h"
 #include "model/LightLock.h"
 #include "model/Project.h"
 #include "model/ProjectWinPlacementFile.h"
@@ -68,6 +69,9 @@ public:
     // without one, or of a failed open).
     bool HasProject() const;
     void OnSaveAndExit();
+    // The main frame's autosave tick: saves a project with unsaved changes
+    // on a worker, the result shown in the status bar.
+    void OnAutoSaveTimer();
     void OnAppExit();
 
     // The backup chooser for a project file (TessaroAppRestore.cpp): the
@@ -151,6 +155,8 @@ private:
     void ShutDown();
 
     std::unique_ptr<CProject> m_pProject;
+    CAutoSave m_AutoSave;   // after the project: ends its worker first
+    bool m_AutoSaveFailureTold = false;
     AppPlayKernel* m_pKernel = nullptr;
     ThumbnailServer m_ThumbnailServer;
     WaveFormServer m_WaveFormServer;

@@ -84,6 +84,7 @@ int CTessaroApp::LoadIntoFreshProject(const char* path)
     // The kernel's threads read the project: they end before it is replaced.
     if (m_pKernel)
         m_pKernel->Shutdown();
+    m_AutoSave.Abandon();
     g_pProject = fresh.get();
     m_pProject.swap(fresh);
     m_ProjectOpen = true;

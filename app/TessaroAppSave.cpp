@@ -71,8 +71,31 @@ void CTessaroApp::WriteDefaultPreset()
     WritePresetFile(MapToHostPath(path.c_str()), m_pProject->m_Header.placements);
 }
 
+void CTessaroApp::OnAutoSaveTimer()
+{
+    if (!m_pProject || m_ShutDown)
+        return;
+    switch (m_AutoSave.Tick(*m_pProject, ::GetTickCount())) {
+    case CAutoSave::Outcome::Saved:
+        m_AutoSaveFailureTold = false;
+        ShowSaveTime();
+        break;
+    case CAutoSave::Outcome::Failed:
+        if (!m_AutoSaveFailureTold && g_StatusBar.m_hWnd) {
+            CString text;
+            text.LoadString(IDS_AUTOSAVE_FAILED);
+            g_StatusBar.SetPaneText(2, text);
+        }
+        m_AutoSaveFailureTold = true;
+        break;
+    case CAutoSave::Outcome::None:
+        break;
+    }
+}
+
 int CTessaroApp::SaveProjectChecked()
 {
+    m_AutoSave.Wait();
     char path[MAX_PATH] = {};
     const bool named = m_pProject->GetProjectFilePath(path) == 0;
     errno = 0;
@@ -96,7 +119,8 @@ int CTessaroApp::SaveAll()
     WriteDefaultPreset();
     if (SaveProjectChecked() != 0)
         return -1;
-    m_pProject->SaveVersion();
+    if (m_pProject->SaveVersion() != 0)
+        AfxMessageBox(IDS_VERSION_NOT_SAVED, MB_OK | MB_ICONWARNING);
     ShowSaveTime();
 
     g_AppConfig.SetMainConfigPath(ProgramFolderFile(kMainConfigFileName).c_str());

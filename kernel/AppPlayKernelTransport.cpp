@@ -201,15 +201,24 @@ void AppPlayKernel::AdvanceClock()
                 restart = movieEnd > 0 ? double(int64_t(movieStart)) : 0;
             }
 
-            if (endFrame <= 0 || newFrame < endFrame || lastFrame > endFrame) {
-                status.clockMs = newClock;
-            } else if (status.loopEnabled) {
+            // Without a range of its own (no movie range set) play ends at the
+            // timeline's end, and a loop loops there.
+            if (endFrame <= 0) {
+                endFrame = durationFrame;
+                restart = 0;
+            }
+            const auto loopBack = [&] {
                 ++loopCount;
                 status.clockMs = restart;
                 status.restartPlayers = 1;
                 pendingCommand = 1;
                 status.state = KERNEL_PAUSED;
                 wakeCommand = looped = true;
+            };
+            if (endFrame <= 0 || newFrame < endFrame || lastFrame > endFrame) {
+                status.clockMs = newClock;
+            } else if (status.loopEnabled) {
+                loopBack();
             } else {
                 // The clock stays on the last frame; the command thread pauses
                 // now, so the request cannot linger and stop a later play.
@@ -218,11 +227,16 @@ void AppPlayKernel::AdvanceClock()
                 status.endMode = PLAYEND_NONE;
                 wakeCommand = true;
             }
-            // A loop that ends at the timeline's end has already jumped back to its start.
+            // A loop that ends at the timeline's end has already jumped back to
+            // its start; one whose end lies past it loops from there.
             if (!looped && newFrame >= durationFrame) {
-                status.clockMs = length;
-                status.state = KERNEL_PAUSED;
-                wakeCommand = true;
+                if (status.loopEnabled && status.endMode != PLAYEND_PLAY_TO_MARK && durationFrame > 0) {
+                    loopBack();
+                } else {
+                    status.clockMs = length;
+                    status.state = KERNEL_PAUSED;
+                    wakeCommand = true;
+                }
             }
             lastFrame = newFrame;
         }

@@ -212,6 +212,32 @@ void StripExtension(char* path)
     }
 }
 
+std::string FolderOfPath(const std::string& path)
+{
+    const size_t cut = path.find_last_of("\\/");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+bool IsRelativePath(const char* path)
+{
+    if (path == nullptr || path[0] == 0)
+        return true;
+    return !IsSeparator(path[0]) && !(isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':');
+}
+
+bool PathStartsWith(const char* path, const std::string& folder)
+{
+    if (path == nullptr || folder.empty() || strlen(path) < folder.size())
+        return false;
+    for (size_t i = 0; i < folder.size(); ++i) {
+        const char a = path[i], b = folder[i];
+        if (IsSeparator(a) ? !IsSeparator(b)
+                           : toupper(static_cast<unsigned char>(a)) != toupper(static_cast<unsigned char>(b)))
+            return false;
+    }
+    return true;
+}
+
 int JoinPath(char* out, size_t outSize, const char* a, const char* b, const char* c, const char* d)
 {
     if (out == nullptr || outSize == 0)

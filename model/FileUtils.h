@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // Program folders beside the executable, filled once at start-up.
 int InitProgramFolders(uint8_t create);
@@ -30,6 +31,14 @@ int ExtractFolder(const char* path, char* out);
 void ExtractFileName(const char* path, char* out);
 void ExtractExtension(const char* path, char* out);
 void StripExtension(char* path);
+
+// The folder of a path, whole and ending in its separator ("" when the path
+// has none), and whether a path starts from the current folder.
+std::string FolderOfPath(const std::string& path);
+bool IsRelativePath(const char* path);
+// Whether a path begins with a folder, case ignored and either separator
+// matching either.
+bool PathStartsWith(const char* path, const std::string& folder);
 
 // Joins the parts into out (outSize bytes); -1 and an empty out when the
 // result does not fit.

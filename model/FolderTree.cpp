@@ -32,6 +32,16 @@ int CFolderTree::GetFolder(const char* root, const char* projectName, ProjectFol
     return JoinPath(out, MAX_PATH, root, projectName, "\\", kSuffixes[folder]);
 }
 
+int CFolderTree::GetSubFolder(const char* projectFolder, ProjectFolder folder, char* out)
+{
+    if (out == nullptr)
+        return -1;
+    out[0] = 0;
+    if (projectFolder == nullptr || projectFolder[0] == 0 || folder < PROJECT_FOLDER || folder > PROJECT_FOLDER_WAVEFORM)
+        return -1;
+    return JoinPath(out, MAX_PATH, projectFolder, kSuffixes[folder]);
+}
+
 int CFolderTree::GetProjectFilePath(const char* root, const char* projectName, char* out)
 {
     char folder[MAX_PATH];
@@ -58,6 +68,14 @@ int CFolderTree::CreateFolders(const char* root, const char* projectName)
     if (root == nullptr)
         return 0;
     CreateDirectoryA(root, nullptr);
+    char folder[MAX_PATH];
+    if (GetFolder(root, projectName, PROJECT_FOLDER, folder) == 0)
+        CreateSubFolders(folder);
+    return 0;
+}
+
+int CFolderTree::CreateSubFolders(const char* projectFolder)
+{
     const ProjectFolder order[] = {
         PROJECT_FOLDER, PROJECT_FOLDER_MEDIA, PROJECT_FOLDER_AV_IN, PROJECT_FOLDER_AV,
         PROJECT_FOLDER_AUDIO, PROJECT_FOLDER_GRAPHICS, PROJECT_FOLDER_DATABASE,
@@ -66,7 +84,7 @@ int CFolderTree::CreateFolders(const char* root, const char* projectName)
     };
     char path[MAX_PATH];
     for (ProjectFolder folder : order)
-        if (GetFolder(root, projectName, folder, path) == 0)
+        if (GetSubFolder(projectFolder, folder, path) == 0)
             CreateDirectoryA(path, nullptr);
     return 0;
 }

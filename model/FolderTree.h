@@ -25,6 +25,9 @@ public:
     // -1 for a null argument, a project name that is not a plain name, or a
     // path that does not fit (out is then empty).
     static int GetFolder(const char* root, const char* projectName, ProjectFolder folder, char* out);
+    // The same below a project folder given whole (ending in a separator),
+    // whatever its name.
+    static int GetSubFolder(const char* projectFolder, ProjectFolder folder, char* out);
     // root + name + "\" + name + ".mul".
     static int GetProjectFilePath(const char* root, const char* projectName, char* out);
     // name + ".mul".
@@ -32,4 +35,6 @@ public:
     // Creates the tree one level at a time, ignoring folders already there
     // or that cannot be made; 0.
     static int CreateFolders(const char* root, const char* projectName);
+    // The tree below a project folder given whole; 0.
+    static int CreateSubFolders(const char* projectFolder);
 };

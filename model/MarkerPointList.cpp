@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -35,15 +36,16 @@ void StripLineEnd(std::string& line)
         line.pop_back();
 }
 
-// Lines of up to 1500 bytes; a longer line comes in pieces.
+// Lines of up to 1500 bytes; a longer line comes in pieces. Lines looked at
+// ahead are handed out again, last pushed first.
 class LineReader {
 public:
     explicit LineReader(FILE* stream) : m_Stream(stream) {}
     bool Next(std::string& line)
     {
-        if (m_HasPushed) {
-            line = m_Pushed;
-            m_HasPushed = false;
+        if (!m_Pushed.empty()) {
+            line = m_Pushed.back();
+            m_Pushed.pop_back();
             return true;
         }
         char buffer[kMaxLine + 1];
@@ -52,20 +54,20 @@ public:
         line = buffer;
         return true;
     }
-    void PushBack(const std::string& line)
-    {
-        m_Pushed = line;
-        m_HasPushed = true;
-    }
+    void PushBack(const std::string& line) { m_Pushed.push_back(line); }
 private:
     FILE* m_Stream;
-    std::string m_Pushed;
-    bool m_HasPushed = false;
+    std::vector<std::string> m_Pushed;
 };
 
-bool IsStartLine(const std::string& line)
+// A block starts on a line that is the start mark alone: a name that holds
+// the mark among other text is a name.
+bool IsStartLine(std::string line)
 {
-    return line.find("#MARKER_START") != std::string::npos;
+    StripLineEnd(line);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
+        line.pop_back();
+    return line == "#MARKER_START";
 }
 
 // "hh:mm:ss:ff": the line an export writes between the time and the name.
@@ -224,10 +226,14 @@ int CMarkerPointList::ExportText(FILE* stream) const
         tc.FormatClockText(timecode);
         // Times are written as their low 32 bits, signed, as the format has it.
         const int32_t low = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(m->time)));
+        // A name is one line: a line break in it would end it early.
+        std::string name = RECORD_TEXT(m->name);
+        for (char& c : name)
+            if (c == '\r' || c == '\n')
+                c = ' ';
         char block[1000];
         const int n = snprintf(block, sizeof block, "#MARKER_START\r\n%04d\r\n%010d\r\n%s\r\n%s\r\n",
-                               static_cast<int>(m->number), static_cast<int>(low), timecode,
-                               RECORD_TEXT(m->name).c_str());
+                               static_cast<int>(m->number), static_cast<int>(low), timecode, name.c_str());
         if (n < 0 || fwrite(block, 1, static_cast<size_t>(n), stream) != static_cast<size_t>(n))
             result = -1;
     }
@@ -255,9 +261,18 @@ int CMarkerPointList::ImportText(FILE* stream)
             std::string after;
             if (!reader.Next(after))
                 break;
+            // A start mark there begins the next block only when a number
+            // follows it; before another start mark or the file's end it is
+            // the name of a marker called so.
             if (IsStartLine(after)) {
-                reader.PushBack(after);
-                continue;
+                std::string following;
+                const bool more = reader.Next(following);
+                if (more)
+                    reader.PushBack(following);
+                if (more && !IsStartLine(following)) {
+                    reader.PushBack(after);
+                    continue;
+                }
             }
             nameLine = after;
         }

@@ -37,10 +37,42 @@ bool CProject::IsModified() const
     return m_Modified != 0 || m_Timelines.m_ChangeCounter != m_SavedTimelineOrder;
 }
 
+void CProject::CopyForSave(CProject* into) const
+{
+    if (into == nullptr || into == this)
+        return;
+    into->CloseProject();
+    memcpy(static_cast<void*>(&into->m_Header), &m_Header, sizeof m_Header);
+    {
+        CLightLockHolder hold(m_Timelines.m_OuterLock);
+        CLightLockHolder holdInto(into->m_Timelines.m_OuterLock);
+        into->m_Timelines.CopyItemsFrom(m_Timelines);
+    }
+    {
+        CLightLockHolder hold(m_Repositories.m_OuterLock);
+        CLightLockHolder holdInto(into->m_Repositories.m_OuterLock);
+        into->m_Repositories.CopyItemsFrom(m_Repositories);
+    }
+    for (int32_t i = 0; i < kProjectDeviceModeCount; ++i)
+        static_cast<CDeviceModeData&>(into->m_DeviceModes[i]) = static_cast<const CDeviceModeData&>(m_DeviceModes[i]);
+    into->m_FilePath = m_FilePath;
+    into->m_Modified = m_Modified;
+}
+
+void CProject::MarkSavedAt(int32_t modified, int32_t timelineOrder)
+{
+    if (m_Modified != modified)
+        return;
+    m_Modified = 0;
+    m_SavedTimelineOrder = timelineOrder;
+}
+
 int CProject::GetFolder(int32_t folder, char* out) const
 {
     if (out == nullptr)
         return -1;
+    if (!m_FilePath.empty())
+        return CFolderTree::GetSubFolder(FolderOfPath(m_FilePath).c_str(), static_cast<ProjectFolder>(folder), out);
     std::string root = RECORD_TEXT(m_Header.rootPath);
     std::string name = RECORD_TEXT(m_Header.projectName);
     return CFolderTree::GetFolder(root.c_str(), name.c_str(), static_cast<ProjectFolder>(folder), out);
@@ -64,6 +96,8 @@ int CProject::GetProjectFilePath(char* out) const
 {
     if (out == nullptr)
         return -1;
+    if (!m_FilePath.empty())
+        return JoinPath(out, MAX_PATH, m_FilePath.c_str());
     std::string root = RECORD_TEXT(m_Header.rootPath);
     std::string name = RECORD_TEXT(m_Header.projectName);
     return CFolderTree::GetProjectFilePath(root.c_str(), name.c_str(), out);
@@ -87,6 +121,8 @@ int CProject::GetRootPath(char* out) const
 
 int CProject::CreateFolders() const
 {
+    if (!m_FilePath.empty())
+        return CFolderTree::CreateSubFolders(FolderOfPath(m_FilePath).c_str());
     std::string root = RECORD_TEXT(m_Header.rootPath);
     std::string name = RECORD_TEXT(m_Header.projectName);
     return CFolderTree::CreateFolders(root.c_str(), name.c_str());

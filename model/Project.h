@@ -29,7 +29,9 @@ public:
     CProject& operator=(const CProject&) = delete;
 
     // Folders and files of the project tree, into a buffer of MAX_PATH; 0,
-    // -1 for a null buffer or a path that does not fit.
+    // -1 for a null buffer or a path that does not fit. An opened project's
+    // folder is the folder of the file it was opened from, whatever its
+    // name and wherever it lies; a new one's is the stored root + name.
     int GetProjectFolder(char* out) const;
     int GetMediaFolder(char* out) const;
     int GetAvInFolder(char* out) const;
@@ -60,6 +62,13 @@ public:
     int CloseProject();
     // Whether the project holds something a close would lose.
     bool IsModified() const;
+    // What a save writes (header, timelines, repositories, device modes and
+    // the file they go to), copied into a fresh project so that another
+    // thread can save it while this one is edited.
+    void CopyForSave(CProject* into) const;
+    // After such a copy was saved: counts the project as saved unless it
+    // changed since the copy, whose counters are given.
+    void MarkSavedAt(int32_t modified, int32_t timelineOrder);
 
     // Version snapshots in the Versions folder.
     int SaveVersion();
@@ -155,6 +164,8 @@ private:
     bool HasSaveablePath() const;
     void ResetDeviceModes();
 
+    // The project file as it was opened, in full ("" before a load).
+    std::string m_FilePath;
     mutable CLightLock m_UndoLock;
     std::vector<CUndoSnapshot*> m_UndoStack;   // owned, most recent last
     std::vector<CUndoSnapshot*> m_RedoStack;

@@ -9,9 +9,13 @@
 #include "model/RecordText.h"
 #include "model/SaveJournal.h"
 
+#include "platform/win32/Path.h"
+
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -41,39 +45,83 @@ private:
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-// The project was moved when its stored root and the path it is opened from
-// disagree (case ignored) over the shorter of the two: the root becomes the
-// folder that holds the project folder.
-void ReRoot(CProjectHeader& header, const char* path)
+// The project lies where its file was found: the stored root becomes the
+// folder holding the project folder, whatever was stored. A root too long
+// for its field is left empty rather than cut.
+void ReRoot(CProjectHeader& header, const std::string& projectFolder)
 {
-    std::string root = RECORD_TEXT(header.rootPath);
-    size_t shorter = std::min(root.size(), strlen(path));
-    bool same = true;
-    for (size_t i = 0; i < shorter; ++i)
-        if (toupper(static_cast<unsigned char>(root[i])) != toupper(static_cast<unsigned char>(path[i]))) {
-            same = false;
-            break;
-        }
-    if (same)
+    const std::string root = FolderOfPath(projectFolder.substr(0, projectFolder.size() - 1));
+    const std::string stored = RECORD_TEXT(header.rootPath);
+    if (!stored.empty() && MapToHostPath(stored.c_str()) == MapToHostPath(root.c_str()))
+        return;   // the same folder, kept as it was written
+    SetRecordText(header.rootPath, sizeof header.rootPath, root.size() < sizeof header.rootPath ? root.c_str() : "");
+}
+
+// A stored media path inside the folder the project was saved in is read
+// inside the folder it lies in now, when the result fits its field. Both are
+// compared as host paths, whichever form each was written in.
+void RebasePath(char* field, size_t width, const std::string& savedHostFolder, const std::string& folder)
+{
+    const std::string stored = GetRecordText(field, width);
+    if (stored.empty())
         return;
-    std::string given = path;
-    size_t last = std::string::npos;
-    for (size_t i = given.size(); i > 0; --i)
-        if (IsSeparator(given[i - 1])) {
-            last = i - 1;
-            break;
-        }
-    if (last == std::string::npos || last == 0)
+    const std::string host = MapToHostPath(stored.c_str());
+    if (host.size() <= savedHostFolder.size() || host.compare(0, savedHostFolder.size(), savedHostFolder) != 0)
         return;
-    size_t before = std::string::npos;
-    for (size_t i = last; i > 0; --i)
-        if (IsSeparator(given[i - 1])) {
-            before = i - 1;
-            break;
-        }
-    if (before == std::string::npos)
+    std::string moved = folder + host.substr(savedHostFolder.size());
+    std::replace(moved.begin(), moved.end(), '/', '\\');
+    if (moved.size() < width)
+        SetRecordText(field, width, moved.c_str());
+}
+
+void RebaseClips(CComponentList& clips, const std::string& savedHostFolder, const std::string& folder)
+{
+    for (int32_t i = 0; i < clips.GetCount(); ++i) {
+        CComponent* clip = clips.GetAt(i);
+        RebasePath(clip->mediaPath, sizeof clip->mediaPath, savedHostFolder, folder);
+    }
+}
+
+void RebaseMedia(CTimelineList& timelines, CRepositoryList& repositories, const std::string& savedFolder,
+                 const std::string& folder)
+{
+    if (savedFolder.empty())
         return;
-    SetRecordText(header.rootPath, sizeof header.rootPath, given.substr(0, before + 1).c_str());
+    std::string savedHostFolder = MapToHostPath(savedFolder.c_str());
+    if (savedHostFolder == MapToHostPath(folder.c_str()))
+        return;
+    if (savedHostFolder.empty() || savedHostFolder.back() != '/')
+        savedHostFolder += '/';
+    for (int32_t t = 0; t < timelines.GetCount(); ++t) {
+        CTimeline* timeline = timelines.GetAt(t);
+        for (int32_t k = 0; k < timeline->m_Tracks.GetCount(); ++k)
+            RebaseClips(timeline->m_Tracks.GetAt(k)->m_Components, savedHostFolder, folder);
+    }
+    for (int32_t r = 0; r < repositories.GetCount(); ++r)
+        RebaseClips(repositories.GetAt(r)->m_Components, savedHostFolder, folder);
+}
+
+// The project file in full and in the system's form (backslashes, a host
+// path in its drive form), so every path built from it and every message
+// naming one has one form: a relative path names a file in the current
+// folder, which a load or save sets to the data folder.
+std::string WholePath(const char* path)
+{
+    if (path[0] == '/')
+        return HostToStoredPath(path);
+    if (!IsRelativePath(path)) {
+        std::string whole = path;
+        std::replace(whole.begin(), whole.end(), '/', '\\');
+        return whole;
+    }
+    char current[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, current);
+    std::string folder = current;
+    if (!folder.empty() && !IsSeparator(folder.back()))
+        folder += '\\';
+    std::string whole = folder + path;
+    std::replace(whole.begin(), whole.end(), '/', '\\');
+    return whole;
 }
 
 int WriteNameEntries(FILE* stream, const std::vector<std::string>& names)
@@ -110,6 +158,9 @@ void ReportRecovery(const char* path, int recovery, const std::vector<std::strin
     else if (recovery == SAVE_RESTORED)
         text = "The last save of the project " + std::string(path)
             + " was interrupted and could not be completed.\r\nThe save before it was restored from the backups:";
+    else if (recovery == SAVE_JOURNAL_VOID)
+        text = "The save journal of the project " + std::string(path)
+            + " names files that are not the project's own; it was ignored and nothing was changed for it:";
     else
         text = "The files of the project " + std::string(path)
             + " come from two different saves and could not be brought back to one save:";
@@ -124,7 +175,7 @@ bool CProject::HasSaveablePath() const
 {
     std::string name = RECORD_TEXT(m_Header.projectName);
     std::string root = RECORD_TEXT(m_Header.rootPath);
-    return !root.empty() && IsSafeFileBaseName(name.c_str());
+    return (!m_FilePath.empty() || !root.empty()) && IsSafeFileBaseName(name.c_str());
 }
 
 int CProject::SaveProject(const char* path, int32_t /*reserved*/)
@@ -133,7 +184,11 @@ int CProject::SaveProject(const char* path, int32_t /*reserved*/)
     // saving it would write an empty project over a good one.
     if (path == nullptr || path[0] == '\0' || !HasSaveablePath())
         return -1;
-    CurrentDirKeeper keepDir;
+    // Only a relative path needs the data folder as the current one; an
+    // autosave on its worker must leave the process's current folder alone.
+    std::optional<CurrentDirKeeper> keepDir;
+    if (IsRelativePath(path) || (m_FilePath.empty() && IsRelativePath(RECORD_TEXT(m_Header.rootPath).c_str())))
+        keepDir.emplace();
     CreateFolders();
 
     m_Header.size = kProjectHeaderSize;
@@ -198,6 +253,11 @@ int CProject::LoadProject(const char* path, int8_t loadContents)
     if (path == nullptr || path[0] == '\0')
         return -1;
     CurrentDirKeeper keepDir;
+    // The project folder is the folder of the file given, always: a stored
+    // root never leads the load, nor the saves after it, anywhere else.
+    const std::string filePath = WholePath(path);
+    const std::string folder = FolderOfPath(filePath);
+    std::string savedFolder;
     // An interrupted save is mended first: it may be the project file itself
     // that is put back.
     std::vector<std::string> mended;
@@ -222,7 +282,11 @@ int CProject::LoadProject(const char* path, int8_t loadContents)
         if (ReadFileRange(0, sizeof storedSize, &storedSize, stream) == sizeof storedSize && storedSize != 0
             && storedSize <= kProjectHeaderSize
             && ReadFileRange(0, storedSize, &header, stream) == static_cast<int64_t>(storedSize)) {
-            ReRoot(header, path);
+            const std::string storedRoot = RECORD_TEXT(header.rootPath);
+            const std::string storedName = RECORD_TEXT(header.projectName);
+            if (!storedRoot.empty() && IsSafeFileBaseName(storedName.c_str()))
+                savedFolder = storedRoot + storedName + "\\";
+            ReRoot(header, folder);
             result = 0;
         }
         if (result == 0 && loadContents == 1) {
@@ -232,18 +296,15 @@ int CProject::LoadProject(const char* path, int8_t loadContents)
                 || ReadNameEntries(stream, header.repositoryCount, &repositoryNames) != 0) {
                 result = -1;
             } else {
-                // The folders follow the header just read, not the closed project.
-                std::string root = RECORD_TEXT(header.rootPath);
-                std::string name = RECORD_TEXT(header.projectName);
                 char timelineFolder[MAX_PATH];
                 char repositoryFolder[MAX_PATH];
-                if (CFolderTree::GetFolder(root.c_str(), name.c_str(), PROJECT_FOLDER_TIMELINE, timelineFolder) != 0
-                    || CFolderTree::GetFolder(root.c_str(), name.c_str(), PROJECT_FOLDER_REPOSITORY,
-                                              repositoryFolder) != 0) {
+                if (CFolderTree::GetSubFolder(folder.c_str(), PROJECT_FOLDER_TIMELINE, timelineFolder) != 0
+                    || CFolderTree::GetSubFolder(folder.c_str(), PROJECT_FOLDER_REPOSITORY, repositoryFolder) != 0) {
                     result = -1;
                 } else {
                     LoadTimelineFiles(&timelines, timelineNames, timelineFolder, nullptr);
                     LoadRepositoryFiles(&repositories, repositoryNames, repositoryFolder, nullptr);
+                    RebaseMedia(timelines, repositories, savedFolder, folder);
                     header.timelineCount = static_cast<uint32_t>(timelines.GetCount());
                     header.repositoryCount = static_cast<uint32_t>(repositories.GetCount());
                     // An exchange file holds only the output mode: the others
@@ -261,9 +322,13 @@ int CProject::LoadProject(const char* path, int8_t loadContents)
         result = -1;
     }
     CloseDataFile(stream);
-    if (result != 0)
+    // Every folder of the project must be reachable whole, or none is used.
+    char longest[MAX_PATH];
+    if (result != 0 || filePath.size() >= MAX_PATH
+        || CFolderTree::GetSubFolder(folder.c_str(), PROJECT_FOLDER_REPOSITORY, longest) != 0)
         return -1;
 
+    m_FilePath = filePath;
     memcpy(static_cast<void*>(&m_Header), &header, sizeof header);
     if (loadContents == 1) {
         {
@@ -295,6 +360,7 @@ int CProject::CloseProject()
         m_Repositories.RemoveAll();
     }
     memset(static_cast<void*>(&m_Header), 0, sizeof m_Header);
+    m_FilePath.clear();
     m_SavedTimelineOrder = m_Timelines.m_ChangeCounter;
     return 0;
 }

@@ -2,11 +2,15 @@
 
 #include "model/FileEntryObjList.h"
 #include "model/FileUtils.h"
+#include "model/ProjectSaveStage.h"
 #include "model/RecordText.h"
+
+#include <strings.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -29,24 +33,48 @@ std::string WithoutTrailingSeparator(std::string folder)
     return folder;
 }
 
-// Copies the files of source (a folder ending in a backslash) that match the
-// patterns into target; -1 when any copy failed.
+struct VersionCopy {
+    std::string source;
+    std::string destination;
+};
+
+// The files of source (a folder ending in a backslash) that match the
+// patterns, each with its path in target.
 template <size_t N>
-int CopyMatchingFiles(const std::string& source, const std::string& target, const char* const (&patterns)[N])
+void AddMatchingFiles(const std::string& source, const std::string& target, const char* const (&patterns)[N],
+                      std::vector<VersionCopy>* copies)
 {
-    int result = 0;
     for (const char* pattern : patterns) {
         FileEntryObjList files;
         files.ScanFolder(WithoutTrailingSeparator(source).c_str(), pattern, SCAN_FILES, 0);
         for (int32_t i = 0; i < files.GetCount(); ++i) {
             const FileEntryObj* entry = files.GetAt(i);
-            std::string destination = target + GetRecordText(entry->m_Name, sizeof entry->m_Name);
-            if (CopyFileChunked(destination.c_str(), entry->m_FullPath) != 0)
-                result = -1;
+            copies->push_back({GetRecordText(entry->m_FullPath, sizeof entry->m_FullPath),
+                               target + GetRecordText(entry->m_Name, sizeof entry->m_Name)});
         }
     }
+}
+
+// The whole content of a file into a stream, every write checked.
+int CopyInto(FILE* out, const std::string& source)
+{
+    FILE* in = OpenDataFile(source.c_str(), 1);
+    if (in == nullptr)
+        return -1;
+    char chunk[65536];
+    int result = 0;
+    for (size_t n; result == 0 && (n = fread(chunk, 1, sizeof chunk, in)) > 0;)
+        if (fwrite(chunk, 1, n, out) != n)
+            result = -1;
+    if (ferror(in))
+        result = -1;
+    CloseDataFile(in);
     return result;
 }
+
+bool SameName(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+std::string FileNameOf(const std::string& path) { return path.substr(FolderOfPath(path).size()); }
 
 template <size_t N>
 void DeleteMatchingFiles(const std::string& folder, const char* const (&patterns)[N])
@@ -94,22 +122,42 @@ int CProject::SaveVersion()
     if (GetVersionsFolder(versions) != 0 || GetProjectFolder(projectFolder) != 0
         || GetRepositoryFolder(repositoryFolder) != 0 || GetTimelineFolder(timelineFolder) != 0)
         return -1;
-    DeleteVersionFiles(name.c_str(), 0);
-
     std::string target = std::string(versions) + name + "\\";
     if (target.size() + 32 >= MAX_PATH)
         return -1;
     CreateDirectoryA(versions, nullptr);
     CreateDirectoryA(target.c_str(), nullptr);
-    int result = CopyMatchingFiles(projectFolder, target, kProjectFilePatterns);
     CreateDirectoryA((target + "Database\\").c_str(), nullptr);
     CreateDirectoryA((target + "Database\\Repository\\").c_str(), nullptr);
-    if (CopyMatchingFiles(repositoryFolder, target + "Database\\Repository\\", kRepositoryFilePatterns) != 0)
-        result = -1;
     CreateDirectoryA((target + "Database\\Timeline\\").c_str(), nullptr);
-    if (CopyMatchingFiles(timelineFolder, target + "Database\\Timeline\\", kTimelineFilePatterns) != 0)
-        result = -1;
-    return result;
+    std::vector<VersionCopy> copies;
+    AddMatchingFiles(projectFolder, target, kProjectFilePatterns, &copies);
+    AddMatchingFiles(repositoryFolder, target + "Database\\Repository\\", kRepositoryFilePatterns, &copies);
+    AddMatchingFiles(timelineFolder, target + "Database\\Timeline\\", kTimelineFilePatterns, &copies);
+
+    // Written like every other file of the project: each beside its place,
+    // checked and synced, and put in place only when all were written, so a
+    // full disk leaves the version before as it was.
+    CProjectSaveStage stage;
+    for (const VersionCopy& copy : copies)
+        if (stage.Write(copy.destination.c_str(), false, [&](FILE* out) { return CopyInto(out, copy.source); }) != 0)
+            return -1;   // the stage's destructor deletes what it wrote
+    if (stage.Commit() != 0)
+        return -1;
+    // Files of the version before that this one no longer has.
+    std::vector<VersionCopy> before;
+    AddMatchingFiles(target, target, kProjectFilePatterns, &before);
+    AddMatchingFiles(target + "Database\\Repository\\", target, kRepositoryFilePatterns, &before);
+    AddMatchingFiles(target + "Database\\Timeline\\", target, kTimelineFilePatterns, &before);
+    for (const VersionCopy& old : before) {
+        bool kept = false;
+        for (const VersionCopy& copy : copies)
+            kept |= SameName(FileNameOf(copy.destination), FileNameOf(old.source))
+                && SameName(FolderOfPath(copy.destination), FolderOfPath(old.source));
+        if (!kept)
+            DeleteFileA(old.source.c_str());
+    }
+    return 0;
 }
 
 int CProject::DeleteVersionFiles(const char* name, int8_t removeFolders)

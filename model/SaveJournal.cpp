@@ -7,6 +7,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstring>
 #include <fstream>
@@ -23,25 +24,61 @@ bool IsAbsolute(const std::string& path)
     return (path.size() >= 2 && path[1] == ':') || (!path.empty() && (path[0] == '\\' || path[0] == '/'));
 }
 
-std::string FolderOf(const std::string& path)
+bool SameName(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+
+bool HasExtension(const std::string& name, const char* extension)
 {
-    char folder[MAX_PATH];
-    ExtractFolder(path.c_str(), folder);
-    return path.find_first_of("\\/") == std::string::npos ? std::string() : std::string(folder);
+    const size_t n = strlen(extension);
+    return name.size() > n && strcasecmp(name.c_str() + name.size() - n, extension) == 0
+        && IsSafeFileBaseName(name.substr(0, name.size() - n).c_str());
+}
+
+// A path as the journal stores it names one of the project's own files: the
+// project file beside the journal, or a timeline or repository file in its
+// folder. Anything else (absolute, "..", another project's files) does not.
+bool IsOwnFile(const std::string& stored, const std::string& projectFileName)
+{
+    if (IsAbsolute(stored))
+        return false;
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t cut = stored.find_first_of("\\/", start);
+        parts.push_back(stored.substr(start, cut == std::string::npos ? std::string::npos : cut - start));
+        if (cut == std::string::npos)
+            break;
+        start = cut + 1;
+    }
+    if (parts.size() == 1)
+        return SameName(parts[0], projectFileName.c_str()) && IsSafeFileBaseName(parts[0].c_str());
+    return parts.size() == 3 && SameName(parts[0], "Database")
+        && ((SameName(parts[1], "Timeline") && HasExtension(parts[2], ".Qdt"))
+            || (SameName(parts[1], "Repository") && HasExtension(parts[2], ".Qdr")));
+}
+
+// The project file's name for the journal's: "Demo.Jnl" belongs to "Demo.mul".
+std::string ProjectFileNameOf(const std::string& journalPath)
+{
+    std::string name = journalPath.substr(FolderOfPath(journalPath).size());
+    const size_t dot = name.rfind('.');
+    return (dot == std::string::npos ? name : name.substr(0, dot)) + ".mul";
 }
 
 // Paths below the journal's folder are kept relative, so a moved project
-// keeps its journal.
+// keeps its journal; the two may name the folder in different forms.
 std::string Relative(const std::string& folder, const std::string& path)
 {
-    if (!folder.empty() && path.size() > folder.size() && strncasecmp(path.c_str(), folder.c_str(), folder.size()) == 0)
+    if (path.size() > folder.size() && PathStartsWith(path.c_str(), folder))
         return path.substr(folder.size());
-    return path;
-}
-
-std::string Resolve(const std::string& folder, const std::string& path)
-{
-    return IsAbsolute(path) ? path : folder + path;
+    std::string hostFolder = MapToHostPath(folder.c_str());
+    if (hostFolder.empty() || hostFolder.back() != '/')
+        hostFolder += '/';
+    const std::string hostPath = MapToHostPath(path.c_str());
+    if (hostPath.size() <= hostFolder.size() || hostPath.compare(0, hostFolder.size(), hostFolder) != 0)
+        return path;
+    std::string rest = hostPath.substr(hostFolder.size());
+    std::replace(rest.begin(), rest.end(), '/', '\\');
+    return rest;
 }
 
 bool Matches(const std::string& path, const CSaveJournalEntry& entry)
@@ -109,13 +146,25 @@ int CSaveJournal::Read(const char* journalPath)
     m_Generation = 0;
     m_Current.clear();
     m_Previous.clear();
+    m_Foreign.clear();
+    const int result = ReadEntries(journalPath);
+    if (result != 0) {
+        m_Current.clear();
+        m_Previous.clear();
+    }
+    return result;
+}
+
+int CSaveJournal::ReadEntries(const char* journalPath)
+{
     if (journalPath == nullptr || !FileExists(journalPath))
         return -1;
     std::ifstream in(MapToHostPath(journalPath), std::ios::binary);
     std::string line;
     if (!std::getline(in, line) || line != kJournalTitle)
         return -1;
-    const std::string folder = FolderOf(journalPath);
+    const std::string folder = FolderOfPath(journalPath);
+    const std::string projectFileName = ProjectFileNameOf(journalPath);
     bool ended = false;
     while (std::getline(in, line)) {
         if (line == "end") {
@@ -143,17 +192,23 @@ int CSaveJournal::Read(const char* journalPath)
             return -1;
         entry.rotateBackups = rotate != 0;
         entry.digest = strtoull(digest.c_str(), nullptr, 16);
-        entry.path = Resolve(folder, path);
+        if (!IsOwnFile(path, projectFileName)) {
+            m_Foreign.push_back(path);
+            continue;
+        }
+        entry.path = folder + path;
         (kind == "file" ? m_Current : m_Previous).push_back(entry);
     }
-    return ended ? 0 : -1;
+    if (!ended)
+        return -1;
+    return m_Foreign.empty() ? 0 : -2;
 }
 
 int CSaveJournal::Write(const char* journalPath) const
 {
     if (journalPath == nullptr || journalPath[0] == '\0')
         return -1;
-    const std::string folder = FolderOf(journalPath);
+    const std::string folder = FolderOfPath(journalPath);
     std::ostringstream out;
     out << kJournalTitle << "\n" << "generation " << m_Generation << "\n";
     WriteEntries(out, "file", m_Current, folder);
@@ -288,12 +343,17 @@ int RecoverInterruptedSave(const char* projectPath, std::vector<std::string>* fi
     if (journalPath.empty())
         return SAVE_CONSISTENT;
     DeleteFileA(CProjectSaveStage::StagedPathOf(journalPath).c_str());   // a journal that was never put in place
-    CSaveJournal journal;
-    if (journal.Read(journalPath.c_str()) != 0)
-        return SAVE_CONSISTENT;
     std::vector<std::string> mended;
     if (files == nullptr)
         files = &mended;
+    CSaveJournal journal;
+    const int read = journal.Read(journalPath.c_str());
+    if (read == -2) {
+        *files = journal.m_Foreign;
+        return SAVE_JOURNAL_VOID;
+    }
+    if (read != 0)
+        return SAVE_CONSISTENT;
     auto removeLeftovers = [&] {
         for (const CSaveJournalEntry& entry : journal.m_Current)
             DeleteFileA(CProjectSaveStage::StagedPathOf(entry.path).c_str());

@@ -24,7 +24,10 @@ class CSaveJournal {
 public:
     static std::string PathFor(const char* projectPath);
 
-    // 0, or -1 when there is no journal or it is not one.
+    // 0, or -1 when there is no journal or it is not one. A journal names
+    // only the project's own files: its project file beside it and the
+    // timeline and repository files in their folders; one that names any
+    // other file is void (-2, its entries in m_Foreign).
     int Read(const char* journalPath);
     // Written beside the journal, synced, renamed over it; -1 on failure.
     int Write(const char* journalPath) const;
@@ -36,6 +39,10 @@ public:
     uint64_t m_Generation = 0;
     std::vector<CSaveJournalEntry> m_Current;
     std::vector<CSaveJournalEntry> m_Previous;
+    std::vector<std::string> m_Foreign;
+
+private:
+    int ReadEntries(const char* journalPath);
 };
 
 enum : int32_t {
@@ -43,6 +50,7 @@ enum : int32_t {
     SAVE_COMPLETED = 1,      // an interrupted save was put in place from its new files
     SAVE_RESTORED = 2,       // the save before it was restored from the backups
     SAVE_MIXED = -1,         // files of two saves that could not be brought back to one
+    SAVE_JOURNAL_VOID = -2,  // the journal names files that are not the project's: left untouched
 };
 
 // Checks the files named by the journal beside the project file and mends an

@@ -22,6 +22,8 @@ void CTraceLog::AddLine(const char* text, int32_t withTime, int32_t level)
         line.AppendFormat("[%02d] # ", level);
     line += text != nullptr ? text : "";
     CLightLockHolder hold(m_Lock);
+    if (m_Lines.size() >= kTraceLogMaxLines)
+        m_Lines.pop_front();
     m_Lines.push_back(line);
 }
 

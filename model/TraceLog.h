@@ -12,8 +12,10 @@ enum : int32_t {
     TRACE_DEBUG = 40,
 };
 
-// Trace lines of the kernel, the devices and the sources, queued in memory.
+// Trace lines of the kernel, the devices and the sources, queued in memory:
+// at most kTraceLogMaxLines, the oldest dropped first when nobody takes them.
 // Callers test g_pTraceLog before every call; start-up installs no logger.
+constexpr size_t kTraceLogMaxLines = 10000;
 class CTraceLog {
 public:
     CTraceLog() = default;

@@ -62,6 +62,7 @@ public:
     int m_LastStatus = 0;
     int m_RefCount = 0;
     int m_IdleCount = 0;
+    uint32_t m_LastDrawn = 0;   // the server's draw count when it was last drawn
 };
 
 // A locked list of owned entries.

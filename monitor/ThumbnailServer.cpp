@@ -9,11 +9,13 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 // Set by the application while its server lives; the kernel and the sources read it.
 ThumbnailServer* g_pThumbnailServer = nullptr;
@@ -207,8 +209,32 @@ int ThumbnailServer::Start(int grabWidth, int grabHeight)
 void ThumbnailServer::WorkerRound(ThumbnailServerState& state)
 {
     ProcessNextRequest(state);
-    if (state.PurgeDue())
+    if (state.PurgeDue()) {
         state.PurgeUnused();
+        state.LimitPictures();
+    }
+}
+
+void ThumbnailServerState::LimitPictures(size_t kept)
+{
+    CLightLockHolder hold(m_LiveList.m_Lock);
+    std::vector<CThumbnail*> built;
+    for (CThumbnail* entry : m_LiveList.m_Entries)
+        if (entry != m_InWork && entry->m_Kind == THUMB_KIND_VIDEO && entry->m_Picture
+            && LoadEntryState(&entry->m_State) == THUMBNAIL_READY)
+            built.push_back(entry);
+    if (built.size() <= kept)
+        return;
+    const uint32_t now = m_DrawCounter.load();
+    std::sort(built.begin(), built.end(), [now](const CThumbnail* a, const CThumbnail* b) {
+        return now - a->m_LastDrawn > now - b->m_LastDrawn;
+    });
+    for (size_t i = 0; i < built.size() - kept; ++i) {
+        CLightLockHolder entryHold(built[i]->m_Lock);
+        built[i]->SetPicture(nullptr);
+        SetEntryState(&built[i]->m_State, THUMBNAIL_NEW);   // built again when drawn again
+    }
+    ++m_LiveList.m_Changes;
 }
 
 std::string ThumbnailServer::GetCachePath(const char* mediaPath, int64_t frame) const
@@ -332,6 +358,13 @@ int ThumbnailServer::DrawThumbnail(CThumbnail* entry, HDC dc, RECT* rect, BOOL g
     CLightLockHolder hold(m_LiveList.m_Lock);
     if (!m_LiveList.Contains(entry))
         return -1;
+    entry->m_LastDrawn = ++m_State->m_DrawCounter;
+    // A picture given up for memory is built again now that it is wanted.
+    if (LoadEntryState(&entry->m_State) == THUMBNAIL_NEW && !entry->m_Picture) {
+        SetEntryState(&entry->m_State, THUMBNAIL_QUEUED);
+        ++m_State->m_RequestCounter;
+        return m_Placeholders[THUMBNAIL_PLACEHOLDER_VIDEO].Draw(dc, rect, grey);
+    }
     return entry->Draw(dc, rect, grey);
 }
 

@@ -35,6 +35,11 @@ constexpr int THUMBNAIL_PLACEHOLDER_NO_LIVE = 9;   // a live input that is not o
 
 // The thumbnails' height; the width keeps the picture's proportions.
 constexpr int THUMBNAIL_HEIGHT = 173;
+// Built pictures kept in memory (about 0.2 MB each): those drawn longest ago
+// beyond this give their picture up and are built again, from the JPEG cache,
+// when they are drawn again. Every cut makes new pieces with pictures of their
+// own, so without a bound a day of cutting would keep them all.
+constexpr size_t THUMBNAIL_PICTURES_KEPT = 256;
 
 // What the thumbnail worker builds with, shared with it (see ServerWorker.h).
 struct ThumbnailServerState : CacheServerState<CThumbnail> {
@@ -44,6 +49,9 @@ struct ThumbnailServerState : CacheServerState<CThumbnail> {
     std::unique_ptr<Gdiplus::Image> m_FailedPicture;
     // Worker only: the frame length (ms) of each media file grabbed from.
     std::map<std::string, double> m_FrameLength;
+    std::atomic<uint32_t> m_DrawCounter{0};
+    // Frees the pictures drawn longest ago beyond the number kept.
+    void LimitPictures(size_t kept = THUMBNAIL_PICTURES_KEPT);
 };
 
 class ThumbnailServer {
@@ -92,6 +100,7 @@ public:
     // One worker round and one purge round; the worker runs them on the shared state.
     void ProcessNextRequest() { ProcessNextRequest(*m_State); }
     void PurgeUnused() { m_State->PurgeUnused(); }
+    void LimitPictures(size_t kept) { m_State->LimitPictures(kept); }
     void ClearCache() { m_State->ClearCache(); }
 
     int m_GrabWidth = 720;

@@ -32,6 +32,8 @@
 #define IDS_REASON_FOLDER 170
 #define IDS_REASON_NOT_A_PROJECT 171
 #define IDS_REASON_NOT_WRITTEN 172
+#define IDS_AUTOSAVE_FAILED 173
+#define IDS_VERSION_NOT_SAVED 174
 
 // Status bar panes; their strings set the panes' widths.
 #define ID_INDICATOR_BACKUP 401

@@ -597,26 +597,31 @@ int DecSubgraph::CueStill(CComponent* clip, CompPlayerBind* binding, double time
     if (!m_GraphCreated) return -1;
     DoPause();
     m_State = SOURCE_PAUSED;
-    int width = m_ProjectWidth > 0 && m_ProjectHeight > 0 ? int(m_ProjectWidth) : 720;
-    int height = m_ProjectWidth > 0 && m_ProjectHeight > 0 ? int(m_ProjectHeight) : 576;
     {
         CLightLockHolder hold(m_FrameLock, 1);
-        FreePictures();
-        m_VideoOut.Reset();
-        if (LayoutPictures(width, height, width * 4, MEDIA_FORMAT_ARGB32)) {
-            // The service's offline picture; without it opaque dark grey: visibly not a picture of the clip.
-            if (!DrawPlaceholderPicture(m_Converter, THUMBNAIL_PLACEHOLDER_OFFLINE, m_VideoOut.data, width, height)) {
-                uint32_t* px = reinterpret_cast<uint32_t*>(m_VideoOut.data);
-                std::fill(px, px + size_t(width) * size_t(height), 0xFF303030u);
-            }
-            std::memcpy(m_VideoOut.data3, m_VideoOut.data, size_t(width) * size_t(height) * 4);
-            m_HasPicture = true;
-            m_StillKept = true;
-        }
+        DrawOfflinePicture();
     }
     SetEvent(m_HandoffEvents[EV_AUDIO_FLUSH]);
     SetEvent(m_HandoffEvents[EV_VIDEO_FLUSH]);
     return 0;
+}
+
+// Under the frame lock. The size is the project's once the mixer told it; a
+// picture drawn before that is drawn again at the project size.
+void DecSubgraph::DrawOfflinePicture() {
+    int width = m_ProjectWidth > 0 && m_ProjectHeight > 0 ? int(m_ProjectWidth) : 720;
+    int height = m_ProjectWidth > 0 && m_ProjectHeight > 0 ? int(m_ProjectHeight) : 576;
+    FreePictures();
+    m_VideoOut.Reset();
+    if (!LayoutPictures(width, height, width * 4, MEDIA_FORMAT_ARGB32)) return;
+    // The service's offline picture; without it opaque dark grey: visibly not a picture of the clip.
+    if (!DrawPlaceholderPicture(m_Converter, THUMBNAIL_PLACEHOLDER_OFFLINE, m_VideoOut.data, width, height)) {
+        uint32_t* px = reinterpret_cast<uint32_t*>(m_VideoOut.data);
+        std::fill(px, px + size_t(width) * size_t(height), 0xFF303030u);
+    }
+    std::memcpy(m_VideoOut.data3, m_VideoOut.data, size_t(width) * size_t(height) * 4);
+    m_HasPicture = true;
+    m_StillKept = true;
 }
 
 HRESULT DecSubgraph::ReleaseGraph() {

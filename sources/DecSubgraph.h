@@ -167,6 +167,8 @@ private:
 
     // Video blocks: the shown picture, the converter's intermediate, the queue.
     bool LayoutPictures(int sourceWidth, int sourceHeight, int sourceStride, uint32_t sourceFormat);
+    // The offline placeholder scaled to the project size into the held picture.
+    void DrawOfflinePicture();
     void FreePictures();
     bool ConvertPicture(const uint8_t* data, uint8_t* target);
     // The clip's effects on a converted block of ours; an effect that writes

@@ -436,6 +436,9 @@ int DecSubgraph::GetVideoFrame(MediaBuffer** out, int a, int b, int c, int d, ui
     DWORD since = GetTickCount();
 
     m_FrameLock.Lock(running ? 6 : 9);
+    if (m_Offline && m_StillKept && m_ProjectWidth > 0 && m_ProjectHeight > 0
+        && (m_VideoOut.width != m_ProjectWidth || std::abs(m_VideoOut.height) != m_ProjectHeight))
+        DrawOfflinePicture();
     // Wait, bounded, for the picture under the wanted time, or after a seek
     // for the first picture of the new position.
     for (;;) {

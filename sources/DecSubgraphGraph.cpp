@@ -16,7 +16,10 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
 
 namespace {
@@ -55,6 +58,33 @@ IBaseFilter* OwnerOf(IPin* pin) {
     return info.pFilter;   // with a reference
 }
 
+// Media found unreadable, by path, size and time: every piece of it that a
+// cut makes is offline at once, without opening (and reporting) it again.
+// A file written anew is tried again.
+std::string UnreadableKey(const char* path) {
+    WIN32_FIND_DATAA data{};
+    HANDLE find = FindFirstFileA(path, &data);
+    if (find == INVALID_HANDLE_VALUE) return {};
+    FindClose(find);
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "|%u|%u|%u|%u", unsigned(data.nFileSizeHigh), unsigned(data.nFileSizeLow),
+                  unsigned(data.ftLastWriteTime.dwHighDateTime), unsigned(data.ftLastWriteTime.dwLowDateTime));
+    return std::string(path) + stamp;
+}
+
+std::mutex g_UnreadableLock;
+std::set<std::string> g_Unreadable;
+
+bool KnownUnreadable(const std::string& key) {
+    std::lock_guard<std::mutex> guard(g_UnreadableLock);
+    return !key.empty() && g_Unreadable.count(key) != 0;
+}
+
+void NoteUnreadable(const std::string& key) {
+    std::lock_guard<std::mutex> guard(g_UnreadableLock);
+    if (!key.empty()) g_Unreadable.insert(key);
+}
+
 } // namespace
 
 HRESULT DecSubgraph::OpenGraph(const wchar_t* path) {
@@ -68,7 +98,8 @@ HRESULT DecSubgraph::OpenGraph(const wchar_t* path) {
     std::string narrow = NarrowText(path);
     std::snprintf(filePathA, sizeof(filePathA), "%s", narrow.c_str());
     int category = GetMediaFileCategory(filePathA);
-    if (GetFileAttributesA(filePathA) == INVALID_FILE_ATTRIBUTES) {
+    const std::string unreadableKey = UnreadableKey(filePathA);
+    if (GetFileAttributesA(filePathA) == INVALID_FILE_ATTRIBUTES || KnownUnreadable(unreadableKey)) {
         SetOffline(category);
         m_Offline = 1;
         return 0;
@@ -97,7 +128,16 @@ HRESULT DecSubgraph::OpenGraph(const wchar_t* path) {
         ReportBuildError("Failed to create the filter graph", filePathA);
         if (g_AppConfig.m_MainConfig.iEnableGraphSave)
             SaveGraphDump(graph, filePathA, g_AppConfig.m_MainConfig.sExternalDir);
-        return result;
+        // Media that is there but cannot be read is tried once and then
+        // plays as offline, like missing media: its placeholder, told once,
+        // never opened again for every frame.
+        ReleaseGraph();
+        NoteUnreadable(unreadableKey);
+        m_VideoStreamCount = 0;
+        m_AudioStreamCount = 0;
+        SetOffline(category);
+        m_Offline = 1;
+        return 0;
     }
     if (ComPtr<IMediaFilter> filter = QueryAs<IMediaFilter>(graph)) filter->SetSyncSource(nullptr);
     if (g_AppConfig.m_MainConfig.iEnableGraphSave)

@@ -4,6 +4,7 @@
 // live cut); the pictures that reach the output switch angle at the cut
 // frame, within the frames the kernel had mixed ahead.
 
+#include "app/AutoSave.h"
 #include "app/ChildFrames.h"
 #include "app/MainFrm.h"
 #include "kernel/AppPlayKernel.h"
@@ -31,6 +32,9 @@
 #include <cmath>
 #include <cstdio>
 #include <dlfcn.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -336,4 +340,133 @@ TEST_F(LiveCutOutput, StillExportWritesTheFrameOnShow)
     char after[MAX_PATH] = {};
     ::GetCurrentDirectoryA(sizeof after, after);
     EXPECT_STREQ(after, before);
+}
+
+// A session killed at any moment keeps every cut older than the autosave's
+// bound: the program runs in a process of its own (this test program again,
+// in the child test below), cuts while it plays, plays on past the bound and
+// is killed with SIGKILL; the project it leaves opens with every cut.
+namespace {
+
+const char kChildProgress[] = "TESSARO_AUTOSAVE_CHILD";
+const char kChildProject[] = "TESSARO_AUTOSAVE_PROJECT";
+
+struct LoggedCut {
+    int angle = 0;
+    int64_t frame = 0;
+};
+
+std::vector<LoggedCut> ReadCuts(const std::string& progress, bool* done)
+{
+    std::vector<LoggedCut> cuts;
+    *done = false;
+    FILE* in = std::fopen(progress.c_str(), "r");
+    if (!in)
+        return cuts;
+    char line[64];
+    while (std::fgets(line, sizeof line, in)) {
+        LoggedCut cut;
+        long long frame = 0;
+        if (std::sscanf(line, "cut %d %lld", &cut.angle, &frame) == 2) {
+            cut.frame = frame;
+            cuts.push_back(cut);
+        } else if (std::string(line).rfind("done", 0) == 0) {
+            *done = true;
+        }
+    }
+    std::fclose(in);
+    return cuts;
+}
+
+}  // namespace
+
+TEST(AutoSave, ChildSession)
+{
+    const char* progress = std::getenv(kChildProgress);
+    const char* project = std::getenv(kChildProject);
+    if (!progress || !project)
+        GTEST_SKIP() << "run by KilledSessionKeepsEveryCutOlderThanTheBound";
+    InstallNullOutput();
+    ProgramSession program(project);
+    ASSERT_TRUE(program.started);
+    CTimelineView* view = EditorView();
+    ASSERT_NE(view, nullptr);
+    for (int i = 0; i < 200 && LastOutputPicture().angle != 1; ++i) {
+        StepOutput(1);
+        program.ui.Pump(10);
+    }
+    view->SetFocus();
+    program.ui.KeyPress(view->m_hWnd, VK_SPACE);
+    program.ui.Pump();
+    // The keys cut only while it plays: a slow machine may take a while to start.
+    for (int i = 0; i < 500 && g_pPlayKernel->GetState() != KERNEL_PLAYING; ++i) {
+        StepOutput(1);
+        program.ui.Pump(10);
+    }
+    ASSERT_EQ(g_pPlayKernel->GetState(), KERNEL_PLAYING);
+    FILE* out = std::fopen(progress, "w");
+    ASSERT_NE(out, nullptr);
+    // A cut every 10 frames while it plays, each noted the moment it is made.
+    for (int cut = 0; cut < 8; ++cut) {
+        StepOutput(10);
+        program.ui.Pump(50);
+        const int angle = 2 + cut % 3;
+        view->SetFocus();
+        const int64_t frame = std::llround(g_pPlayKernel->GetCurrentFrame());
+        program.ui.KeyPress(::GetFocus(), static_cast<UINT>('0' + angle));
+        program.ui.Pump(0);
+        std::fprintf(out, "cut %d %lld\n", angle, static_cast<long long>(frame));
+        std::fflush(out);
+    }
+    std::fprintf(out, "done\n");
+    std::fclose(out);
+    for (;;) {   // plays on until it is killed
+        StepOutput(1);
+        program.ui.Pump(40);
+    }
+}
+
+TEST(AutoSave, KilledSessionKeepsEveryCutOlderThanTheBound)
+{
+    const std::string file = MakeDemoProject();
+    ASSERT_FALSE(file.empty()) << "ffmpeg or the demo tool made no project";
+    const std::string progress = WorkFolder("autosave-kill") + "/progress.txt";
+    const std::string progressEnv = std::string(kChildProgress) + "=" + progress;
+    const std::string projectEnv = std::string(kChildProject) + "=" + file;
+    std::vector<char*> environment;
+    for (char** e = environ; *e; ++e)
+        environment.push_back(*e);
+    environment.push_back(const_cast<char*>(progressEnv.c_str()));
+    environment.push_back(const_cast<char*>(projectEnv.c_str()));
+    environment.push_back(nullptr);
+    char self[] = "/proc/self/exe";
+    char filter[] = "--gtest_filter=AutoSave.ChildSession";
+    char* argv[] = {self, filter, nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, environment.data()), 0);
+
+    bool done = false;
+    std::vector<LoggedCut> cuts;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        cuts = ReadCuts(progress, &done);
+    }
+    // Past the bound after the last cut, the session dies without a word.
+    if (done)
+        std::this_thread::sleep_for(std::chrono::milliseconds(kAutoSaveBoundMs + 1000));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(done) << "the session made no cuts";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the session ended by itself";
+    ASSERT_EQ(cuts.size(), 8u);
+
+    CProject reopened;
+    ASSERT_EQ(reopened.LoadProject(HostToStoredPath(file).c_str(), 1), 0);
+    ASSERT_EQ(reopened.m_Timelines.GetCount(), 1);
+    const CTimeline& timeline = *reopened.m_Timelines.GetAt(0);
+    for (const LoggedCut& cut : cuts)
+        EXPECT_DOUBLE_EQ(OnAirPieceStart(timeline, cut.angle - 1, cut.frame * 40.0), cut.frame * 40.0)
+            << "cut to " << cut.angle << " at frame " << cut.frame;
 }

@@ -10,6 +10,7 @@
 #include "model/Project.h"
 #include "model/RecordText.h"
 #include "platform/ui/TestHooks.h"
+#include "platform/win32/Clock.h"
 #include "platform/win32/Path.h"
 #include "res/ClipDialogIds.h"
 #include "res/SetupIds.h"
@@ -22,6 +23,7 @@
 #include <fstream>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -177,10 +179,9 @@ TEST(MainFrame, SaveAndExitWithMergedAnglesEndsWith129)
 TEST(MainFrame, SaveThatFailsIsReportedAndTheProgramRunsOn)
 {
     OpenProgram p("save-fails");
-    // The project's folder now lies below a file: nothing can be written there.
-    std::ofstream(p.root + "/blocker") << "x";
-    SetRecordText(g_pProject->m_Header.rootPath, sizeof g_pProject->m_Header.rootPath,
-                  (HostToStoredPath(p.root + "/blocker") + "\\").c_str());
+    // The timeline folder is now a file: no timeline can be written there.
+    fs::remove_all(p.root + "/Show/Database/Timeline");
+    std::ofstream(p.root + "/Show/Database/Timeline") << "x";
     g_pProject->m_Modified = 1;
     p.Frame().SendMessage(WM_COMMAND, ID_SAVE_AND_EXIT);
     p.session->ui.Pump();
@@ -288,4 +289,63 @@ TEST(MainFrame, FileExitFromTheMenuBarAsksAndLeaves)
     ASSERT_FALSE(menus.empty()) << "the File menu opened";
     EXPECT_NE(std::find(menus[0].begin(), menus[0].end(), "&Exit"), menus[0].end());
     EXPECT_EQ(p.session->RunToExit(), 0);
+}
+
+namespace {
+std::atomic<DWORD> g_Now{0};   // the kernel's threads read the clock too
+DWORD TestNow() { return g_Now.load(); }
+
+// Ticks the autosave at the test's clock until the status bar's save pane
+// changes or two seconds pass; answers the pane.
+std::string TickUntilPaneChanges(CTessaroApp& app)
+{
+    const std::string before = g_StatusBar.GetPaneText(2).GetString();
+    std::string pane = before;
+    for (int i = 0; i < 200 && pane == before; ++i) {
+        app.OnAutoSaveTimer();
+        pane = g_StatusBar.GetPaneText(2).GetString();
+        if (pane == before)
+            usleep(10000);
+    }
+    return pane;
+}
+}  // namespace
+
+// Unsaved work is saved by itself after the delay, without a version
+// snapshot; a save that fails is told once in the status bar, never in a
+// box, and tried again until it succeeds.
+TEST(MainFrame, AutoSaveFailureIsToldOnceAndRetried)
+{
+    OpenProgram p("autosave");
+    CTessaroApp& app = p.session->app;
+    SetTimeHookForTests(TestNow);
+    g_Now = 1000;
+    const auto before = p.Saved();
+    const std::string timelines = p.root + "/Show/Database/Timeline";
+    fs::rename(timelines, timelines + ".aside");
+    std::ofstream(timelines) << "x";
+    g_pProject->m_Modified = 1;
+    g_StatusBar.SetPaneText(2, " ");
+
+    app.OnAutoSaveTimer();
+    g_Now += kAutoSaveDelayMs - 1;
+    app.OnAutoSaveTimer();
+    EXPECT_EQ(p.Saved(), before) << "not yet due";
+    g_Now += 1;
+    EXPECT_NE(TickUntilPaneChanges(app).find("could not be saved automatically"), std::string::npos);
+    g_StatusBar.SetPaneText(2, " ");
+    g_Now += kAutoSaveDelayMs;
+    TickUntilPaneChanges(app);
+    EXPECT_EQ(g_StatusBar.GetPaneText(2), " ") << "told once";
+    EXPECT_EQ(g_pProject->m_Modified, 1);
+
+    fs::remove(timelines);
+    fs::rename(timelines + ".aside", timelines);
+    g_Now += kAutoSaveDelayMs;
+    EXPECT_NE(TickUntilPaneChanges(app).find("Project Saved at Time"), std::string::npos);
+    EXPECT_NE(p.Saved(), before);
+    EXPECT_EQ(g_pProject->m_Modified, 0);
+    EXPECT_TRUE(fs::is_empty(p.root + "/Show/Versions")) << "no version snapshot";
+    EXPECT_TRUE(MessageTexts().empty());
+    SetTimeHookForTests(nullptr);
 }

@@ -147,3 +147,70 @@ TEST(MarkerPointList, SelectionMovesByOneCommonClampedDelta)
         EXPECT_EQ(ClampSelectionDelta(c.times, c.selected, c.delta, 0, 4000, 40), c.moved)
             << c.times[0] << " " << c.delta;
 }
+
+namespace {
+
+// Exports the list and imports it into a fresh one: every marker comes back
+// with its number, time and name, in order.
+void ExpectRoundTrip(const CMarkerPointList& list, const std::string& what)
+{
+    ByteStream out;
+    ASSERT_EQ(list.ExportText(out.get()), 0);
+    const std::vector<unsigned char> bytes = out.Bytes();
+    ByteStream in(bytes);
+    CMarkerPointList back;
+    ASSERT_EQ(back.ImportText(in.get()), 0);
+    ASSERT_EQ(back.GetCount(), list.GetCount()) << what << "\n" << Text(bytes);
+    for (int32_t i = 0; i < list.GetCount(); ++i) {
+        EXPECT_EQ(RECORD_TEXT(back.GetAt(i)->name), RECORD_TEXT(list.GetAt(i)->name)) << what << " marker " << i;
+        EXPECT_EQ(+back.GetAt(i)->number, +list.GetAt(i)->number) << what << " marker " << i;
+        EXPECT_EQ(+back.GetAt(i)->time, +list.GetAt(i)->time) << what << " marker " << i;
+    }
+}
+
+} // namespace
+
+TEST(MarkerPointList, EveryNameSurvivesExportAndImport)
+{
+    const char* const names[] = {
+        "#MARKER_START", "#MARKER_START ", "Intro #MARKER_START", "#MARKER_START#MARKER_START",
+        "00:00:01:00", "0007", "0000001000", "", " ", "#", "Cut", "-1",
+    };
+    // Each name before, between and after ordinary markers, and all of them in a row.
+    CMarkerPointList all;
+    for (const char* name : names) {
+        for (int where = 0; where < 3; ++where) {
+            CMarkerPointList list;
+            int32_t number = 1;
+            if (where > 0)
+                list.Add(MakeMarker(1000, number++, "before"));
+            list.Add(MakeMarker(2000, number++, name));
+            if (where < 2)
+                list.Add(MakeMarker(3000, number++, "after"));
+            ExpectRoundTrip(list, std::string("\"") + name + "\" at " + std::to_string(where));
+        }
+        all.Add(MakeMarker(40 * all.GetCount(), all.GetCount() + 1, name));
+    }
+    ExpectRoundTrip(all, "every name in a row");
+
+    // Random lists of names made of the mark's own characters, digits and colons.
+    const std::string alphabet = "#MARKER_START:0123456789 ab";
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    for (int round = 0; round < 200; ++round) {
+        CMarkerPointList list;
+        const int count = 1 + next() % 6;
+        for (int i = 0; i < count; ++i) {
+            std::string name;
+            if (next() % 3 == 0) {
+                name = "#MARKER_START";
+            } else {
+                const int length = next() % 20;
+                for (int k = 0; k < length; ++k)
+                    name += alphabet[next() % alphabet.size()];
+            }
+            list.Add(MakeMarker(int64_t(next()) * 40, int32_t(next() % 10000), name.c_str()));
+        }
+        ExpectRoundTrip(list, "random list " + std::to_string(round));
+    }
+}

@@ -1,4 +1,5 @@
 #include "ProjectTestSupport.h"
+#include "model/FileUtils.h"
 #include "model/ProjectWinPlacementFile.h"
 
 #include <gtest/gtest.h>
@@ -220,7 +221,7 @@ TEST_F(ProjectFiles, MovedProjectTakesItsNewRoot)
 
     CProject opened;
     ASSERT_EQ(opened.LoadProject((newRoot + "Demo/Demo.mul").c_str(), 1), 0);
-    EXPECT_EQ(RECORD_TEXT(opened.m_Header.rootPath), newRoot);
+    EXPECT_EQ(MapToHostPath(RECORD_TEXT(opened.m_Header.rootPath).c_str()), MapToHostPath(newRoot.c_str()));
     ExpectSameContents(m_Project, opened);
 }
 
@@ -387,4 +388,110 @@ TEST_F(ProjectFiles, DamagedTimelineFilesAreReportedAndNeverLost)
     CProject again;
     ASSERT_EQ(again.LoadProject(m_Path.c_str(), 1), 0);
     EXPECT_EQ(again.m_Timelines.GetCount(), 2);
+}
+
+// A project opens from the folder of the file it is given, whatever root was
+// stored in it, and its saves stay in that folder.
+TEST_F(ProjectFiles, CopyOpensAndSavesOnlyItsOwnFolder)
+{
+    CComponent* clip = m_Project.m_Timelines.GetAt(0)->m_Tracks.GetAt(0)->m_Components.GetAt(0);
+    SetRecordText(clip->mediaPath, sizeof clip->mediaPath, (m_Root + "Demo\\Media\\AV\\angle1.mp4").c_str());
+    ASSERT_EQ(m_Project.SaveProject(m_Path.c_str()), 0);
+    struct Case { const char* name; const char* folder; const char* storedRoot; };
+    const Case cases[] = {
+        {"copy beside the original", "copy/Demo", nullptr},
+        {"copy one folder deeper", "copy/deeper/Demo", nullptr},
+        {"renamed folder", "Renamed", nullptr},
+        {"empty stored root", "copy/Demo", ""},
+        {"hostile stored root", "copy/Demo", "elsewhere/"},
+    };
+    for (const Case& c : cases) {
+        const std::string folder = m_Root + c.folder + "/";
+        fs::remove_all(m_Root + "copy");
+        fs::remove_all(m_Root + "Renamed");
+        fs::create_directories(folder);
+        fs::copy(m_Root + "Demo", folder, fs::copy_options::recursive);
+        const std::string copyPath = folder + "Demo.mul";
+        if (c.storedRoot != nullptr) {
+            std::vector<unsigned char> bytes = ReadBytes(copyPath);
+            const std::string root = *c.storedRoot ? m_Root + c.storedRoot : std::string();
+            SetRecordText(reinterpret_cast<char*>(&bytes[offsetof(CProjectHeader, rootPath)]), 260, root.c_str());
+            modeltest::WriteBytes(copyPath, bytes);
+        }
+        const std::vector<std::string> original = Snapshot(m_Root + "Demo");
+
+        CProject copy;
+        ASSERT_EQ(copy.LoadProject(copyPath.c_str(), 1), 0) << c.name;
+        auto host = [](const std::string& path) { return MapToHostPath(path.c_str()); };
+        EXPECT_EQ(host(Folder(copy, &CProject::GetTimelineFolder)), host(folder + "Database/Timeline/")) << c.name;
+        EXPECT_EQ(host(ProjectFile(copy)), copyPath) << c.name;
+        EXPECT_EQ(ProjectFile(copy).find('/'), std::string::npos) << "one form: " << ProjectFile(copy);
+        CComponent* moved = copy.m_Timelines.GetAt(0)->m_Tracks.GetAt(0)->m_Components.GetAt(0);
+        if (c.storedRoot == nullptr)   // media inside the folder it was saved in follow it
+            EXPECT_EQ(host(RECORD_TEXT(moved->mediaPath)), host(folder + "Media/AV/angle1.mp4")) << c.name;
+        memcpy(moved->mediaPath, clip->mediaPath, sizeof moved->mediaPath);
+        ExpectSameContents(m_Project, copy);
+
+        SetRecordText(copy.m_Timelines.GetAt(0)->description, 128, "edited in the copy");
+        ++copy.m_Modified;
+        ASSERT_EQ(copy.SaveProject(ProjectFile(copy).c_str()), 0) << c.name;
+        EXPECT_EQ(Snapshot(m_Root + "Demo"), original) << c.name << ": the original was written";
+        EXPECT_FALSE(Exists(m_Root + "elsewhere")) << c.name;
+
+        CProject reopened;
+        ASSERT_EQ(reopened.LoadProject(copyPath.c_str(), 1), 0) << c.name;
+        EXPECT_EQ(RECORD_TEXT(reopened.m_Timelines.GetAt(0)->description), "edited in the copy") << c.name;
+        EXPECT_EQ(host(RECORD_TEXT(reopened.m_Header.rootPath)), host(FolderOfPath(folder.substr(0, folder.size() - 1))))
+            << c.name;
+    }
+}
+
+// A project whose folders cannot be named whole is not opened: no path is cut
+// into a field, and nothing is written anywhere.
+TEST_F(ProjectFiles, ProjectTooDeepToNameIsRefusedUntouched)
+{
+    ASSERT_EQ(m_Project.SaveProject(m_Path.c_str()), 0);
+    std::string folder = m_Root + "copy/";
+    while (folder.size() < 291 - 9)
+        folder += "long-folder-name/";
+    fs::create_directories(folder);
+    fs::copy(m_Root + "Demo", folder + "Demo", fs::copy_options::recursive);
+    const std::vector<std::string> original = Snapshot(m_Root + "Demo");
+    const std::vector<std::string> copied = Snapshot(folder + "Demo");
+
+    CProject copy;
+    EXPECT_EQ(copy.LoadProject((folder + "Demo/Demo.mul").c_str(), 1), -1);
+    EXPECT_EQ(copy.SaveProject((folder + "Demo/Demo.mul").c_str()), -1);
+    EXPECT_EQ(Snapshot(m_Root + "Demo"), original);
+    EXPECT_EQ(Snapshot(folder + "Demo"), copied);
+}
+
+// A version copy that the disk cannot hold is refused whole: no file of it is
+// cut short, and the version before stays as it was, stale files and all.
+TEST_F(ProjectFiles, VersionCopyThatDoesNotFitLeavesTheVersionBefore)
+{
+    ASSERT_EQ(m_Project.SaveProject(m_Path.c_str()), 0);
+    ASSERT_EQ(m_Project.SaveVersion(), 0);
+    const std::string version = m_Root + "Demo/Versions/Version1";
+    const std::vector<std::string> before = Snapshot(version);
+
+    SetRecordText(m_Project.m_Timelines.GetAt(0)->description, 128, "changed");
+    ++m_Project.m_Modified;
+    ASSERT_EQ(m_Project.SaveProject(m_Path.c_str()), 0);
+    const auto timelineSize = fs::file_size(m_Root + "Demo/Database/Timeline/Timeline1.Qdt");
+    {
+        FileSizeLimit full(timelineSize / 2);   // the project file fits, a timeline does not
+        EXPECT_EQ(m_Project.SaveVersion(), -1);
+    }
+    EXPECT_EQ(Snapshot(version), before);
+
+    // With room again the version follows the project, and a timeline gone from it leaves the version.
+    ASSERT_EQ(m_Project.RemoveTimeline(m_Project.m_Timelines.GetAt(2), 1), 0);
+    ASSERT_EQ(m_Project.SaveProject(m_Path.c_str()), 0);
+    ASSERT_EQ(m_Project.SaveVersion(), 0);
+    EXPECT_EQ(ReadBytes(version + "/Database/Timeline/Timeline1.Qdt"),
+              ReadBytes(m_Root + "Demo/Database/Timeline/Timeline1.Qdt"));
+    EXPECT_FALSE(Exists(version + "/Database/Timeline/Replay1.Qdt"));
+    for (const auto& entry : fs::recursive_directory_iterator(version))
+        EXPECT_NE(entry.path().string().back(), '~') << entry.path();
 }

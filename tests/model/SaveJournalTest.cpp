@@ -1,5 +1,6 @@
 // Projects left between two saves are brought back to one save at load.
 #include "ProjectTestSupport.h"
+#include "model/FileSync.h"
 #include "model/SaveJournal.h"
 
 #include <gtest/gtest.h>
@@ -128,4 +129,52 @@ TEST_F(SaveJournal, FilesOfTwoSavesWithoutBackupsAreReportedAndLeft)
     EXPECT_NE(g_Messages[0].find("two different saves"), std::string::npos) << g_Messages[0];
     EXPECT_NE(g_Messages[0].find("Timeline1.Qdt"), std::string::npos) << g_Messages[0];
     EXPECT_EQ(Snapshot(m_Root + "Demo"), files);
+}
+
+// A journal that names a file outside the project is void: reported once, and
+// nothing it names is deleted, moved or copied.
+TEST_F(SaveJournal, JournalNamingForeignFilesIsVoidAndTouchesNothing)
+{
+    fs::create_directories(m_Root + "Other");
+    const std::string victim = m_Root + "victim.txt";
+    const std::string other = m_Root + "Other/Other.mul";
+    const char* const hostile[] = {
+        "ABSOLUTE",
+        "..\\victim.txt",
+        "../victim.txt",
+        "Database\\Timeline\\..\\..\\..\\victim.txt",
+        "..\\Other\\Other.mul",
+        "Other.mul",
+        "Database\\Timeline\\Timeline1.Qdt\\..\\..\\..\\..\\victim.txt",
+    };
+    for (const char* entry : hostile) {
+        const std::string stored = std::string(entry) == "ABSOLUTE" ? victim : entry;
+        for (const std::string& file : {victim, other, m_Root + "Demo/Other.mul"}) {
+            modeltest::WriteBytes(file, {'o', 'l', 'd'});
+            modeltest::WriteBytes(file + "~", {'n', 'e', 'w'});
+        }
+        int64_t size = 0;
+        uint64_t digest = 0;
+        ASSERT_TRUE(DigestFile((victim + "~").c_str(), &size, &digest));
+        char line[128];
+        snprintf(line, sizeof line, "file 0 %lld %016llx ", static_cast<long long>(size),
+                 static_cast<unsigned long long>(digest));
+        const std::string journal = "Tessaro save journal 1\ngeneration 9\n" + std::string(line) + stored + "\nend\n";
+        modeltest::WriteBytes(m_Root + "Demo/Demo.Jnl", std::vector<unsigned char>(journal.begin(), journal.end()));
+        const auto files = Snapshot(m_Root);
+        g_Messages.clear();
+
+        CProject opened;
+        EXPECT_EQ(OpenedTab(opened), 7) << entry;
+        EXPECT_EQ(Snapshot(m_Root), files) << entry;
+        ASSERT_EQ(g_Messages.size(), 1u) << entry;
+        EXPECT_NE(g_Messages[0].find("not the project's own"), std::string::npos) << g_Messages[0];
+    }
+    // The next save writes a journal of the project's own files again.
+    ++m_Project.m_Modified;
+    ASSERT_EQ(m_Project.SaveProject(m_Path.c_str()), 0);
+    g_Messages.clear();
+    CProject opened;
+    EXPECT_EQ(OpenedTab(opened), 7);
+    EXPECT_TRUE(g_Messages.empty());
 }

@@ -147,6 +147,16 @@ TEST(Timeline, CopiesAndNewIdsKeepLinks)
     EXPECT_EQ(sourceIds.count(+audio->id), 0u);
     EXPECT_EQ(+(audio->linkedId), +(video->id));
     EXPECT_EQ(+(video->linkedId), +(audio->id));
+
+    // A link to a clip outside the timeline keeps its id; an unlinked clip stays unlinked.
+    CComponent* image = copy.m_Tracks.GetAt(0)->m_Components.GetAt(1);
+    image->linkedId = 0x7FFF0001;
+    audio->linkedId = 0;
+    copy.AssignNewIds();
+    EXPECT_EQ(+(image->linkedId), 0x7FFF0001);
+    EXPECT_EQ(+(audio->linkedId), 0);
+    EXPECT_EQ(sourceIds.count(+video->linkedId), 0u);
+    EXPECT_EQ(+(video->linkedId), +(audio->id));
 }
 
 TEST(Timeline, RetargetForRecaptureKeepsTheOldExtension)

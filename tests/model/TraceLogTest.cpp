@@ -75,3 +75,14 @@ TEST(TraceLog, NoLoggerIsInstalled)
 {
     EXPECT_EQ(g_pTraceLog, nullptr);
 }
+
+TEST(TraceLog, LinesNobodyTakesAreBoundedOldestFirst)
+{
+    CTraceLog log;
+    for (size_t i = 0; i < kTraceLogMaxLines + 5; ++i)
+        log.AddLine(std::to_string(i).c_str(), 0, TRACE_INFO);
+    EXPECT_EQ(log.GetLineCount(), int32_t(kTraceLogMaxLines));
+    CString first;
+    ASSERT_TRUE(log.TakeLine(first));
+    EXPECT_STREQ(first.GetString(), "5");
+}

@@ -4,6 +4,7 @@
 
 #include "monitor/ThumbnailServer.h"
 #include "platform/gdiplus/GdiPlus.h"
+#include "platform/ui/Mfc.h"
 #include "res/Resources.h"
 #include "tests/monitor/ServerTestSupport.h"
 
@@ -296,4 +297,37 @@ TEST(ThumbnailIndex, IsWrittenAndReadBackAndRefusesOversizedRecords)
     ASSERT_EQ(reader.LoadIndex(), 0);
     EXPECT_EQ(reader.m_IndexList.m_Entries.size(), 30000u);
     EXPECT_EQ(reader.m_IndexList.m_Entries[0]->m_Path[0], 0);
+}
+
+// Memory stays bounded however many pieces a day of cutting makes: the
+// pictures drawn longest ago beyond the number kept are given up, and one is
+// built again (from the JPEG cache) when it is drawn again.
+TEST_F(Thumbnails, PicturesDrawnLongestAgoAreGivenUpAndBuiltAgainWhenDrawn)
+{
+    const std::string clip = CountedClip();
+    std::vector<CThumbnail*> entries;
+    for (int frame = 0; frame < 6; ++frame) {
+        CThumbnail* entry = server_.GetThumbnail(clip.c_str(), frame, THUMB_KIND_VIDEO, 0);
+        ASSERT_TRUE(WaitFor([&] { return ThumbnailServer::GetThumbnailState(entry) == THUMBNAIL_READY; })) << frame;
+        entries.push_back(entry);
+    }
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap bitmap;
+    bitmap.CreateBitmap(60, 40, 1, 32, nullptr);
+    CBitmap* old = dc.SelectObject(&bitmap);
+    RECT rect{0, 0, 60, 40};
+    for (int frame = 5; frame >= 0; --frame)   // frame 0 drawn last
+        ASSERT_EQ(server_.DrawThumbnail(entries[size_t(frame)], &dc, &rect, FALSE), 0);
+
+    server_.LimitPictures(2);
+    for (int frame = 0; frame < 6; ++frame)
+        EXPECT_EQ(entries[size_t(frame)]->GetPicture() != nullptr, frame < 2) << frame;
+    EXPECT_EQ(server_.DrawThumbnail(entries[5], &dc, &rect, FALSE), 0) << "its placeholder meanwhile";
+    ASSERT_TRUE(WaitFor([&] { return ThumbnailServer::GetThumbnailState(entries[5]) == THUMBNAIL_READY; }));
+    EXPECT_EQ(FrameAtCentre(entries[5]->GetPicture()), 5);
+    EXPECT_EQ(entries[3]->GetPicture(), nullptr) << "not drawn, not built";
+    dc.SelectObject(old);
+    for (CThumbnail*& entry : entries)
+        server_.ReleaseThumbnail(&entry);
 }

@@ -3,6 +3,7 @@
 
 #include "kernel/CompPlayerBind.h"
 #include "model/Component.h"
+#include "model/TraceLog.h"
 #include "monitor/ThumbnailServer.h"
 #include "platform/gdiplus/GdiPlus.h"
 #include "res/Resources.h"
@@ -10,6 +11,10 @@
 #include "tests/sources/SourceMedia.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include <cmath>
 #include <thread>
@@ -220,15 +225,58 @@ TEST(FileSource, OfflineFilePlaysItsPlaceholder) {
     server.Stop();
 }
 
-TEST(FileSource, DamagedFileIsReportedAndLeavesNoGraph) {
-    std::string damaged = testmedia::Bytes("damaged.mp4", 4096, 7);
-    OpenSource s(damaged);
-    EXPECT_EQ(s.opened, DECSUB_OPEN_NO_GRAPH);
-    EXPECT_EQ(s.source.graph, nullptr);
-    EXPECT_EQ(s.source.m_VideoStreamCount, 0);
-    EXPECT_EQ(s.source.Run(1.0f), -1);
-    EXPECT_EQ(s.source.Seek(0, 0, 0, 0), -1);
-    EXPECT_EQ(s.source.GetState(), SOURCE_STOPPED);
+// Media that is there but cannot be read (random bytes, a file cut short
+// before its index) is tried once and plays as offline: no graph, its
+// placeholder at the project size, drawn again when the project size comes
+// later, as the mixer tells it.
+TEST(FileSource, UnreadableFileIsOfflineWithItsPlaceholderAtTheProjectSize) {
+    const std::string whole = H264();
+    const std::string truncated = testmedia::WorkFolder() + "/truncated.mp4";
+    {
+        std::ifstream in(whole, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream(truncated, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    }
+    for (const std::string& file : {testmedia::Bytes("damaged.mp4", 4096, 7), truncated}) {
+        OpenSource s(file, 0, 0);
+        ASSERT_EQ(s.opened, 0) << file;
+        EXPECT_EQ(s.source.graph, nullptr) << file;
+        EXPECT_EQ(s.source.m_Offline, 1) << file;
+        EXPECT_EQ(s.source.m_VideoStreamCount, 1) << file << ": the placeholder is its picture";
+        CComponent clip;
+        CompPlayerBind bind;
+        bind.end = 1000;
+        bind.endFrame = 25;
+        EXPECT_EQ(s.source.Cue(&clip, &bind, 0), 0) << file;
+        EXPECT_EQ(s.source.Run(1.0f), 0) << file;
+        s.source.m_ProjectWidth = 320;
+        s.source.m_ProjectHeight = 180;
+        MediaBuffer* out = nullptr;
+        ASSERT_EQ(s.source.GetVideoFrame(&out, 0, 0, 0, 0, 0), 0) << file;
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(out->width, 320) << file;
+        EXPECT_EQ(std::abs(out->height), 180) << file;
+        EXPECT_EQ(out->data[3], 0xFF) << file;
+        s.source.ReleaseVideoFrame();
+    }
+
+    // Tried once: the pieces a cut makes open offline without reading the file
+    // again, and the reason is told once; a file written anew is tried again.
+    CTraceLog log;
+    g_pTraceLog = &log;
+    const std::string noise = testmedia::WorkFolder() + "/noise-once.mp4";
+    std::ofstream(noise, std::ios::binary) << std::string(5000, 'x');
+    for (int piece = 0; piece < 3; ++piece) {
+        OpenSource s(noise, 64, 48);
+        EXPECT_EQ(s.opened, 0);
+        EXPECT_EQ(s.source.m_Offline, 1);
+    }
+    EXPECT_EQ(log.GetLineCount(), 1);
+    std::ofstream(noise, std::ios::binary) << std::string(6000, 'y');
+    OpenSource again(noise, 64, 48);
+    EXPECT_EQ(again.source.m_Offline, 1);
+    EXPECT_EQ(log.GetLineCount(), 2);
+    g_pTraceLog = nullptr;
 }
 
 TEST(FileSource, CommandsAreServedInOrder) {

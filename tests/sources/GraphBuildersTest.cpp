@@ -176,7 +176,7 @@ TEST(GraphBuilders, ContentOtherThanItsExtensionFallsBackOrFailsCleanly) {
         EXPECT_EQ(s.m_VideoStreamCount, 1);
         EXPECT_LE(CentreFrame(s), 1);
     }
-    // Noise under every extension: refused, never a crash.
+    // Noise under every extension: never a crash; tried once, it plays as offline.
     for (const char* ext : {".mpg", ".mts", ".mov", ".mp4", ".avi", ".mxf", ".wav", ".mp3", ".bmp", ".dps", ".blt"}) {
         SCOPED_TRACE(ext);
         std::string path = testmedia::WorkFolder() + "/noise" + ext;
@@ -185,7 +185,9 @@ TEST(GraphBuilders, ContentOtherThanItsExtensionFallsBackOrFailsCleanly) {
             for (int i = 0; i < 40000; ++i) out.put(char((i * 7919 + 13) & 0xff));
         }
         DecSubgraph s;
-        EXPECT_EQ(s.Open(path.c_str(), 0, 0), DECSUB_OPEN_NO_GRAPH);
-        EXPECT_EQ(s.m_VideoStreamCount + s.m_AudioStreamCount, 0);
+        EXPECT_EQ(s.Open(path.c_str(), 0, 0), 0);
+        EXPECT_EQ(s.m_Offline, 1);
+        EXPECT_EQ(s.graph, nullptr);
+        EXPECT_EQ(s.m_AudioStreamCount, 0);
     }
 }

@@ -8,6 +8,8 @@
 #include "app/ChildFrames.h"
 #include "kernel/AppPlayKernel.h"
 #include "model/Timecode.h"
+#include "monitor/PreviewTool.h"
+#include "res/MonitorIds.h"
 #include "res/CommandIds.h"
 #include "res/TimelineToolIds.h"
 #include "timeline/EditState.h"
@@ -18,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace {
 constexpr double kLengthMs = 20000;
@@ -329,4 +333,51 @@ TEST(TransportPanel, InfoLinesAndPicture)
     p.tool->MoveWindow(0, 0, 1400, r.bottom);
     p.s.program->ui.Pump();
     p.s.program->ui.SavePng(*p.tool, "transport-panel.png");
+}
+
+// With the loop switched on by either transport, before play or during it,
+// play passes the timeline's end again and again instead of stopping there.
+TEST(TransportPanel, LoopButtonsOfBothTransportsLoopAtTheTimelinesEnd)
+{
+    constexpr double kShortMs = 1000;   // 25 frames
+    TimelineSession s{{{"Main", "Short", kShortMs, {{TRACK_VIDEO, {{COMPONENT_VIDEO, 0, kShortMs, "Cam 1"}}}}}}};
+    ASSERT_NE(g_pTimelineTool, nullptr);
+    ASSERT_NE(g_pPreviewTool, nullptr);
+    struct Case { const char* name; CWnd* tool; UINT loop, play, pause; bool duringPlay; };
+    const Case cases[] = {
+        {"timeline, before play", g_pTimelineTool, IDC_TT_LOOP, IDC_TT_PLAY, IDC_TT_PAUSE, false},
+        {"timeline, during play", g_pTimelineTool, IDC_TT_LOOP, IDC_TT_PLAY, IDC_TT_PAUSE, true},
+        {"preview, before play", g_pPreviewTool, IDC_TOOL_LOOP, IDC_TOOL_PLAY, IDC_TOOL_PAUSE, false},
+        {"preview, during play", g_pPreviewTool, IDC_TOOL_LOOP, IDC_TOOL_PLAY, IDC_TOOL_PAUSE, true},
+    };
+    auto press = [](CWnd* tool, UINT id) { tool->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); };
+    for (const Case& c : cases) {
+        ASSERT_EQ(g_pPlayKernel->GetLoop(), 0) << c.name;
+        g_pPlayKernel->Locate(0, 0);
+        if (!c.duringPlay)
+            press(c.tool, c.loop);
+        press(c.tool, c.play);
+        StepOutput(5);
+        s.program->ui.Pump(0);
+        if (c.duringPlay)
+            press(c.tool, c.loop);
+        ASSERT_EQ(g_pPlayKernel->GetLoop(), 1) << c.name;
+        // Three times the timeline's length: each pass of the end starts it again.
+        int wraps = 0;
+        double last = g_pPlayKernel->GetCurrentTime();
+        for (int step = 0; step < 200 && wraps < 2; ++step) {
+            StepOutput(1);
+            s.program->ui.Pump(0);
+            const double now = g_pPlayKernel->GetCurrentTime();
+            wraps += now < last ? 1 : 0;
+            last = now;
+            if (g_pPlayKernel->GetState() != KERNEL_PLAYING)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));   // the restart on its way
+        }
+        EXPECT_EQ(wraps, 2) << c.name << ": play stopped at the end";
+        EXPECT_LT(last, kShortMs) << c.name;
+        press(c.tool, c.loop);
+        press(c.tool, c.pause);
+        EXPECT_EQ(g_pPlayKernel->GetLoop(), 0) << c.name;
+    }
 }
