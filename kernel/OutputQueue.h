@@ -172,6 +172,8 @@ private:
     std::shared_mutex kernelMutex_; // shared by callbacks and fillers while they use the kernel
     std::mutex videoMix_;           // held by the video filler for one frame, and by the tick
     double videoNextMs_ = -1;       // under videoMix_
+    // The clock generation for which the paused video filler has nothing new to mix, or -1.
+    std::atomic<int> videoStill_{-1};
     int videoNextGeneration_ = -1;
     HANDLE fillerStop_ = nullptr;
     HANDLE fillers_[2] = {};

@@ -486,6 +486,15 @@ int DecSubgraph::GetVideoFrame(MediaBuffer** out, int a, int b, int c, int d, ui
         return -1;
     }
     m_VideoOut.requestFlag = flag;
+    // A picture drawn afresh for this frame (effects on a still, a field, a
+    // strobe) counts as a new one, as does one taken from the queue.
+    const bool stillEffects = m_StillPicture && [&] {
+        CLightLockHolder list(m_Effects.m_OuterLock);
+        return m_StillEffected || m_Effects.GetCount() > 0;
+    }();
+    const bool drawnAfresh = stillEffects ||
+                             (!m_StillPicture && m_FieldOrder != 0 && m_Rate != 1.0f) || m_StrobeCount > 0;
+    if (chosen >= 0 || drawnAfresh) ++m_PictureSerial;
     if (m_StillPicture) {
         RefreshStillEffects();
         // A still told to run moves its clock on, so its effects play.

@@ -308,15 +308,21 @@ void UiPresenter::Present()
         // Only what changed goes to the display: most pictures differ from
         // the last one by a meter or a preview. While no window came, went or
         // moved, only the windows drawn into are put together again.
+        // A window drawn again as it was (a preview showing the same frame)
+        // sends nothing.
         const bool whole = layoutChanged || !widget->isVisible() || widget->picture.size() != g.size();
-        QRect changed;
+        QRegion changed;
         if (whole) {
             QImage picture = UiComposeWindow(hwnd);
             changed = UiChangedArea(widget->picture, picture);
             widget->picture = std::move(picture);
         } else {
-            changed = UiDrawnArea(hwnd, drawn);
-            UiComposeWindowArea(hwnd, widget->picture, changed);
+            for (const QRect& area : UiDrawnArea(hwnd, drawn)) {
+                const QRect inside = area.intersected(widget->picture.rect());
+                const QImage before = widget->picture.copy(inside);
+                UiComposeWindowArea(hwnd, widget->picture, inside);
+                changed += UiChangedArea(before, widget->picture.copy(inside)).translated(inside.topLeft());
+            }
         }
         if (!widget->isVisible())
             widget->show();
