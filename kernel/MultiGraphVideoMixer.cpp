@@ -467,6 +467,10 @@ bool MultiGraphVideoMixer::ComposeLayers(int64_t start, int64_t stop, bool keepS
     }
     if (base < 0) FillBackground();
 
+    // The frame shows an angle when a layer in the picture had a picture of its own in time.
+    bool onAir = false;
+    for (const LayerWork& work : work_) onAir = onAir || (work.delivered && work.drawn && work.drawable);
+    for (MediaBuffer* composite : {Composite(), OtherComposite()}) composite->inPicture = onAir ? 1 : 0;
     MixSource* transition = nullptr;
     for (int i = 0; i < n; ++i) {
         LayerWork& work = work_[size_t(i)];

@@ -81,6 +81,10 @@ public:
     HANDLE frameDone = nullptr;     // set at the end of every callback
     std::atomic<int> lostCount{0};
     std::atomic<int> callbackCount{0};
+    // Frames handed to the device, and those of them with a picture of an
+    // angle in the picture (not a repeated or an empty one): for the benches.
+    std::atomic<int64_t> presentedCount{0};
+    std::atomic<int64_t> onAirCount{0};
     std::atomic<int64_t> frameStamp{0};
     int depthIndex = 2;
     int slotsInUse = 16;

@@ -55,6 +55,7 @@ int CopyToQueueMedia(MediaBuffer* target, const MediaBuffer* from, int kind)
         target->height = from->height;
         target->stride = from->stride;
         target->fieldMode = from->fieldMode;
+        target->inPicture = from->inPicture;
         target->sourceFormat = from->sourceFormat;
         target->hasAlpha = from->hasAlpha;
         target->frameDuration = from->frameDuration;
@@ -322,6 +323,8 @@ void OutputQueue::OnVideo(MediaBuffer* sample)
         mixer->FeedPreviewOutputs(&slot->media, 0, 0);
         // The frame just handed over is the one presented.
         kernel->SetPresentedTime(0, uint64_t(std::max<int64_t>(0, slot->time1)));
+        ++video.presentedCount;
+        if (slot->media.inPicture) ++video.onAirCount;
         video.AdvanceRead();
     } else if (playing) {
         TraceLost("VFrame lost during Play at Time:%s  Cause:Empty Buffer %d---Tot Lost %d---\r\n", kernel, 0,
