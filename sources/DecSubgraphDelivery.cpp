@@ -72,7 +72,10 @@ void DecSubgraph::FreePictures() {
 
 // Blocks for the source and output sizes: the shown picture, the converter's
 // intermediate, the work and copy pictures, the queue and the effects' scratch;
-// all zeroed (black).
+// all black. The memory comes zeroed from the system and is not touched here:
+// only the blocks a source uses take memory (one that hands on the decoder's
+// own pictures never writes its queue blocks), and laying them out costs
+// nothing the mixer, waiting on the frame lock, would notice.
 // Under the frame lock, with no picture being converted.
 bool DecSubgraph::LayoutPictures(int sourceWidth, int sourceHeight, int sourceStride, uint32_t sourceFormat) {
     FreePictures();
@@ -85,7 +88,6 @@ bool DecSubgraph::LayoutPictures(int sourceWidth, int sourceHeight, int sourceSt
     void* memory = AllocBuffers(kBlocks, int32_t(bytes), 0, 32);
     if (!memory) return false;
     int64_t stride = (bytes + 31) / 32 * 32;
-    std::memset(memory, 0, size_t(stride * kBlocks));
     m_PictureMemory = static_cast<uint8_t*>(memory);
     m_BlockBytes = int(bytes);
     auto block = [&](int i) { return m_PictureMemory + stride * i; };
