@@ -61,6 +61,8 @@ xdotool windowactivate --sync "$window" key space 2>/dev/null || xdotool key spa
 sleep 2
 playing=$(cores_over "$program")
 kill "$program" 2>/dev/null || true
+for _ in $(seq 50); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
+kill -9 "$program" 2>/dev/null || true
 wait "$program" 2>/dev/null || true
 
 # Four plain decodes of as much of each angle as was played, side by side:
