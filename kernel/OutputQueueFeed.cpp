@@ -227,7 +227,7 @@ void OutputQueue::FillLoop(FrameQueue& queue)
             videoNextMs_ = -1;
             mixHold.unlock();
             hold.unlock();
-            WaitForSingleObject(fillerStop_, DWORD(frameMs / 2));
+            WaitForSingleObject(fillerStop_, DWORD(frameMs));  // a look at the sources once a frame
             continue;
         }
         if (isVideo) videoStill_ = -1;
