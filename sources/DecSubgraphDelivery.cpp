@@ -39,9 +39,13 @@ int DecSubgraph::WaitHandoff(HANDLE first, HANDLE second, HANDLE third, DWORD ms
     return r < WAIT_OBJECT_0 + 3 ? int(r - WAIT_OBJECT_0) : -1;
 }
 
+// An angle cut away is shown only in a multicam cell: the mix does not wait
+// long for it (its last picture stays there), so one slow decoder among many
+// never holds up the picture on air, least of all when play starts.
 int DecSubgraph::VideoWaitLimit() const {
     if (m_Offline) return 20;
     if (m_LongWait) return 4000;
+    if (m_ClipByte != 0 || m_VideoDisabled != 0) return 20;
     return 200;
 }
 
