@@ -14,6 +14,7 @@
 #include "kernel/KernelTrace.h"
 #include "kernel/MultiGraphAudioMixer.h"
 #include "kernel/MultiGraphVideoMixer.h"
+#include "platform/dshow/DecoderSettings.h"
 #include "kernel/OutputQueue.h"
 #include "kernel/ProjectTimeline.h"
 #include "kernel/SingleOutPlayer.h"
@@ -196,6 +197,7 @@ int AppPlayKernel::RebuildBindings()
             tracks.push_back(snap);
         }
         SizeLayers(video, audio);
+        dshow::SetPlannedDecoders(video);
     }
     CComponentList active;
     GetActiveTimObj(t, &active);

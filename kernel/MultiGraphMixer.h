@@ -23,6 +23,8 @@ class OutputQueue;
 class PlayKernel;
 
 constexpr int MIXER_BUFFER_COUNT = 20;
+// MixToQueue's answer when keepUnchanged let it leave the frame unmixed.
+constexpr int MIX_UNCHANGED = 1;
 enum MixerKind : int32_t { MIXER_KIND_NONE = 0, MIXER_KIND_AUDIO = 1, MIXER_KIND_VIDEO = 2 };
 
 // x raised to the integer n by repeated squaring in double precision; n < 0 gives the reciprocal.
@@ -112,6 +114,10 @@ public:
     std::atomic<int32_t> currentComposite{0};
     std::atomic<int32_t> grabRequest{0};
     std::atomic<int32_t> grabValue{0};
+    // Set by the queue's filler while paused: a frame made of the same pictures
+    // as the last one mixed is not mixed again (MixToQueue answers MIX_UNCHANGED
+    // and leaves the slot as it is).
+    std::atomic<int32_t> keepUnchanged{0};
     std::atomic<int32_t> holdA{0};
     std::atomic<int32_t> holdB{0};
     std::atomic<uint32_t> backgroundColor{0};

@@ -192,6 +192,9 @@ int MultiGraphVideoMixer::AllocBuffers()
     }
     bufferCount = int32_t(pool_.size());
     hadPicture_.assign(size_t(layerCount), 0);
+    heldPictures_.assign(size_t(layerCount), HeldPicture());
+    made_.assign(size_t(layerCount), LayerKey());
+    mixedValid_ = false;
     const MediaBuffer& first = Pool(0);
     std::memcpy(grabBuffer.mediaType, first.mediaType, sizeof(grabBuffer.mediaType));
     grabBuffer.deviceFormat = first.deviceFormat;
@@ -227,6 +230,8 @@ int MultiGraphVideoMixer::FreeBuffers()
     pool_.clear();
     layerBuffers_ = 0;
     bufferCount = 0;
+    made_.clear();
+    mixedValid_ = false;
     return 0;
 }
 
@@ -245,27 +250,44 @@ void MultiGraphVideoMixer::FillBackground()
 
 // One layer's walk: the first source that delivers a frame in time gives the
 // layer's picture, converted into the layer's own buffer (every source of the
-// layer on a movie output). Runs on a worker, beside the other layers.
+// layer on a movie output). Runs on a worker, beside the other layers. A
+// picture the buffer already holds is not converted again.
 void MultiGraphVideoMixer::FetchLayer(LayerWork& work, CImageConverter* converter, int64_t start, int64_t stop,
                                       bool grabPending)
 {
     const int i = work.index;
     MediaBuffer& target = Pool(i);
+    LayerKey& key = work.key;
+    key.hidden = work.hidden;
+    key.steady = true;
     const bool multicam = g_pDeviceManager && g_pDeviceManager->multicamVideo;
     bool eligible = false;
+    bool lateDrawable = false;  // the picture of the source asked first, should it be late
     for (MixSubGraph* source : work.sources) {
         if (!source || source->m_Suspended) continue;
         MixSource* mix = AsMixSource(source);
         if (grabPending && mix) mix->m_ScrubPositioned = 1;
         if (mix && mix->m_Kind == SOURCE_KIND_TRANSITION) {
             work.transition = mix;
+            key.steady = false;
             continue;
         }
+        if (!eligible) lateDrawable = source->m_VideoDisabled == 0 && source->m_ClipByte == 0;
         eligible = true;
+        key.steady = key.steady && source->m_CountsPictures;
+        key.source = source;
+        key.sourceSerial = source->GetSourceId().serial;
         MediaBuffer* frame = nullptr;
         if (source->GetVideoFrame(&frame, LowWord(start), HighWord(start), LowWord(stop), HighWord(stop), 0) != 0)
             break;
         if (!frame) continue;  // a source with nothing to show (a title) is passed over
+        key.serial = source->m_PictureSerial;
+        key.data = frame->data;
+        key.start = frame->startTime;
+        key.stop = frame->stopTime;
+        key.format = frame->sourceFormat;
+        key.hasAlpha = frame->hasAlpha;
+        key.fieldMode = frame->fieldMode;
         const bool drawable = source->m_VideoDisabled == 0 && source->m_ClipByte == 0;
         // Only a picture that is drawn is copied into the layer's buffer; the
         // multicam output takes the source's own picture, held until the frame is composed.
@@ -275,17 +297,28 @@ void MultiGraphVideoMixer::FetchLayer(LayerWork& work, CImageConverter* converte
             const int w = std::min(from.width, to.width), h = std::min(from.height, to.height);
             const RECT sourceRect{0, 0, w, h};
             work.rect = RECT{0, to.height - h, w, to.height};
-            CLightLockHolder frameHold(frame->lock);
-            if (w > 0 && h > 0 &&
-                converter->Img_Convert2(frame->data, target.data, &from, &to, &sourceRect, &work.rect, FALSE,
-                                        nullptr) == 0) {
+            const LayerKey& held = made_[size_t(i)];
+            const bool kept = key.steady && held.steady && held.source == key.source &&
+                              held.sourceSerial == key.sourceSerial && held.serial == key.serial &&
+                              held.data == key.data && held.start == key.start && held.stop == key.stop;
+            bool converted = kept;
+            if (!kept) {
+                CLightLockHolder frameHold(frame->lock);
+                converted = w > 0 && h > 0 &&
+                            converter->Img_Convert2(frame->data, target.data, &from, &to, &sourceRect, &work.rect,
+                                                    FALSE, nullptr) == 0;
+            }
+            if (converted) {
                 work.drawn = true;
                 work.drawable = drawable;
                 work.opaque = !(frame->sourceFormat == MEDIA_FORMAT_ARGB32 || frame->hasAlpha);
                 target.startTime = frame->startTime;
                 target.stopTime = frame->stopTime;
                 target.fieldMode = frame->fieldMode;
+                heldPictures_[size_t(i)] = HeldPicture{work.rect, work.opaque, true};
             }
+            // The last buffer doubles as the transitions' and the grab's scratch: what it holds is never known.
+            made_[size_t(i)] = converted && i < layerBuffers_ - 1 ? key : LayerKey();
         }
         work.delivered = true;
         work.inPicture = source->m_ClipByte == 0;
@@ -295,14 +328,36 @@ void MultiGraphVideoMixer::FetchLayer(LayerWork& work, CImageConverter* converte
             break;
         }
         source->ReleaseVideoFrame();
-        if (!movieOut) break;
+        if (!movieOut) {
+            break;
+        }
+        key.steady = false;  // a movie output takes every source of the layer
     }
     if (!work.delivered && eligible && hadPicture_[size_t(i)] && !work.hidden) {
         // Late: the layer shows its last picture again rather than a hole.
         work.drawn = true;
+        work.drawable = lateDrawable && heldPictures_[size_t(i)].held;
+        work.rect = heldPictures_[size_t(i)].rect;
+        work.opaque = heldPictures_[size_t(i)].opaque;
         ++repeatedPictures;
     }
     hadPicture_[size_t(i)] = (work.delivered || (work.drawn && eligible)) ? 1 : 0;
+    key.delivered = work.delivered;
+    key.drawn = work.drawn;
+    key.drawable = work.drawable;
+    key.opaque = work.opaque;
+    key.inPicture = work.inPicture;
+    key.transition = work.transition;
+    key.rect = work.rect;
+}
+
+bool MultiGraphVideoMixer::LayerKey::operator==(const LayerKey& o) const
+{
+    return source == o.source && sourceSerial == o.sourceSerial && serial == o.serial && data == o.data && start == o.start && stop == o.stop &&
+           format == o.format && hasAlpha == o.hasAlpha && fieldMode == o.fieldMode && steady == o.steady &&
+           hidden == o.hidden && delivered == o.delivered && drawn == o.drawn && drawable == o.drawable &&
+           opaque == o.opaque && inPicture == o.inPicture && transition == o.transition &&
+           std::memcmp(&rect, &o.rect, sizeof(rect)) == 0;
 }
 
 void MultiGraphVideoMixer::WorkerLoop(CImageConverter* converter)
@@ -356,17 +411,12 @@ void MultiGraphVideoMixer::RunWorkers(int count)
     workChanged_.wait(hold, [&] { return workDone_ >= workCount_; });
 }
 
-void MultiGraphVideoMixer::ComposeLayers(int64_t start, int64_t stop)
+bool MultiGraphVideoMixer::ComposeLayers(int64_t start, int64_t stop, bool keepSame)
 {
     std::unique_ptr<CLightLockHolder> keep;
     const std::vector<HeldLayer> held = HoldLayers(activeLayerCount, keep);
-    FillBackground();
     const int n = std::min(int(held.size()), layerBuffers_);
     MixDevice* multicam = g_pDeviceManager ? g_pDeviceManager->multicamVideo : nullptr;
-    if (multicam) {
-        multicam->SetMulticamLayerCount(n);
-        multicam->BeginMulticam();
-    }
     work_.assign(size_t(std::max(n, 0)), LayerWork());
     for (int i = 0; i < n; ++i) {
         work_[size_t(i)].index = i;
@@ -378,15 +428,62 @@ void MultiGraphVideoMixer::ComposeLayers(int64_t start, int64_t stop)
     workGrab_ = grabRequest != 0;
     if (n > 0) RunWorkers(n);
 
+    const auto& config = g_AppConfig.m_MainConfig;
+    MixKey key;
+    key.background = backgroundColor;
+    key.overlay = config.iTCOverlay;
+    key.stillField = stillFieldMode;
+    key.movie = movieOut;
+    key.safeArea = config.iShowSafeArea;
+    key.safeTitle = config.iShowSafeTitleArea;
+    key.previewOff = config.iDisableVideoPreview;
+    key.multicam = multicam;
+    bool steady = !workGrab_;
+    for (const LayerWork& work : work_) {
+        key.layers.push_back(work.key);
+        steady = steady && work.key.steady;
+    }
+    if (keepSame && mixedValid_ && key == mixed_) {
+        for (LayerWork& work : work_)
+            if (work.frame && work.frameSource) work.frameSource->ReleaseVideoFrame();
+        return false;
+    }
+    mixed_ = std::move(key);
+    mixedValid_ = steady;
+
+    if (multicam) {
+        multicam->SetMulticamLayerCount(n);
+        multicam->BeginMulticam();
+    }
+    // An opaque picture over the whole frame hides the background and every layer below it.
+    const int width = Composite()->width, height = std::abs(Composite()->height);
+    int base = -1;
+    for (int i = n - 1; i >= 0 && base < 0; --i) {
+        const LayerWork& work = work_[size_t(i)];
+        const bool underTransition = i > 0 && work_[size_t(i - 1)].transition;
+        if (work.drawn && work.drawable && work.opaque && !underTransition && work.rect.left == 0 &&
+            work.rect.top == 0 && work.rect.right == width && work.rect.bottom == height)
+            base = i;
+    }
+    if (base < 0) FillBackground();
+
+    // The frame shows an angle when a layer in the picture had a picture of its own in time.
+    bool onAir = false;
+    for (const LayerWork& work : work_) onAir = onAir || (work.delivered && work.drawn && work.drawable);
+    for (MediaBuffer* composite : {Composite(), OtherComposite()}) composite->inPicture = onAir ? 1 : 0;
     MixSource* transition = nullptr;
     for (int i = 0; i < n; ++i) {
         LayerWork& work = work_[size_t(i)];
         MediaBuffer& picture = Pool(i);
-        if (work.drawn) {
+        if (work.drawn && i >= base) {
             Composite()->startTime = picture.startTime;
             Composite()->stopTime = picture.stopTime;
-            if (transition && work.drawable) MixTransition(transition, i, &picture);
-            else if (work.drawable) ComposeLayer(i, &picture);
+            if (transition && work.drawable) {
+                MixTransition(transition, i, &picture);
+                made_[size_t(i)] = LayerKey();  // the transition may have worked in it
+            } else if (work.drawable) {
+                ComposeLayer(i, &picture);
+            }
         }
         if (multicam && !work.hidden && !(transition && work.drawable)) {
             // The source's own picture, or the layer's last one when the source was late.
@@ -404,6 +501,8 @@ void MultiGraphVideoMixer::ComposeLayers(int64_t start, int64_t stop)
     if (multicam) multicam->EndMulticam(20);
     for (LayerWork& work : work_)
         if (work.frame && work.frameSource) work.frameSource->ReleaseVideoFrame();
+    ++framesMixed;
+    return true;
 }
 
 int MultiGraphVideoMixer::ComposeLayer(int i, const MediaBuffer* picture)
@@ -472,7 +571,7 @@ int MultiGraphVideoMixer::MixToQueue(MediaBuffer* slot, int x, int64_t start, in
     if (!slot) return -1;
     CLightLockHolder hold(bufferLock);
     if (bufferCount < 2) return 0;
-    ComposeLayers(start, stop);
+    if (!ComposeLayers(start, stop, keepUnchanged != 0)) return MIX_UNCHANGED;
     MediaBuffer* composite = Composite();
     composite->startTime = start;
     composite->stopTime = stop;
@@ -493,7 +592,7 @@ int MultiGraphVideoMixer::MixAndDeliver(MediaBuffer* sample, int value, int64_t 
 {
     CLightLockHolder hold(bufferLock);
     if (bufferCount > 1) {
-        ComposeLayers(start, stop);
+        ComposeLayers(start, stop, false);
         RenderToDevice(Composite(), sample, 0);
         previewCountdown = frameComposed ? 2 : previewCountdown - 1;
         FeedPreviewOutputs(Composite(), 0, value);

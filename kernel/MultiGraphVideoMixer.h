@@ -46,13 +46,41 @@ public:
     std::atomic<int32_t> burnInFrame{0};
     // Frames in which a source that had been showing a picture had none in time (its last one was repeated).
     std::atomic<int64_t> repeatedPictures{0};
+    // Frames composed; a still frame left as it was is not one.
+    std::atomic<int64_t> framesMixed{0};
 
 protected:
     void RegisterQueueCallbacks(MixDevice* device, OutputQueue* queue) override;
 
 private:
     struct LayerWork;
-    void ComposeLayers(int64_t start, int64_t stop);
+    // What a layer's picture was made of. A layer whose sources all count their
+    // pictures and hand out the same one again keeps its buffer as it is.
+    struct LayerKey {
+        const MixSubGraph* source = nullptr;
+        uint32_t sourceSerial = 0;    // a new source may be made where an old one was
+        uint32_t serial = 0;
+        const uint8_t* data = nullptr;
+        int64_t start = 0, stop = 0;
+        uint32_t format = 0;
+        int32_t hasAlpha = 0, fieldMode = 0;
+        bool steady = false;          // every source asked counts its pictures
+        bool hidden = false, delivered = false, drawn = false, drawable = false, opaque = true, inPicture = false;
+        const MixSource* transition = nullptr;
+        RECT rect{};
+        bool operator==(const LayerKey& other) const;
+    };
+    // Everything besides the layers that goes into a mixed frame.
+    struct MixKey {
+        std::vector<LayerKey> layers;
+        uint32_t background = 0;
+        int32_t overlay = 0, stillField = 0, movie = 0, safeArea = 0, safeTitle = 0, previewOff = 0;
+        const void* multicam = nullptr;
+        bool operator==(const MixKey& other) const = default;
+    };
+    // Fetches and converts every layer, then composes them unless keepSame and
+    // nothing differs from the frame mixed last (false: the composite is as it was).
+    bool ComposeLayers(int64_t start, int64_t stop, bool keepSame);
     void FetchLayer(LayerWork& work, CImageConverter* converter, int64_t start, int64_t stop, bool grabPending);
     int ComposeLayer(int i, const MediaBuffer* frame);
     int MixTransition(MixSource* transition, int i, const MediaBuffer* frame);
@@ -71,6 +99,15 @@ private:
     std::vector<std::unique_ptr<MediaBuffer>> pool_;
     int layerBuffers_ = 0;
     std::vector<uint8_t> hadPicture_;     // the layer showed a picture last frame
+    struct HeldPicture {
+        RECT rect{};
+        bool opaque = true;
+        bool held = false;
+    };
+    std::vector<HeldPicture> heldPictures_;  // where the picture in each layer's buffer lies
+    std::vector<LayerKey> made_;          // what each layer's buffer holds (not steady: unknown)
+    MixKey mixed_;                        // what the composite was made of
+    bool mixedValid_ = false;
 
     // Frames of the layers are taken side by side, so one slow decoder does not hold up the rest.
     struct LayerWork {
@@ -86,6 +123,7 @@ private:
         RECT rect{};                      // where the picture lies in the layer buffer
         MediaBuffer* frame = nullptr;     // kept for a transition on the layer below
         MixSubGraph* frameSource = nullptr;
+        LayerKey key;
     };
     std::vector<LayerWork> work_;
     std::vector<std::thread> workers_;

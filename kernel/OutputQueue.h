@@ -81,6 +81,10 @@ public:
     HANDLE frameDone = nullptr;     // set at the end of every callback
     std::atomic<int> lostCount{0};
     std::atomic<int> callbackCount{0};
+    // Frames handed to the device, and those of them with a picture of an
+    // angle in the picture (not a repeated or an empty one): for the benches.
+    std::atomic<int64_t> presentedCount{0};
+    std::atomic<int64_t> onAirCount{0};
     std::atomic<int64_t> frameStamp{0};
     int depthIndex = 2;
     int slotsInUse = 16;
@@ -172,6 +176,8 @@ private:
     std::shared_mutex kernelMutex_; // shared by callbacks and fillers while they use the kernel
     std::mutex videoMix_;           // held by the video filler for one frame, and by the tick
     double videoNextMs_ = -1;       // under videoMix_
+    // The clock generation for which the paused video filler has nothing new to mix, or -1.
+    std::atomic<int> videoStill_{-1};
     int videoNextGeneration_ = -1;
     HANDLE fillerStop_ = nullptr;
     HANDLE fillers_[2] = {};

@@ -17,6 +17,10 @@ namespace {
 // How long a device's callback waits for the frame it asks for, as long as
 // the tick's own bound: past it, the frame is lost.
 constexpr int kFrameWaitMs = 1000;
+// Frames mixed after a change before a still picture is left alone: the
+// preview outputs show each picture up to five frames late, once its sound is
+// heard, and need the frames that carry it to them.
+constexpr int kStillSettleFrames = 6;
 
 double FrameMsNow()
 {
@@ -51,6 +55,7 @@ int CopyToQueueMedia(MediaBuffer* target, const MediaBuffer* from, int kind)
         target->height = from->height;
         target->stride = from->stride;
         target->fieldMode = from->fieldMode;
+        target->inPicture = from->inPicture;
         target->sourceFormat = from->sourceFormat;
         target->hasAlpha = from->hasAlpha;
         target->frameDuration = from->frameDuration;
@@ -145,10 +150,15 @@ DWORD OutputQueue::FillerProc(LPVOID context)
 // one frame later than the one before; paused, every frame is the clock's.
 // A move of the clock (a locate, a pause, a loop) starts the series again at
 // the clock, and the frames mixed before it are dropped by the reader.
+//
+// Paused, a frame made of the same pictures as the last one is not mixed
+// again: the device keeps showing the last frame, and a still screen costs
+// only the look at the sources' pictures.
 void OutputQueue::FillLoop(FrameQueue& queue)
 {
     int lastGeneration = -1;
     double nextMs = 0;
+    int keptGeneration = -1, keptStamp = -1, settled = 0;
     for (;;) {
         if (WaitForSingleObject(fillerStop_, 0) == WAIT_OBJECT_0) break;
         if (queue.Queued() > QUEUE_RUN_AHEAD) {
@@ -197,14 +207,32 @@ void OutputQueue::FillLoop(FrameQueue& queue)
         if (isVideo) mixHold.lock();
         const bool playing = kernel->PlayKernel::GetState() == KERNEL_PLAYING;
         const double at = playing ? nextMs : kernel->GetClockMs();
-        slot->frameStamp = queue.frameStamp++;
+        // Every move of the clock and every change of the bindings gets frames of its own.
+        const int stamp = kernel->mixStamp;
+        if (playing || generation != keptGeneration || stamp != keptStamp) {
+            keptGeneration = generation;
+            keptStamp = stamp;
+            settled = 0;
+        }
+        const bool mayKeep = isVideo && !playing && settled >= kStillSettleFrames;
         slot->generation = generation;
         slot->time1 = int64_t(at * 10000);
         slot->time2 = int64_t((at + frameMs) * 10000);
         slot->media.data = slot->buffer;
         slot->media.byteSize = slot->capacity;
         slot->media.audioBytes = 0;
-        queue.mixer->MixToQueue(&slot->media, 0, slot->time1, slot->time2);
+        queue.mixer->keepUnchanged = mayKeep ? 1 : 0;
+        if (queue.mixer->MixToQueue(&slot->media, 0, slot->time1, slot->time2) == MIX_UNCHANGED) {
+            videoStill_ = generation;
+            videoNextMs_ = -1;
+            mixHold.unlock();
+            hold.unlock();
+            WaitForSingleObject(fillerStop_, DWORD(frameMs));  // a look at the sources once a frame
+            continue;
+        }
+        if (isVideo) videoStill_ = -1;
+        settled = mayKeep ? 1 : settled + 1;  // a picture of a source changed: it settles anew
+        slot->frameStamp = queue.frameStamp++;
         slot->length = queue.kind() == QUEUE_KIND_AUDIO ? slot->media.audioBytes : slot->capacity;
         queue.CommitWrite();
         if (playing) nextMs = at + frameMs;
@@ -270,7 +298,9 @@ void OutputQueue::OnVideo(MediaBuffer* sample)
 
     // The filler normally has the frame ready; the wait covers a clock that has
     // just moved and a mix that runs late (its own waits are bounded).
-    QueueSlot* slot = TakeCurrent(video, kFrameWaitMs);
+    // Paused on a still picture nothing new comes: the device keeps the last frame.
+    const bool still = videoStill_ == kernel->clockGeneration && kernel->PlayKernel::GetState() != KERNEL_PLAYING;
+    QueueSlot* slot = TakeCurrent(video, still ? 0 : kFrameWaitMs);
     const bool playing = kernel->PlayKernel::GetState() == KERNEL_PLAYING;
 
     kernel->UpdatePlayerTime(0);
@@ -298,6 +328,8 @@ void OutputQueue::OnVideo(MediaBuffer* sample)
             sample->requestStart = std::max<int64_t>(0, slot->time1);
             sample->requestStop = sample->requestStart + std::max<int64_t>(1, sample->frameDuration);
         }
+        ++video.presentedCount;
+        if (slot->media.inPicture) ++video.onAirCount;
         video.AdvanceRead();
     } else if (playing) {
         TraceLost("VFrame lost during Play at Time:%s  Cause:Empty Buffer %d---Tot Lost %d---\r\n", kernel, 0,

@@ -41,7 +41,7 @@ void ReleaseInto(T*& p) {
 
 } // namespace
 
-DecSubgraph::DecSubgraph() : MixSource(SOURCE_KIND_FILE) {}
+DecSubgraph::DecSubgraph() : MixSource(SOURCE_KIND_FILE) { m_CountsPictures = true; }
 
 DecSubgraph::~DecSubgraph() {
     RequestStop();

@@ -39,9 +39,13 @@ int DecSubgraph::WaitHandoff(HANDLE first, HANDLE second, HANDLE third, DWORD ms
     return r < WAIT_OBJECT_0 + 3 ? int(r - WAIT_OBJECT_0) : -1;
 }
 
+// An angle cut away is shown only in a multicam cell: the mix does not wait
+// long for it (its last picture stays there), so one slow decoder among many
+// never holds up the picture on air, least of all when play starts.
 int DecSubgraph::VideoWaitLimit() const {
     if (m_Offline) return 20;
     if (m_LongWait) return 4000;
+    if (m_ClipByte != 0 || m_VideoDisabled != 0) return 20;
     return 200;
 }
 
@@ -72,7 +76,10 @@ void DecSubgraph::FreePictures() {
 
 // Blocks for the source and output sizes: the shown picture, the converter's
 // intermediate, the work and copy pictures, the queue and the effects' scratch;
-// all zeroed (black).
+// all black. The memory comes zeroed from the system and is not touched here:
+// only the blocks a source uses take memory (one that hands on the decoder's
+// own pictures never writes its queue blocks), and laying them out costs
+// nothing the mixer, waiting on the frame lock, would notice.
 // Under the frame lock, with no picture being converted.
 bool DecSubgraph::LayoutPictures(int sourceWidth, int sourceHeight, int sourceStride, uint32_t sourceFormat) {
     FreePictures();
@@ -85,7 +92,6 @@ bool DecSubgraph::LayoutPictures(int sourceWidth, int sourceHeight, int sourceSt
     void* memory = AllocBuffers(kBlocks, int32_t(bytes), 0, 32);
     if (!memory) return false;
     int64_t stride = (bytes + 31) / 32 * 32;
-    std::memset(memory, 0, size_t(stride * kBlocks));
     m_PictureMemory = static_cast<uint8_t*>(memory);
     m_BlockBytes = int(bytes);
     auto block = [&](int i) { return m_PictureMemory + stride * i; };
@@ -489,6 +495,15 @@ int DecSubgraph::GetVideoFrame(MediaBuffer** out, int a, int b, int c, int d, ui
         return -1;
     }
     m_VideoOut.requestFlag = flag;
+    // A picture drawn afresh for this frame (effects on a still, a field, a
+    // strobe) counts as a new one, as does one taken from the queue.
+    const bool stillEffects = m_StillPicture && [&] {
+        CLightLockHolder list(m_Effects.m_OuterLock);
+        return m_StillEffected || m_Effects.GetCount() > 0;
+    }();
+    const bool drawnAfresh = stillEffects ||
+                             (!m_StillPicture && m_FieldOrder != 0 && m_Rate != 1.0f) || m_StrobeCount > 0;
+    if (chosen >= 0 || drawnAfresh) ++m_PictureSerial;
     if (m_StillPicture) {
         RefreshStillEffects();
         // A still told to run moves its clock on, so its effects play.

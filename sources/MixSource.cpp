@@ -39,6 +39,7 @@ int MixSource::SetEffects(CComponent* clip) {
         *copy = *effect;
         m_Effects.Add(copy);
     }
+    ++m_PictureSerial;  // a held picture shows the new effects only once it is made again
     return 0;
 }
 

@@ -204,6 +204,12 @@ public:
     // 28.
     std::atomic<int32_t> m_StillPicture{0};
     std::atomic<int32_t> m_FieldMode{0};
+    // 29. A source that counts its pictures raises the serial whenever the
+    // picture it hands out changes, so the mixer keeps what it made of one it
+    // has seen (a still screen is not mixed again). One that does not is taken
+    // to change every frame.
+    std::atomic<uint32_t> m_PictureSerial{0};
+    bool m_CountsPictures = false;
 
     // c: the rate, or 1.0 when it is not positive.
     double EffectiveRate() const { float r = m_Rate; return r > 0.0f ? double(r) : 1.0; }

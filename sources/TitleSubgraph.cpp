@@ -15,7 +15,8 @@
 #include <cstdio>
 #include <cstring>
 
-TitleSubgraph::TitleSubgraph() : MixSource(SOURCE_KIND_FILE) {}
+// Its pictures are drawn by the titler, never handed to the mixer: nothing of it ever changes there.
+TitleSubgraph::TitleSubgraph() : MixSource(SOURCE_KIND_FILE) { m_CountsPictures = true; }
 
 TitleSubgraph::~TitleSubgraph() {
     Close();

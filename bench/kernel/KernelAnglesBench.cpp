@@ -1,11 +1,18 @@
 // The multicam goal: N angles of one media file (1080p25 with sound), each on
 // its own video track from another media offset, played 30 s in real time on
 // the null output with the multicam output present, cut between the angles
-// once a second as a live cut does. One line per N:
-//   angles N frames F lost L stalled S late_p99_ms T cpu_cores C
-// and last the largest N played without a lost frame.
+// once a second as a live cut does; then N plain decodes of the same media by
+// the ffmpeg program (to its own pixel format) side by side, as the baseline.
+// One line per N:
+//   angles N frames F lost L stalled S late_p99_ms T cpu_cores C decode_cores D ratio R start_ms A start_gap_ms G
+// with C and D in cores (CPU seconds per second of media), R = C / D, A the
+// time from the play call (from a paused, cued position) to the first output
+// frame showing the angle on air and G the longest gap between output frames
+// in the first 2 s; and last the largest N played without a lost frame.
 
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +26,8 @@
 
 #include "kernel/AppPlayKernel.h"
 #include "kernel/DeviceManager.h"
+#include "kernel/OutputQueue.h"
+#include "kernel/SingleOutPlayer.h"
 #include "model/AppConfig.h"
 #include "model/Project.h"
 #include "model/Timeline.h"
@@ -30,12 +39,37 @@ using Clock = std::chrono::steady_clock;
 constexpr int kSeconds = 30;
 constexpr double kFrameMs = 40;
 
-double CpuSeconds()
+double CpuSeconds(int who = RUSAGE_SELF)
 {
     rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(who, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+extern "C" char** environ;
+
+// The CPU of n plain decodes of kSeconds of the media, each from its angle's
+// offset, run side by side, in cores (CPU seconds per second of media).
+double DecodeCores(const char* media, int n)
+{
+    const double before = CpuSeconds(RUSAGE_CHILDREN);
+    std::vector<pid_t> children;
+    for (int k = 0; k < n; ++k) {
+        const std::string offset = std::to_string(double(k) * 0.5), length = std::to_string(kSeconds);
+        std::vector<std::string> words = {"ffmpeg", "-nostdin", "-v", "error", "-ss", offset, "-t", length,
+                                          "-i", media, "-f", "null", "-"};
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        pid_t child = 0;
+        if (posix_spawnp(&child, "ffmpeg", nullptr, nullptr, argv.data(), environ) == 0) children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+    }
+    return children.empty() ? 0 : (CpuSeconds(RUSAGE_CHILDREN) - before) / kSeconds;
 }
 
 void* NullPlugin()
@@ -89,8 +123,30 @@ void Cut(CProject& project, int64_t timelineId, double t, int angle, int64_t& ne
 
 struct Result {
     int64_t frames = 0, lost = 0, stalled = 0;
-    double lateP99 = 0, cores = 0;
+    double lateP99 = 0, cores = 0, startMs = -1, startGapMs = 0;
 };
+
+// Watches the output from the play call for 2 s: when the first frame showing
+// the angle on air was handed to the device, and the longest gap between frames.
+void WatchStart(AppPlayKernel* kernel, Clock::time_point played, Result& result)
+{
+    FrameQueue& video = kernel->player->queue->video;
+    const int64_t presentedBefore = video.presentedCount, onAirBefore = video.onAirCount;
+    int64_t presented = presentedBefore;
+    Clock::time_point last = played;
+    while (Clock::now() - played < std::chrono::seconds(2)) {
+        const auto now = Clock::now();
+        if (result.startMs < 0 && video.onAirCount > onAirBefore)
+            result.startMs = std::chrono::duration<double, std::milli>(now - played).count();
+        if (video.presentedCount != presented) {
+            presented = video.presentedCount;
+            result.startGapMs = std::max(result.startGapMs, std::chrono::duration<double, std::milli>(now - last).count());
+            last = now;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    result.startGapMs = std::max(result.startGapMs, std::chrono::duration<double, std::milli>(Clock::now() - last).count());
+}
 
 Result PlayAngles(const char* media, int n)
 {
@@ -131,8 +187,12 @@ Result PlayAngles(const char* media, int n)
     auto multicamCounts = plugin ? reinterpret_cast<int (*)(int64_t*, int64_t*)>(dlsym(plugin, "NullMulticam_Counts")) : nullptr;
     auto takeLateness = plugin ? reinterpret_cast<int (*)(int64_t*, int)>(dlsym(plugin, "NullDevice_TakeLateness")) : nullptr;
 
+    // Paused on the first frame, every angle's picture there, as a user starts play.
+    kernel->Pause();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const auto played = Clock::now();
     kernel->Play(0, length, PLAYEND_NONE, 1.0f);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    WatchStart(kernel, played, result);
     if (resetMulticam) resetMulticam(n);
     if (takeLateness) takeLateness(nullptr, 0);
     const int lostBefore = kernel->GetLostFrameCount();
@@ -185,8 +245,11 @@ int main(int argc, char** argv)
     int best = 0;
     for (int n : {1, 4, 9, 16}) {
         const Result r = PlayAngles(argv[1], n);
-        std::printf("angles %d frames %lld lost %lld stalled %lld late_p99_ms %.1f cpu_cores %.2f\n", n,
-                    (long long)r.frames, (long long)r.lost, (long long)r.stalled, r.lateP99, r.cores);
+        const double decode = DecodeCores(argv[1], n);
+        std::printf("angles %d frames %lld lost %lld stalled %lld late_p99_ms %.1f cpu_cores %.2f decode_cores %.2f "
+                    "ratio %.2f start_ms %.0f start_gap_ms %.0f\n",
+                    n, (long long)r.frames, (long long)r.lost, (long long)r.stalled, r.lateP99, r.cores, decode,
+                    decode > 0 ? r.cores / decode : 0.0, r.startMs, r.startGapMs);
         std::fflush(stdout);
         if (r.lost == 0) best = n;
     }

@@ -1,7 +1,9 @@
 #include "platform/dshow/DecoderSettings.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <thread>
 
 namespace dshow {
 
@@ -16,9 +18,29 @@ std::atomic<int>& Limit() {
     static std::atomic<int> limit{InitialLimit()};
     return limit;
 }
+
+std::atomic<int> g_openDecoders{0};
+std::atomic<int> g_plannedDecoders{0};
 } // namespace
 
 void SetDecoderThreadLimit(int threads) { Limit() = threads < 0 ? 0 : threads > 64 ? 64 : threads; }
 int DecoderThreadLimit() { return Limit(); }
+
+int DecoderThreadsFor(int decoders, int cores) {
+    if (cores <= 0) cores = 1;
+    if (decoders <= 0 || decoders * 2 <= cores) return 0;
+    return decoders < cores * 2 ? 2 : 1;
+}
+
+int NextDecoderThreads() {
+    if (int limit = Limit(); limit > 0) return limit;
+    const int decoders = std::max(g_openDecoders + 1, g_plannedDecoders.load());
+    return DecoderThreadsFor(decoders, int(std::thread::hardware_concurrency()));
+}
+
+void SetPlannedDecoders(int decoders) { g_plannedDecoders = std::max(decoders, 0); }
+
+void DecoderOpened() { ++g_openDecoders; }
+void DecoderClosed() { --g_openDecoders; }
 
 } // namespace dshow

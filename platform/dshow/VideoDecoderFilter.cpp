@@ -52,7 +52,7 @@ bool VideoDecoderFilter::OpenCodec(const AM_MEDIA_TYPE& mt, AVCodecContext** out
         return false;
     }
     ctx->pkt_timebase = AVRational{1, 10000000};
-    ctx->thread_count = DecoderThreadLimit();
+    ctx->thread_count = NextDecoderThreads();
     ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (avcodec_open2(ctx, codec, nullptr) < 0 || ctx->width <= 0 || ctx->height <= 0 || ctx->width > 16384 ||
         ctx->height > 16384) {
@@ -77,6 +77,7 @@ HRESULT VideoDecoderFilter::OnInputConnected(InputPin*, IPin*) {
     CloseCodec();
     const AM_MEDIA_TYPE& mt = input_->CurrentType().Get();
     if (!OpenCodec(mt, &codec_)) return VFW_E_TYPE_NOT_ACCEPTED;
+    DecoderOpened();
     frame_ = av_frame_alloc();
     packet_ = av_packet_alloc();
     width_ = codec_->width;
@@ -109,6 +110,7 @@ void VideoDecoderFilter::OnInputDisconnected(InputPin*) { CloseCodec(); }
 
 void VideoDecoderFilter::CloseCodec() {
     DropHeld();
+    if (codec_) DecoderClosed();
     avcodec_free_context(&codec_);
     av_frame_free(&frame_);
     av_packet_free(&packet_);

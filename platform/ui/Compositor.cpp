@@ -207,11 +207,11 @@ void UiComposeWindowArea(HWND hwnd, QImage& picture, const QRect& area)
     Compose(w, picture, QPoint(0, 0), area.intersected(picture.rect()));
 }
 
-QRect UiDrawnArea(HWND top, const std::vector<HWND>& drawn)
+QRegion UiDrawnArea(HWND top, const std::vector<HWND>& drawn)
 {
     std::lock_guard<std::recursive_mutex> guard(uiwin::TreeLock());
     UiWindow* root = uiwin::Lookup(top);
-    QRect area;
+    QRegion area;
     if (!root)
         return area;
     for (HWND h : drawn) {
@@ -229,7 +229,7 @@ QRect UiDrawnArea(HWND top, const std::vector<HWND>& drawn)
         }
         if (c != root || !shown)
             continue;
-        area |= QRect(at, QSize(std::max<LONG>(1, w->rect.right - w->rect.left),
+        area += QRect(at, QSize(std::max<LONG>(1, w->rect.right - w->rect.left),
                                 std::max<LONG>(1, w->rect.bottom - w->rect.top)));
     }
     return area;

@@ -5,6 +5,7 @@
 #include "platform/ui/UiTypes.h"
 
 #include <QImage>
+#include <QRegion>
 #include <QString>
 #include <vector>
 
@@ -12,8 +13,9 @@ QImage UiComposeWindow(HWND hwnd);
 // Puts the window together again inside an area of its last picture.
 void UiComposeWindowArea(HWND hwnd, QImage& picture, const QRect& area);
 // Where the listed windows lie in a top-level window's picture (those of other
-// top-level windows, and hidden ones, left out).
-QRect UiDrawnArea(HWND top, const std::vector<HWND>& drawn);
+// top-level windows, and hidden ones, left out): their rectangles, not the one
+// around them, so two small windows far apart cost only themselves.
+QRegion UiDrawnArea(HWND top, const std::vector<HWND>& drawn);
 // The smallest rectangle holding every pixel that differs between two
 // pictures of one window (all of it when their sizes differ; empty when none).
 QRect UiChangedArea(const QImage& before, const QImage& after);

@@ -175,6 +175,33 @@ std::map<HWND, std::unique_ptr<WindowWidget>>& Widgets()
 bool g_installed = false;
 uint64_t g_presented = 0;
 
+// The pictures last sent of the windows drawn into that have no borders or
+// bars of their own (what is composed of them is their picture alone).
+std::map<HWND, QImage>& SentPictures()
+{
+    static std::map<HWND, QImage> sent;
+    return sent;
+}
+
+// A window drawn again just as it was (a preview given the same frame, a
+// panel repainting on a timer) need not be put together and sent again.
+bool DrawnAsBefore(HWND hwnd)
+{
+    std::lock_guard<std::recursive_mutex> tree(uiwin::TreeLock());
+    UiWindow* w = uiwin::Lookup(hwnd);
+    if (!w)
+        return false;
+    const RECT& m = w->margins;
+    if (m.left || m.top || m.right || m.bottom || (w->style & (WS_VSCROLL | WS_HSCROLL)))
+        return false;
+    std::lock_guard<std::recursive_mutex> guard(w->pictureLock);
+    QImage& sent = SentPictures()[hwnd];
+    if (!sent.isNull() && sent == w->picture)
+        return true;
+    sent = w->picture.copy();
+    return false;
+}
+
 // The Qt cursor for one of ours: the standard shapes by name, the program's
 // own from their pictures with their hot spots.
 QCursor QtCursorOf(HCURSOR cursor, int showCount)
@@ -272,7 +299,12 @@ void UiPresenter::Present()
     last = now;
     g_presented = generation;
     bool layoutChanged = false;
-    const std::vector<HWND> drawn = uiwin::TakeDrawnWindows(&layoutChanged);
+    std::vector<HWND> drawn;
+    for (HWND hwnd : uiwin::TakeDrawnWindows(&layoutChanged))
+        if (!DrawnAsBefore(hwnd))
+            drawn.push_back(hwnd);
+    for (auto it = SentPictures().begin(); it != SentPictures().end();)
+        it = IsWindow(it->first) ? std::next(it) : SentPictures().erase(it);
     auto& widgets = Widgets();
     std::vector<std::pair<HWND, bool>> wanted;
     for (UiWindow* w : uiwin::TopLevelWindows())
@@ -308,15 +340,21 @@ void UiPresenter::Present()
         // Only what changed goes to the display: most pictures differ from
         // the last one by a meter or a preview. While no window came, went or
         // moved, only the windows drawn into are put together again.
+        // A window drawn again as it was (a preview showing the same frame)
+        // sends nothing.
         const bool whole = layoutChanged || !widget->isVisible() || widget->picture.size() != g.size();
-        QRect changed;
+        QRegion changed;
         if (whole) {
             QImage picture = UiComposeWindow(hwnd);
             changed = UiChangedArea(widget->picture, picture);
             widget->picture = std::move(picture);
         } else {
-            changed = UiDrawnArea(hwnd, drawn);
-            UiComposeWindowArea(hwnd, widget->picture, changed);
+            for (const QRect& area : UiDrawnArea(hwnd, drawn)) {
+                const QRect inside = area.intersected(widget->picture.rect());
+                const QImage before = widget->picture.copy(inside);
+                UiComposeWindowArea(hwnd, widget->picture, inside);
+                changed += UiChangedArea(before, widget->picture.copy(inside)).translated(inside.topLeft());
+            }
         }
         if (!widget->isVisible())
             widget->show();

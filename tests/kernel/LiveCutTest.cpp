@@ -290,17 +290,16 @@ protected:
     }
 
     // Pauses on the first frame: a paused source shows its picture once its
-    // seek is done, and then the output shows angle 1 and the multicam output every angle.
+    // seek is done, and then the output shows angle 1 and the multicam output
+    // every angle (the last frame it got: a still picture is not sent again).
     void ExpectPausedPictures(const char* what)
     {
         kernel_->Pause();
         std::vector<Seen> layers(kAngles);
         const bool shown = WaitFor([&] {
-            recorder_->Take();
             Step();
             const auto frames = recorder_->Take();
-            if (frames.empty()) return false;
-            layers = frames.back();
+            if (!frames.empty()) layers = frames.back();
             bool all = Shown().angle == 1;
             for (int layer = 0; layer < kAngles; ++layer) all = all && layers[size_t(layer)].angle == layer + 1;
             return all;

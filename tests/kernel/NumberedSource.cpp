@@ -40,6 +40,7 @@ int NumberedSource::WaitingAtGate()
 
 NumberedSource::NumberedSource() : MixSource(SOURCE_KIND_FILE)
 {
+    m_CountsPictures = true;
     ++live;
 }
 
@@ -107,14 +108,18 @@ int NumberedSource::GetVideoFrame(MediaBuffer** out, int a, int b, int, int, uin
         g_gateChanged.wait(hold, [] { return g_gateOpen; });
         --g_waiting;
     }
+    if (withhold) return -1;
     const int64_t start = int64_t(uint64_t(uint32_t(a)) | uint64_t(uint32_t(b)) << 32);
     const double mediaMs = trimIn + (double(start) / 10000 - clipStart) * speed;
     const int64_t frame = int64_t(std::floor(mediaMs / 40 + 0.5));
     const int width = m_ProjectWidth > 0 ? int(m_ProjectWidth) : 720;
     const int height = m_ProjectHeight > 0 ? int(m_ProjectHeight) : 576;
+    if (pixels_.size() != size_t(width) * size_t(height) * 4) ++m_PictureSerial;
     pixels_.resize(size_t(width) * size_t(height) * 4);
     auto* words = reinterpret_cast<uint32_t*>(pixels_.data());
     const uint32_t value = PixelOf(clipId, frame);
+    if (value != shownValue_) ++m_PictureSerial;
+    shownValue_ = value;
     for (size_t i = 0; i < size_t(width) * size_t(height); ++i) words[i] = value;
     frame_.Reset();
     frame_.data = pixels_.data();

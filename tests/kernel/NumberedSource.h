@@ -3,7 +3,8 @@
 // media frame under the requested time in every pixel (0xFF000000 | id << 16 |
 // frame), and its sound is a constant per clip, mono for paths containing
 // "MONO". Paths containing "FAIL" do not open; for paths containing "SLOW"
-// a picture is held back while the gate is closed.
+// a picture is held back while the gate is closed. It counts its pictures, as
+// the file source does, so the mixer may keep what it made of one.
 
 #include <atomic>
 #include <condition_variable>
@@ -49,10 +50,13 @@ public:
     std::atomic<int64_t> clipId{0};
     std::atomic<double> clipStart{0}, trimIn{0}, speed{1};
     std::atomic<int64_t> position{0};
+    // While set the source has no picture to hand out (a decoder not yet done after a seek).
+    std::atomic<bool> withhold{false};
 
 private:
     MediaBuffer frame_;
     std::vector<uint8_t> pixels_;
+    uint32_t shownValue_ = 0;
     MediaBuffer sound_;
     std::vector<int16_t> samples_;
 };

@@ -210,6 +210,60 @@ TEST_F(Playback, LocatePauseAndStepShowTheFrameUnderTheClock)
     EXPECT_EQ(Shown(), NumberedSource::PixelOf(21, 10 + int(paused / 40) - 1));
 }
 
+// Paused on a still picture the mixer leaves the frame as it is; a move of the
+// clock, a cut or a picture that arrives late (a decoder done after a seek) is
+// mixed and shown.
+TEST_F(Playback, APausedStillPictureIsMixedOnceAndEveryChangeIsShown)
+{
+    Use(2, {{31, 0, 0, 6000, 0}, {32, 1, 0, 6000, 0}});
+    ASSERT_TRUE(Bound({31, 32}));
+    kernel_->Play(0, 8000, PLAYEND_NONE, 1.0f);
+    Step(3);
+    kernel_->Pause();
+    kernel_->Locate(1000, 0);
+    // Steps a frame apart in time, so the filler has seen every change by the last one.
+    auto stepInTime = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+    };
+    auto showsSoon = [&](uint32_t value) {
+        return WaitFor([&] {
+            stepInTime(1);
+            return Shown() == value;
+        });
+    };
+    stepInTime(12);
+    MultiGraphVideoMixer* mixer = kernel_->player->videoMixer;
+    const int64_t settled = mixer->framesMixed;
+    stepInTime(12);
+    EXPECT_EQ(mixer->framesMixed, settled) << "a still screen is mixed again";
+    EXPECT_EQ(Shown(), NumberedSource::PixelOf(32, 25)) << "the device keeps the last frame";
+
+    kernel_->StepForward();
+    EXPECT_TRUE(showsSoon(NumberedSource::PixelOf(32, 26))) << "a move of the clock";
+
+    CTimeline edited;
+    edited.id = timelineId_;
+    project_.GetTimeline(&edited);
+    edited.m_Tracks.GetAt(1)->m_Components.GetAt(0)->videoDisabled = 1;
+    project_.SetTimeline(&edited);
+    kernel_->TimelineChanged();
+    EXPECT_TRUE(showsSoon(NumberedSource::PixelOf(31, 26))) << "a cut to the angle below while paused";
+
+    NumberedSource* below = nullptr;
+    for (const auto& b : kernel_->CopyBindings())
+        if (b.clipId == 31) below = static_cast<NumberedSource*>(static_cast<MixSubGraph*>(b.sourceObject));
+    ASSERT_NE(below, nullptr);
+    below->withhold = true;
+    below->trimIn = 400;  // the picture the source will hand out once it has one
+    stepInTime(12);
+    EXPECT_EQ(Shown(), NumberedSource::PixelOf(31, 26)) << "the last picture stays while none comes";
+    below->withhold = false;
+    EXPECT_TRUE(showsSoon(NumberedSource::PixelOf(31, 36))) << "a picture arriving without a move of the clock";
+}
+
 TEST_F(Playback, ASplitWhilePlayingHandsTheRunningSourceOnWithoutAGap)
 {
     Use(1, {{31, 0, 0, 6000, 0}});

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace harness;
 
 TEST(PrivateInterfaces, FieldSwapExchangesEachPairOfRows) {
@@ -98,6 +100,22 @@ TEST(PrivateInterfaces, DecoderThreadLimitIsClamped) {
     EXPECT_EQ(dshow::DecoderThreadLimit(), 64);
     dshow::SetDecoderThreadLimit(2);
     EXPECT_EQ(dshow::DecoderThreadLimit(), 2);
+    EXPECT_EQ(dshow::NextDecoderThreads(), 2) << "a set limit holds however many decoders run";
+    dshow::SetDecoderThreadLimit(before);
+}
+
+// Decoders side by side share the cores: their own choice while each can have
+// two, then two threads each, one from twice as many decoders as cores.
+TEST(PrivateInterfaces, DecoderThreadsFollowTheDecodersAndCores) {
+    struct Case { int decoders, cores, threads; };
+    for (const Case& c : std::vector<Case>{{1, 8, 0}, {4, 8, 0}, {5, 8, 2}, {9, 8, 2}, {15, 8, 2}, {16, 8, 1},
+                                           {40, 8, 1}, {3, 1, 1}, {1, 0, 2}})
+        EXPECT_EQ(dshow::DecoderThreadsFor(c.decoders, c.cores), c.threads) << c.decoders << " on " << c.cores;
+    const int before = dshow::DecoderThreadLimit();
+    dshow::SetDecoderThreadLimit(0);
+    dshow::SetPlannedDecoders(1000);
+    EXPECT_EQ(dshow::NextDecoderThreads(), 1) << "the first of many planned decoders is capped";
+    dshow::SetPlannedDecoders(0);
     dshow::SetDecoderThreadLimit(before);
 }
 

@@ -52,8 +52,8 @@ TEST(ChangedArea, RecomposingTheDrawnWindowsEqualsTheWhole)
     bool layout = false;
     uiwin::TakeDrawnWindows(&layout);
 
-    {
-        CClientDC dc(&right);
+    for (CWnd* drawnInto : {&left, &right}) {
+        CClientDC dc(drawnInto);
         CBrush red(RGB(255, 0, 0));
         RECT r{5, 5, 60, 40};
         dc.FillRect(&r, &red);
@@ -61,13 +61,19 @@ TEST(ChangedArea, RecomposingTheDrawnWindowsEqualsTheWhole)
 
     const std::vector<HWND> drawn = uiwin::TakeDrawnWindows(&layout);
     EXPECT_FALSE(layout);
-    const QRect area = UiDrawnArea(frame.m_hWnd, drawn);
-    RECT placed{};
-    right.GetWindowRect(&placed);
+    const QRegion area = UiDrawnArea(frame.m_hWnd, drawn);
     RECT frameRect{};
     frame.GetWindowRect(&frameRect);
-    EXPECT_EQ(area, QRect(placed.left - frameRect.left, placed.top - frameRect.top, 100, 100));
-    UiComposeWindowArea(frame.m_hWnd, shown, area);
+    auto placedOf = [&](CWnd& w) {
+        RECT placed{};
+        w.GetWindowRect(&placed);
+        return QRect(placed.left - frameRect.left, placed.top - frameRect.top, placed.right - placed.left,
+                     placed.bottom - placed.top);
+    };
+    EXPECT_EQ(area, QRegion(placedOf(left)) + QRegion(placedOf(right)));
+    EXPECT_FALSE(area.contains(QPoint(placedOf(left).right() + 10, placedOf(right).top() + 5)))
+        << "the frame between the two windows is not put together again";
+    for (const QRect& r : area) UiComposeWindowArea(frame.m_hWnd, shown, r);
     EXPECT_EQ(shown, UiComposeWindow(frame.m_hWnd));
 
     // A hidden window's drawing shows nowhere; moving a window changes the layout.
