@@ -130,6 +130,7 @@ void CollectOfflineClips(CComponentList* clips, CComponentList* offline)
             if (clip->offline != 0)
                 offline->Add(CopyOf(*clip));
     }
+    CLightLockHolder hold(offline->m_OuterLock);
     offline->Sort(0, 0);
 }
 

@@ -43,8 +43,8 @@ using RestoreAsk = std::function<int(RestoreQuestion*)>;
 // missing list.
 int RestoreVirtualClips(CComponentList* candidates, CComponentList* restored, const RestoreAsk& ask);
 
-// Copies of the listed clips that are offline (their media file is missing),
-// sorted by media path.
+// Appends copies of the listed clips that are offline (their media file is
+// missing) and sorts the whole list by media path.
 void CollectOfflineClips(CComponentList* clips, CComponentList* offline);
 
 enum : int32_t {
