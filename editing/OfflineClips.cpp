@@ -140,10 +140,10 @@ int OpenMediaExternally(const char* mediaPath, const std::function<bool(const st
     if (process != nullptr)
         *process = nullptr;
     const std::string path = mediaPath != nullptr ? mediaPath : "";
-    if (path.empty() || !FileExists(path.c_str()))
+    const DWORD attributes = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributes(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
         return EXTERNAL_OPEN_NO_FILE;
-    const DWORD attributes = GetFileAttributes(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return EXTERNAL_OPEN_REFUSED;
     if (!confirm || !confirm(path))
         return EXTERNAL_OPEN_DECLINED;
