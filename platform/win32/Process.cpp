@@ -222,7 +222,11 @@ BOOL CreateProcessWithArguments(const std::vector<std::string>& args, const std:
     }
     for (const std::string& added : addedEnvironment) block.append(added).push_back('\0');
     block.push_back('\0');
-    return StartProcess(args[0], args, block.data(), currentDirectory, info);
+    // The child sees its own name as the host names it.
+    std::vector<std::string> argv = args;
+    if (argv[0].find_first_of("\\/") != std::string::npos || (argv[0].size() >= 2 && argv[0][1] == ':'))
+        argv[0] = MapToHostPath(argv[0].c_str());
+    return StartProcess(args[0], argv, block.data(), currentDirectory, info);
 }
 
 BOOL GetProcessEndedNormally(HANDLE handle, BOOL* normal) {
