@@ -47,6 +47,31 @@ int MenuWidth(UiMenuHandle* m)
     return std::max(100, 2 + kCheckColumn + text + (keys ? kKeysGap + keys : 0) + 16 + 2);
 }
 
+int MenuHeight(UiMenuHandle* m)
+{
+    int height = 4;
+    for (const auto& it : m->items)
+        height += (it.flags & MF_SEPARATOR) ? kSeparatorHeight : kItemHeight;
+    return height;
+}
+
+// Items show the state their update handlers give them, as when a menu opens.
+void UpdateItemStates(HMENU menu, HWND owner)
+{
+    UiMenuHandle* m = UiLookupMenu(menu);
+    CWnd* target = CWnd::FromHandle(owner);
+    if (!m || !target)
+        return;
+    for (size_t i = 0; i < m->items.size(); ++i) {
+        CCmdUI ui;
+        ui.m_pMenu = CMenu::FromHandle(menu);
+        ui.m_nIndex = (UINT)i;
+        ui.m_nID = m->items[i].id;
+        if (!(m->items[i].flags & (MF_POPUP | MF_SEPARATOR)))
+            ui.DoUpdate(target, FALSE);
+    }
+}
+
 void DrawCheck(CDC* dc, const RECT& row, COLORREF colour)
 {
     // A tick in the check column.
@@ -69,6 +94,7 @@ public:
     bool fromBar = false;
     bool pressed = false;      // a button went down while the popup was open
     HWND owner = nullptr;      // hears WM_MENUSELECT as items light up
+    HWND updateTarget = nullptr;   // gives the items their states
 
     void SetHot(int i)
     {
@@ -123,8 +149,11 @@ public:
         if (!Selectable(it))
             return;
         if (it.popup) {
-            menu = it.popup;   // a submenu opens in place
+            menu = it.popup;   // a submenu opens in place, sized for its items
             hot = -1;
+            UpdateItemStates(menu, updateTarget);
+            if (UiMenuHandle* sub = Menu())
+                SetWindowPos(nullptr, 0, 0, MenuWidth(sub), MenuHeight(sub), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
             Invalidate();
             return;
         }
@@ -284,21 +313,9 @@ int UiRunPopupMenu(HMENU menu, UINT flags, int x, int y, HWND owner, bool fromKe
     std::function<void(HWND)> driver = UiTestHooks::TakePopupDriver();
     if (!m || (UiTestHooks::Unattended() && !driver) || !QGuiApplication::instance())
         return 0;
-    // Items show the state their update handlers give them, as when a menu opens.
-    if (CWnd* target = CWnd::FromHandle(owner)) {
-        for (size_t i = 0; i < m->items.size(); ++i) {
-            CCmdUI ui;
-            ui.m_pMenu = CMenu::FromHandle(menu);
-            ui.m_nIndex = (UINT)i;
-            ui.m_nID = m->items[i].id;
-            if (!(m->items[i].flags & (MF_POPUP | MF_SEPARATOR)))
-                ui.DoUpdate(target, FALSE);
-        }
-    }
-    int height = 4;
+    UpdateItemStates(menu, owner);
+    const int height = MenuHeight(m);
     const int width = MenuWidth(m);
-    for (const auto& it : m->items)
-        height += (it.flags & MF_SEPARATOR) ? kSeparatorHeight : kItemHeight;
     if (flags & TPM_CENTERALIGN)
         x -= width / 2;
     else if (flags & TPM_RIGHTALIGN)
@@ -311,6 +328,7 @@ int UiRunPopupMenu(HMENU menu, UINT flags, int x, int y, HWND owner, bool fromKe
     wnd.menu = menu;
     wnd.fromBar = step != nullptr;
     wnd.owner = IsWindow(owner) ? owner : nullptr;
+    wnd.updateTarget = owner;
     if (!wnd.CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "UiWindow", "", WS_POPUP, x, y, width, height, owner, nullptr))
         return 0;
     if (fromKeyboard)
