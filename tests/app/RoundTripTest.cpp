@@ -3,14 +3,18 @@
 
 #include "AppTestSupport.h"
 
+#include "app/MainFrm.h"
 #include "app/RoundTripChild.h"
 #include "app/ToolRunningDialog.h"
+#include "editing/ExportCommands.h"
 #include "editing/MulticamRoundTrip.h"
 #include "model/FileUtils.h"
 #include "model/Project.h"
 #include "platform/win32/Path.h"
 #include "res/ExternalToolsIds.h"
 #include "res/Resources.h"
+#include "platform/ui/CommonDialogTemplates.h"
+#include "platform/ui/FileDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +173,54 @@ TEST(RoundTripChild, ALeftOverExchangeIsOfferedAtStartAndPutBackOnYes)
     EXPECT_EQ(OfferMulticamExchangeRecovery(), 1);
     EXPECT_EQ(ReadAll(projectHost), before);
     EXPECT_EQ(OfferMulticamExchangeRecovery(), 0) << "offered once";
+}
+
+// The commands as the menu and the keys send them to the main window.
+TEST(ExternalCommands, FormatsShowTheChosenOneThePlayoutExportWritesItsFileAndOneAngleIsRefused)
+{
+    const std::string root = WorkFolder("commands");
+    ProgramSession session(WriteTestProject(root, "Commands", 2));
+    ASSERT_TRUE(session.started);
+    UiTestHooks::Reset();
+    CWnd* frame = session.Frame();
+    auto checked = [&](UINT id) {
+        CTestCmdUI ui;
+        ui.m_nID = id;
+        ui.DoUpdate(frame, TRUE);
+        return ui.m_nCheck;
+    };
+    frame->SendMessage(WM_COMMAND, ID_EXPORT_WAV, 0);
+    EXPECT_EQ(ReadExportFormat(), 12);
+    EXPECT_EQ(checked(ID_EXPORT_WAV), 1);
+    EXPECT_EQ(checked(ID_EXPORT_AVI_UNCOMPRESSED), 0);
+
+    // The name typed with another extension is written as ".QdOa".
+    UiTestHooks::AnswerDialogWhen(UI_IDD_FILEDIALOG, [typed = false](CDialog& d, int* result) mutable {
+        if (!typed) {
+            static_cast<CFileDialog&>(d).SetFileNameText("range.mov");
+            d.SendMessage(WM_COMMAND, IDOK);
+            typed = true;
+        }
+        if (d.IsWindowVisible())
+            return false;
+        *result = d.ModalResult();
+        return true;
+    });
+    frame->SendMessage(WM_COMMAND, ID_EXPORT_MOVIE_RANGE_AIRVANE, 0);
+    char timelineFolder[MAX_PATH] = {};
+    ASSERT_NE(g_pProject, nullptr);
+    g_pProject->GetTimelineFolder(timelineFolder);
+    const fs::path written = fs::path(MapToHostPath(timelineFolder)) / "range.QdOa";
+    EXPECT_TRUE(fs::exists(written));
+    const std::string status = static_cast<const char*>(g_StatusBar.GetPaneText(1));
+    EXPECT_EQ(status.rfind(" Current movie range Exported to QorAirvane", 0), 0u) << status;
+    EXPECT_EQ(status.size(), std::string(" Current movie range Exported to QorAirvane").size() + 8) << status;
+
+    // Nothing selected: fewer than two angles.
+    frame->SendMessage(WM_COMMAND, ID_EXTERNAL_MULTICAM, 0);
+    const std::vector<std::string> shown = MessageTexts();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), "First select the correct files on multiple video levels");
 }
 
 } // namespace
