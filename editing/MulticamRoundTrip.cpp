@@ -195,6 +195,9 @@ int CMulticamExchangeFiles::SetAside(const char* projectFile)
 {
     if (projectFile == nullptr || *projectFile == 0 || m_Pending)
         return -1;
+    // Copies kept from a round trip that could not be put back are never overwritten.
+    if (FindLeftover(m_StateFolder, nullptr))
+        return -1;
     CreateDirectory(m_StateFolder.c_str(), nullptr);
     ExchangeState state;
     state.projectFile = projectFile;

@@ -46,7 +46,8 @@ public:
     CMulticamExchangeFiles(const CMulticamExchangeFiles&) = delete;
     CMulticamExchangeFiles& operator=(const CMulticamExchangeFiles&) = delete;
 
-    // Copies the files aside; -1 (nothing kept) when a copy failed.
+    // Copies the files aside; -1 (nothing kept) when a copy failed or the
+    // state folder still holds the files of an earlier round trip.
     int SetAside(const char* projectFile);
     // Puts every file back as it was (a file that did not exist is removed)
     // and forgets the state; -1 when one could not be put back, the state

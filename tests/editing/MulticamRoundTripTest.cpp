@@ -257,6 +257,9 @@ TEST_F(MulticamRoundTrip, ALeftOverExchangeIsFoundAndPutBack)
         std::string leftover;
         ASSERT_TRUE(CMulticamExchangeFiles::FindLeftover(m_StateFolder, &leftover));
         EXPECT_EQ(leftover, m_ProjectFile);
+        // Until then a new round trip keeps its hands off the kept copies.
+        CMulticamExchangeFiles next(m_StateFolder);
+        EXPECT_EQ(next.SetAside(m_ProjectFile.c_str()), -1);
         EXPECT_EQ(CMulticamExchangeFiles::Recover(m_StateFolder), 0);
     }
     ExpectProjectIntact("recovered");
@@ -323,9 +326,11 @@ TEST(MulticamAngles, AlignmentMatchesTheCurrentClipsTimecodeTruncatedAndRefusesB
         other->stop = c.stop;
         selected.Add(other);
         EXPECT_EQ(AlignClipsToTimecode(*current, &selected), ALIGN_DONE) << c.label;
-        EXPECT_EQ(selected.GetAt(1)->start, c.expectedStart) << c.label;
-        EXPECT_EQ(selected.GetAt(1)->stop, c.expectedStart + std::trunc(c.stop - c.start)) << c.label;
-        EXPECT_EQ(selected.GetAt(0)->start, 20000) << c.label << ": the current clip never moves";
+        const double start = selected.GetAt(1)->start, stop = selected.GetAt(1)->stop;
+        const double currentStart = selected.GetAt(0)->start;
+        EXPECT_EQ(start, c.expectedStart) << c.label;
+        EXPECT_EQ(stop, c.expectedStart + std::trunc(c.stop - c.start)) << c.label;
+        EXPECT_EQ(currentStart, 20000) << c.label << ": the current clip never moves";
     }
 
     // Two moved clips landing on each other on one track, or a start before 0: nothing moves.
@@ -339,7 +344,8 @@ TEST(MulticamAngles, AlignmentMatchesTheCurrentClipsTimecodeTruncatedAndRefusesB
         clash.Add(clip);
     }
     EXPECT_EQ(AlignClipsToTimecode(*current, &clash), ALIGN_COLLISION);
-    EXPECT_EQ(clash.GetAt(1)->start, 200);
+    const double unmoved = clash.GetAt(1)->start;
+    EXPECT_EQ(unmoved, 200);
 
     CComponentList early;
     CComponent* late = Copy(current, 1);
@@ -347,7 +353,8 @@ TEST(MulticamAngles, AlignmentMatchesTheCurrentClipsTimecodeTruncatedAndRefusesB
     late->mediaStartTimecode = 3600000.9 - 60000;   // its source started a minute earlier
     early.Add(late);
     EXPECT_EQ(AlignClipsToTimecode(*current, &early), ALIGN_NEGATIVE_START);
-    EXPECT_EQ(early.GetAt(0)->start, 20000);
+    const double kept = early.GetAt(0)->start;
+    EXPECT_EQ(kept, 20000);
 }
 
 } // namespace

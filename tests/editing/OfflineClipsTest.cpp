@@ -237,8 +237,9 @@ TEST(ExportCommands, ThePlayoutFileHoldsTheTimelineWithItsPathAndFailuresWriteNo
     EXPECT_EQ(ReadAll(root / "show.QdOa"), ReadAll(expectedFile));
     CTimeline back;
     ASSERT_EQ(back.ReadFile(path.c_str()), 0);
-    EXPECT_EQ(back.movieStart, 4000);
-    EXPECT_EQ(back.movieLength, 6000);
+    const double movieStart = back.movieStart, movieLength = back.movieLength;
+    EXPECT_EQ(movieStart, 4000);
+    EXPECT_EQ(movieLength, 6000);
 
     // A path longer than the name field, and a target that cannot be replaced.
     const std::string tooLong = Stored(root) + "\\" + std::string(300, 'x') + ".QdOa";
