@@ -6,6 +6,7 @@
 #include "app/CursorSet.h"
 #include "app/MainFrm.h"
 #include "app/OverlayKeeper.h"
+#include "app/RoundTripChild.h"
 #include "app/TCImageList.h"
 #include "app/WarningDialog.h"
 #include "kernel/AppPlayKernel.h"
@@ -94,7 +95,8 @@ BOOL CTessaroApp::InitInstance()
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     InitCommonControls();
     InitProgramFolders(1);
-    if (CheckSingleInstance("Tessaro", nullptr) < 0)
+    // The round trip's child runs while the program that started it waits.
+    if (!IsRoundTripChild() && CheckSingleInstance("Tessaro", nullptr) < 0)
         return FALSE;
     QueryScreenSize();
     LoadColorScheme(nullptr);   // a missing file leaves the built-in colours
@@ -163,6 +165,8 @@ BOOL CTessaroApp::InitInstance()
     frame->RecalcLayout();
     frame->UpdateWindow();
 
+    // Before any project opens: one a round trip left rewritten is put back first.
+    OfferMulticamExchangeRecovery();
     if (m_lpCmdLine && *m_lpCmdLine)
         OpenProjectFromCommandLine(m_lpCmdLine);
     else

@@ -66,6 +66,9 @@ BEGIN_MESSAGE_MAP(CTessaroApp, CWinApp)
     ON_COMMAND_RANGE(33346, 33346, OnTimelineCommand)
     ON_COMMAND_RANGE(33412, 33412, OnTimelineCommand)
     ON_COMMAND_RANGE(33414, 33418, OnTimelineCommand)
+    // The external multicam tool, the alignment by timecode and the playout export.
+    ON_COMMAND_RANGE(33516, 33517, OnTimelineCommand)
+    ON_COMMAND_RANGE(33671, 33671, OnTimelineCommand)
     ON_COMMAND_RANGE(ID_TIMELINE2_CLIP_VOLUME_CHANGED, ID_TIMELINE2_CLIP_VOLUME_CHANGED, OnTimelineCommand)
     ON_COMMAND_RANGE(ID_MULTICAM_SEL_CAM1, ID_MULTICAM_SEL_CAM9, OnTimelineCommand)
     // Undo and redo belong to the timeline window even while another child is active.
@@ -129,6 +132,15 @@ BEGIN_MESSAGE_MAP(CTessaroApp, CWinApp)
     ON_UPDATE_COMMAND_UI(ID_ZOOM_TOOL, OnUpdateNeedsProject)
     ON_UPDATE_COMMAND_UI(ID_STILL_EXPORT_BMP, OnUpdateNeedsProject)
     ON_UPDATE_COMMAND_UI_RANGE(ID_STILL_EXPORT_GIF, ID_STILL_EXPORT_TIF, OnUpdateNeedsProject)
+    // The export formats show the chosen one.
+    ON_UPDATE_COMMAND_UI_RANGE(33171, 33173, OnUpdateTimelineCommand)
+    ON_UPDATE_COMMAND_UI(33175, OnUpdateTimelineCommand)
+    ON_UPDATE_COMMAND_UI(33339, OnUpdateTimelineCommand)
+    ON_UPDATE_COMMAND_UI(33342, OnUpdateTimelineCommand)
+    ON_UPDATE_COMMAND_UI(33344, OnUpdateTimelineCommand)
+    ON_UPDATE_COMMAND_UI(33346, OnUpdateTimelineCommand)
+    ON_UPDATE_COMMAND_UI(33412, OnUpdateTimelineCommand)
+    ON_UPDATE_COMMAND_UI_RANGE(33414, 33418, OnUpdateTimelineCommand)
 END_MESSAGE_MAP()
 
 bool CTessaroApp::HasProject() const { return m_ProjectOpen; }

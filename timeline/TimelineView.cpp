@@ -6,6 +6,7 @@
 #include "res/CommandIds.h"
 #include "res/EditMovesIds.h"
 #include "res/EditDeleteIds.h"
+#include "res/ExternalToolsIds.h"
 #include "res/LevelMenuIds.h"
 #include "res/TimelineResource.h"
 #include "timeline/EditState.h"
@@ -210,6 +211,44 @@ BEGIN_MESSAGE_MAP(CTimelineView, CCustomFormView)
     ON_COMMAND(ID_TIMELINE2_UPDATE_HIGH_LIGHT_SET, OnUpdateHighLightSet)
     ON_COMMAND(ID_TIMELINE2_END_HIGH_LIGHT_SET, OnEndHighLightSet)
     ON_COMMAND(ID_TIMELINE2_CLEAR_HIGH_LIGHT_SET, OnClearHighLightSet)
+    // The external multicam tool, offline clips, the external application and the exports.
+    ON_COMMAND(ID_EXTERNAL_MULTICAM, OnRunExternalMulticam)
+    ON_COMMAND(ID_ALIGN_CLIPS_BY_TIMECODE, OnAlignClipsByTimecode)
+    ON_COMMAND(ID_RESTORE_SELECTED, OnRestoreSelected)
+    ON_COMMAND(ID_RESTORE_ALL, OnRestoreAll)
+    ON_COMMAND(ID_OPEN_WITH_EXTERNAL_APP, OnOpenWithExternalApp)
+    ON_COMMAND(ID_UPDATE_CURRENT_STATUS, OnUpdateCurrentStatus)
+    ON_COMMAND(ID_REFRESH_THUMBNAILS, OnRefreshThumbnails)
+    ON_COMMAND(ID_REFRESH_WAVEFORMS, OnRefreshWaveforms)
+    ON_COMMAND(ID_EXPORT_MOVIE_RANGE_AIRVANE, OnExportMovieRangeToAirvane)
+    ON_COMMAND_RANGE(ID_EXPORT_AVI_UNCOMPRESSED, ID_EXPORT_AVI_UNCOMPRESSED, OnExportFormat)
+    ON_COMMAND_RANGE(ID_EXPORT_BMP_SEQUENCE, ID_EXPORT_BMP_SEQUENCE, OnExportFormat)
+    ON_COMMAND_RANGE(ID_EXPORT_DPS_DVA, ID_EXPORT_DPS_DVA, OnExportFormat)
+    ON_COMMAND_RANGE(ID_EXPORT_AVI_DV, ID_EXPORT_AVI_DV, OnExportFormat)
+    ON_COMMAND_RANGE(ID_EXPORT_FLV, ID_EXPORT_FLV, OnExportFormat)
+    ON_COMMAND_RANGE(ID_EXPORT_M2TS, ID_EXPORT_M2TS, OnExportFormat)
+    ON_COMMAND_RANGE(ID_EXPORT_MP3, ID_EXPORT_MP3, OnExportFormat)
+    ON_COMMAND_RANGE(ID_EXPORT_MP4, ID_EXPORT_MP4, OnExportFormat)
+    ON_COMMAND_RANGE(ID_EXPORT_MPG, ID_EXPORT_MPG, OnExportFormat)
+    ON_COMMAND_RANGE(ID_EXPORT_QUICKTIME, ID_EXPORT_QUICKTIME, OnExportFormat)
+    ON_COMMAND_RANGE(ID_EXPORT_TGA_SEQUENCE, ID_EXPORT_TGA_SEQUENCE, OnExportFormat)
+    ON_COMMAND_RANGE(ID_EXPORT_WAV, ID_EXPORT_WAV, OnExportFormat)
+    ON_COMMAND_RANGE(ID_EXPORT_WMV, ID_EXPORT_WMV, OnExportFormat)
+    ON_COMMAND_RANGE(ID_EXPORT_MXF_XDCAM, ID_EXPORT_MXF_XDCAM, OnExportFormat)
+    ON_UPDATE_COMMAND_UI(ID_EXPORT_AVI_UNCOMPRESSED, OnUpdateExportFormat)
+    ON_UPDATE_COMMAND_UI(ID_EXPORT_BMP_SEQUENCE, OnUpdateExportFormat)
+    ON_UPDATE_COMMAND_UI(ID_EXPORT_DPS_DVA, OnUpdateExportFormat)
+    ON_UPDATE_COMMAND_UI(ID_EXPORT_AVI_DV, OnUpdateExportFormat)
+    ON_UPDATE_COMMAND_UI(ID_EXPORT_FLV, OnUpdateExportFormat)
+    ON_UPDATE_COMMAND_UI(ID_EXPORT_M2TS, OnUpdateExportFormat)
+    ON_UPDATE_COMMAND_UI(ID_EXPORT_MP3, OnUpdateExportFormat)
+    ON_UPDATE_COMMAND_UI(ID_EXPORT_MP4, OnUpdateExportFormat)
+    ON_UPDATE_COMMAND_UI(ID_EXPORT_MPG, OnUpdateExportFormat)
+    ON_UPDATE_COMMAND_UI(ID_EXPORT_QUICKTIME, OnUpdateExportFormat)
+    ON_UPDATE_COMMAND_UI(ID_EXPORT_TGA_SEQUENCE, OnUpdateExportFormat)
+    ON_UPDATE_COMMAND_UI(ID_EXPORT_WAV, OnUpdateExportFormat)
+    ON_UPDATE_COMMAND_UI(ID_EXPORT_WMV, OnUpdateExportFormat)
+    ON_UPDATE_COMMAND_UI(ID_EXPORT_MXF_XDCAM, OnUpdateExportFormat)
 END_MESSAGE_MAP()
 
 CTimelineView::CTimelineView(const CTimeline* source) : CCustomFormView(IDD_TIMELINE_VIEW)

@@ -413,6 +413,33 @@ private:
     void StepSelectedValues(UINT key, int command);
     CTimeline m_LevelUndo;
     const char* m_LevelUndoLabel = nullptr;
+
+    // The external multicam tool and the alignment by timecode, offline clips
+    // and the external application, the media caches and the export commands
+    // (TimelineViewExternal.cpp).
+public:
+    // Hands the selection to the external tool, waits for it in a modal box
+    // and imports a result that counts; answers the tool's exit code (-1
+    // when none counts).
+    int RunExternalMulticamTool(CComponentList* selection);
+    // The restore run with the restore dialog; IDOK, the dialog's Cancel, or -1.
+    int RestoreVirtualClips(CComponentList* candidates, CComponentList* restored);
+    int ExportTimeline(const char* format);
+    afx_msg void OnRunExternalMulticam();
+    afx_msg void OnAlignClipsByTimecode();
+    afx_msg void OnRestoreSelected();
+    afx_msg void OnRestoreAll();
+    afx_msg void OnOpenWithExternalApp();
+    afx_msg void OnUpdateCurrentStatus();
+    afx_msg void OnRefreshThumbnails();
+    afx_msg void OnRefreshWaveforms();
+    afx_msg void OnExportFormat(UINT id);
+    afx_msg void OnUpdateExportFormat(CCmdUI* ui);
+    afx_msg void OnExportMovieRangeToAirvane();
+
+private:
+    void RestoreClips(BOOL selectedOnly);
+    void RefreshMediaCaches(int32_t type);
 };
 
 // The DMX clip whose level points the point keys step through; 0 for none.

@@ -41,7 +41,9 @@ bool IsForwarded(UINT id) { return std::find(std::begin(kForwarded), std::end(kF
 // Commands whose state the active editor view gives (its selection, the clip under the playhead).
 const UINT kEditorStates[] = {32811, 32812, 32813, 32905, 32906, 32908, 32910, 32911, 32912, 32913, 32918, 42769,
                               33036, 33038, 33048, 33056, 33185, 33325, 33389, 33434, 33454, 33455, 33456, 33457,
-                              33515, 33624};
+                              33515, 33624,
+    // The export formats (their check marks).
+    33171, 33172, 33173, 33175, 33339, 33342, 33344, 33346, 33412, 33414, 33415, 33416, 33417, 33418};
 
 bool IsEditorState(UINT id)
 {

@@ -66,6 +66,23 @@ POINT KeptOnScreen(int x, int y, int width, int height)
     return POINT{x, y};
 }
 
+// Items show the state their update handlers give them, as when a menu opens.
+void UpdateItemStates(HMENU menu, HWND owner)
+{
+    UiMenuHandle* m = UiLookupMenu(menu);
+    CWnd* target = CWnd::FromHandle(owner);
+    if (!m || !target)
+        return;
+    for (size_t i = 0; i < m->items.size(); ++i) {
+        CCmdUI ui;
+        ui.m_pMenu = CMenu::FromHandle(menu);
+        ui.m_nIndex = (UINT)i;
+        ui.m_nID = m->items[i].id;
+        if (!(m->items[i].flags & (MF_POPUP | MF_SEPARATOR)))
+            ui.DoUpdate(target, FALSE);
+    }
+}
+
 void DrawCheck(CDC* dc, const RECT& row, COLORREF colour)
 {
     // A tick in the check column.
@@ -88,6 +105,7 @@ public:
     bool fromBar = false;
     bool pressed = false;      // a button went down while the popup was open
     HWND owner = nullptr;      // hears WM_MENUSELECT as items light up
+    HWND updateTarget = nullptr;   // gives the items their states
 
     void SetHot(int i)
     {
@@ -145,6 +163,7 @@ public:
             // A submenu opens in place, at its own size.
             menu = it.popup;
             hot = -1;
+            UpdateItemStates(menu, updateTarget);
             if (UiMenuHandle* sub = Menu()) {
                 RECT r;
                 GetWindowRect(&r);
@@ -311,17 +330,7 @@ int UiRunPopupMenu(HMENU menu, UINT flags, int x, int y, HWND owner, bool fromKe
     std::function<void(HWND)> driver = UiTestHooks::TakePopupDriver();
     if (!m || (UiTestHooks::Unattended() && !driver) || !QGuiApplication::instance())
         return 0;
-    // Items show the state their update handlers give them, as when a menu opens.
-    if (CWnd* target = CWnd::FromHandle(owner)) {
-        for (size_t i = 0; i < m->items.size(); ++i) {
-            CCmdUI ui;
-            ui.m_pMenu = CMenu::FromHandle(menu);
-            ui.m_nIndex = (UINT)i;
-            ui.m_nID = m->items[i].id;
-            if (!(m->items[i].flags & (MF_POPUP | MF_SEPARATOR)))
-                ui.DoUpdate(target, FALSE);
-        }
-    }
+    UpdateItemStates(menu, owner);
     const int height = MenuHeight(m);
     const int width = MenuWidth(m);
     if (flags & TPM_CENTERALIGN)
@@ -339,6 +348,7 @@ int UiRunPopupMenu(HMENU menu, UINT flags, int x, int y, HWND owner, bool fromKe
     wnd.menu = menu;
     wnd.fromBar = step != nullptr;
     wnd.owner = IsWindow(owner) ? owner : nullptr;
+    wnd.updateTarget = owner;
     if (!wnd.CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "UiWindow", "", WS_POPUP, x, y, width, height, owner, nullptr))
         return 0;
     if (fromKeyboard)

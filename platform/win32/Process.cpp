@@ -13,6 +13,7 @@
 #include <mutex>
 #include <spawn.h>
 #include <strings.h>
+#include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -28,6 +29,7 @@ public:
     bool Ready(DWORD, const win32::Waiter&) override { return exited; }
     const pid_t pid;
     bool exited = false;   // under the wait lock
+    bool normal = false;   // ended through exit, not a signal
     DWORD exitCode = STILL_ACTIVE;
 };
 
@@ -41,7 +43,10 @@ void StartReaper(const std::shared_ptr<ProcessObject>& process) {
         while (rc < 0 && errno == EINTR);
         std::lock_guard<std::mutex> lock(win32::WaitLock());
         if (rc < 0) process->exitCode = 1;
-        else if (WIFEXITED(status)) process->exitCode = static_cast<DWORD>(WEXITSTATUS(status));
+        else if (WIFEXITED(status)) {
+            process->exitCode = static_cast<DWORD>(WEXITSTATUS(status));
+            process->normal = true;
+        }
         else if (WIFSIGNALED(status)) process->exitCode = 128u + static_cast<DWORD>(WTERMSIG(status));
         else process->exitCode = 1;
         process->exited = true;
@@ -157,16 +162,10 @@ std::vector<std::string> SplitCommandLine(const char* commandLine) {
     return args;
 }
 
-BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL,
-                    DWORD, LPVOID environment, LPCSTR currentDirectory, LPSTARTUPINFOA,
-                    LPPROCESS_INFORMATION info) {
-    std::vector<std::string> args = SplitCommandLine(commandLine);
-    std::string program = applicationName && *applicationName ? applicationName : (args.empty() ? "" : args[0]);
-    if (program.empty()) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (args.empty()) args.push_back(program);
+namespace {
+
+BOOL StartProcess(std::string program, const std::vector<std::string>& args, LPVOID environment,
+                  LPCSTR currentDirectory, LPPROCESS_INFORMATION info) {
     if (program.find_first_of("\\/") != std::string::npos || (program.size() >= 2 && program[1] == ':'))
         program = MapToHostPath(program.c_str());
     std::string directory = currentDirectory ? MapToHostPath(currentDirectory) : std::string();
@@ -189,6 +188,77 @@ BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIB
         info->dwThreadId = static_cast<DWORD>(process->pid);
     }
     return TRUE;
+}
+
+}  // namespace
+
+BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL,
+                    DWORD, LPVOID environment, LPCSTR currentDirectory, LPSTARTUPINFOA,
+                    LPPROCESS_INFORMATION info) {
+    std::vector<std::string> args = SplitCommandLine(commandLine);
+    std::string program = applicationName && *applicationName ? applicationName : (args.empty() ? "" : args[0]);
+    if (program.empty()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (args.empty()) args.push_back(program);
+    return StartProcess(program, args, environment, currentDirectory, info);
+}
+
+BOOL CreateProcessWithArguments(const std::vector<std::string>& args, const std::vector<std::string>& addedEnvironment,
+                                LPCSTR currentDirectory, LPPROCESS_INFORMATION info) {
+    if (args.empty() || args[0].empty()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::string block;
+    for (char** v = environ; *v; ++v) {
+        const char* eq = std::strchr(*v, '=');
+        const size_t nameLength = eq ? static_cast<size_t>(eq - *v) + 1 : std::strlen(*v);
+        bool replaced = false;
+        for (const std::string& added : addedEnvironment)
+            replaced = replaced || added.compare(0, nameLength, *v, nameLength) == 0;
+        if (!replaced) block.append(*v).push_back('\0');
+    }
+    for (const std::string& added : addedEnvironment) block.append(added).push_back('\0');
+    block.push_back('\0');
+    // The child sees its own name as the host names it.
+    std::vector<std::string> argv = args;
+    if (argv[0].find_first_of("\\/") != std::string::npos || (argv[0].size() >= 2 && argv[0][1] == ':'))
+        argv[0] = MapToHostPath(argv[0].c_str());
+    return StartProcess(args[0], argv, block.data(), currentDirectory, info);
+}
+
+BOOL GetProcessEndedNormally(HANDLE handle, BOOL* normal) {
+    auto process = win32::LookUp<ProcessObject>(handle);
+    if (!process || !normal) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    std::lock_guard<std::mutex> lock(win32::WaitLock());
+    *normal = process->exited && process->normal ? TRUE : FALSE;
+    return TRUE;
+}
+
+BOOL EndChildProcess(HANDLE handle, DWORD timeoutMs) {
+    auto process = win32::LookUp<ProcessObject>(handle);
+    if (!process) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    // The reaper has not collected the child while exited is false, so the
+    // pid still names our child and no other process.
+    {
+        std::lock_guard<std::mutex> lock(win32::WaitLock());
+        if (process->exited) return TRUE;
+        ::kill(process->pid, SIGTERM);
+    }
+    if (WaitForSingleObject(handle, timeoutMs) == WAIT_OBJECT_0) return TRUE;
+    {
+        std::lock_guard<std::mutex> lock(win32::WaitLock());
+        if (!process->exited) ::kill(process->pid, SIGKILL);
+    }
+    return WaitForSingleObject(handle, INFINITE) == WAIT_OBJECT_0;
 }
 
 BOOL GetExitCodeProcess(HANDLE handle, LPDWORD exitCode) {

@@ -47,6 +47,19 @@ BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
 // Never kills: logs a warning, as TerminateThread does. Answers FALSE.
 BOOL TerminateProcess(HANDLE process, UINT exitCode);
 
+// A program and its arguments exactly as given, no command line to split:
+// args[0] is the program. The child gets the caller's environment with the
+// added "NAME=value" entries; currentDirectory null keeps the caller's.
+BOOL CreateProcessWithArguments(const std::vector<std::string>& args, const std::vector<std::string>& addedEnvironment,
+                                LPCSTR currentDirectory, LPPROCESS_INFORMATION processInformation);
+// TRUE in *normal once the child returned from main or called exit; FALSE
+// while it runs or when a signal ended it (its exit code alone cannot tell
+// 129 from a hang-up).
+BOOL GetProcessEndedNormally(HANDLE process, BOOL* normal);
+// Ends a child this process started and still waits for: SIGTERM, and
+// SIGKILL when it has not gone within timeoutMs. Nothing else is touched.
+BOOL EndChildProcess(HANDLE process, DWORD timeoutMs);
+
 // The Windows command-line rules: blanks separate, quotes group, 2n
 // backslashes before a quote give n and the quote groups, 2n+1 give n and a
 // literal quote, other backslashes are literal.
