@@ -190,7 +190,7 @@ TEST(MainFrame, SaveThatFailsIsReportedAndTheProgramRunsOn)
     for (const std::string& text : MessageTexts())
         if (text.find("The project could not be saved") != std::string::npos)
             reported = text;
-    EXPECT_NE(reported.find(p.root + "/blocker/Show/Show.mul"), std::string::npos) << reported;
+    EXPECT_NE(reported.find(p.root + "/Show/Show.mul"), std::string::npos) << reported;
     EXPECT_NE(reported.find("Not a directory"), std::string::npos) << reported;
     EXPECT_TRUE(p.Frame().IsWindowVisible());
     // The close question answered Yes fails the same way and keeps running; No leaves with 0.
