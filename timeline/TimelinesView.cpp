@@ -28,7 +28,10 @@ const UINT kForwarded[] = {
     33309, 33310,
     // The clip attribute, fade and speed commands of the clip menus and keys.
     33036, 33038, 33048, 33056, 33185, 33325, 33389, 33391, 33434, 33454, 33455, 33456, 33457, 33515, 33624,
-    33647, 33649};
+    33647, 33649,
+    // Clip markers, the ruler's copy of them, and the effect commands.
+    33247, 33248, 33249, 33261, 33270, 33272, 33482, 33484, 33491, 33004, 33005, 33099, 33100, 33101, 33103,
+    33437, 33439, 33441, 33464, 33465, 33617};
 constexpr UINT kPrintToTape = 33479;
 constexpr UINT kOpenPrintToTape = 33481;
 
