@@ -234,7 +234,7 @@ int WriteEffectFile(const char* path, const CComponent& clip, EffectFileKind kin
     if (kind == EFFECT_FILE_TRANSITION) {
         copy.sourceDuration = copy.duration;
         if (CEffect* first = copy.m_Effects.GetAt(0))
-            first->SetDuration(static_cast<int64_t>(std::trunc(copy.duration)));
+            first->duration = static_cast<int64_t>(std::trunc(copy.duration));
     }
     const int written = ReplaceFileSafely(path, false, [&copy](FILE* stream) { return copy.Write(stream); });
     if (written != 0)
