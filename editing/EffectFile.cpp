@@ -218,7 +218,16 @@ std::string EffectFileFolder(EffectFileKind kind)
 
 int WriteEffectFile(const char* path, const CComponent& clip, EffectFileKind kind, std::string* error)
 {
-    if (path == nullptr || path[0] == 0 || !EffectFileHolds(kind, clip.type)) {
+    if (!EffectFileHolds(kind, clip.type)) {
+        Say(error, "nothing to write");
+        return -1;
+    }
+    return WriteClipFile(path, clip, kind == EFFECT_FILE_TRANSITION, error);
+}
+
+int WriteClipFile(const char* path, const CComponent& clip, bool transition, std::string* error)
+{
+    if (path == nullptr || path[0] == 0 || clip.type == COMPONENT_NONE) {
         Say(error, "nothing to write");
         return -1;
     }
@@ -231,7 +240,7 @@ int WriteEffectFile(const char* path, const CComponent& clip, EffectFileKind kin
     SetRecordText(copy.title, sizeof copy.title, name);
     copy.start = 0;
     copy.stop = copy.duration;
-    if (kind == EFFECT_FILE_TRANSITION) {
+    if (transition) {
         copy.sourceDuration = copy.duration;
         if (CEffect* first = copy.m_Effects.GetAt(0))
             first->duration = static_cast<int64_t>(std::trunc(copy.duration));

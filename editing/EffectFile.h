@@ -28,6 +28,9 @@ std::string EffectFileFolder(EffectFileKind kind);
 // set to its duration. The file is written anew and put in place whole.
 // Answers 0, else -1 with `error` saying why.
 int WriteEffectFile(const char* path, const CComponent& clip, EffectFileKind kind, std::string* error);
+// The same for any clip (a DMX preset, an effect curve); `transition` sets
+// the transition's fields.
+int WriteClipFile(const char* path, const CComponent& clip, bool transition, std::string* error);
 
 // Reads the clip of an effect file. Every count is held against the bytes
 // left and a cap, texts must end inside their fields, times must be finite,

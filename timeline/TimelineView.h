@@ -396,7 +396,9 @@ private:
 
     // Clip markers and the markers of the ruler (TimelineViewMarkers.cpp,
     // TimelineViewRulerMarkers.cpp), effects and effect files
-    // (TimelineViewEffects.cpp), the clip move tools (TimelineViewArrange.cpp).
+    // (TimelineViewEffects.cpp), track heights (TimelineViewTrackHeights.cpp),
+    // the clip file commands (TimelineViewClipFiles.cpp) and the clip move
+    // tools (TimelineViewArrange.cpp).
 public:
     afx_msg void OnSetClipMarker();
     afx_msg void OnAddClipMarker();
@@ -426,6 +428,16 @@ public:
     afx_msg void OnCopyTransition();
     afx_msg void OnCopyEffectsOnly();
     afx_msg void OnUpdateEffectCommand(CCmdUI* ui);
+    afx_msg void OnExpandAll();
+    afx_msg void OnResetTrackHeights();
+    afx_msg void OnCollapseAudio();
+    afx_msg void OnCollapseVideo();
+    afx_msg void OnCollapseAll();
+    afx_msg void OnStartResizeTrack();
+    afx_msg void OnMoveResizeTrack();
+    afx_msg void OnEndResizeTrack();
+    afx_msg void OnExportDmx();
+    afx_msg void OnFindTarget();
     // Replaces the target's effects by copies of `effects` refitted to its
     // timing; the source may be the target itself.
     void ApplyEffectsToClip(const CEffectList* effects, CComponent* target);
@@ -435,6 +447,9 @@ private:
     void RunClipMarkerCommand(int command, const char* label);
     void RunRulerMarkerCommand(int command);
     bool ReplaceClipMarkers(int64_t id, const CMarkerPointList& markers, const char* label);
+    int WindowOfTrack(int track);
+    void ApplyHeightPreset(int preset);
+    void StoreTrackHeights(const CTimeline& before, int relayoutFrom);
     // Gives the selected picture clips the effects of `source` (appended
     // with `append`), with one undo entry.
     void PasteEffectsFrom(const CComponent& source, bool append);
