@@ -438,6 +438,10 @@ public:
     afx_msg void OnEndResizeTrack();
     afx_msg void OnExportDmx();
     afx_msg void OnFindTarget();
+    afx_msg void OnMoveClipsWithHandles();
+    afx_msg void OnApplyTransitionsMovingClips();
+    afx_msg void OnSwapClipsV1V2();
+    afx_msg void OnMarkRangeToSelection();
     // Replaces the target's effects by copies of `effects` refitted to its
     // timing; the source may be the target itself.
     void ApplyEffectsToClip(const CEffectList* effects, CComponent* target);
@@ -448,6 +452,7 @@ private:
     void RunRulerMarkerCommand(int command);
     bool ReplaceClipMarkers(int64_t id, const CMarkerPointList& markers, const char* label);
     int WindowOfTrack(int track);
+    void ArrangeSelected(int tool, int transitionMs);
     void ApplyHeightPreset(int preset);
     void StoreTrackHeights(const CTimeline& before, int relayoutFrom);
     // Gives the selected picture clips the effects of `source` (appended

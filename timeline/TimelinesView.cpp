@@ -33,7 +33,9 @@ const UINT kForwarded[] = {
     33247, 33248, 33249, 33261, 33270, 33272, 33482, 33484, 33491, 33004, 33005, 33099, 33100, 33101, 33103,
     33437, 33439, 33441, 33464, 33465, 33617,
     // Track heights, the DMX and effect-curve export and Find Target (T).
-    32827, 32828, 32829, 32830, 32831, 32964, 33274};
+    32827, 32828, 32829, 32830, 32831, 32964, 33274,
+    // The clip move tools.
+    33594};
 constexpr UINT kPrintToTape = 33479;
 constexpr UINT kOpenPrintToTape = 33481;
 
