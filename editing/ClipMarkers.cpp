@@ -158,7 +158,7 @@ int ImportMarkerText(FILE* stream, double sourceLengthMs, CMarkerPointList* out)
     std::set<int32_t> numbers;
     bool renumber = false;
     for (const CMarkerPoint& m : kept)
-        renumber |= m.number <= 0 || !numbers.insert(m.number).second;
+        renumber |= m.number <= 0 || !numbers.insert(+m.number).second;
     out->RemoveAll();
     int32_t next = 1;
     for (CMarkerPoint& m : kept) {

@@ -41,7 +41,7 @@ bool ApplyTrackHeightPreset(CTimeline* timeline, TrackHeightPreset preset, const
         switch (preset) {
         case TRACK_HEIGHTS_EXPAND_ALL:
             if (def > 0)
-                changed |= Set(track, std::max(track->height, def));
+                changed |= Set(track, std::max<int>(+track->height, def));
             break;
         case TRACK_HEIGHTS_RESET:
             if (def > 0)

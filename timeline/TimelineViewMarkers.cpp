@@ -37,7 +37,7 @@ std::vector<int32_t> SelectedMarkerNumbers(const CComponent& clip)
     std::vector<int32_t> numbers;
     for (int32_t i = 0; const CMarkerPoint* m = clip.m_Markers.GetAt(i); ++i)
         if (m->selected)
-            numbers.push_back(m->number);
+            numbers.push_back(+m->number);
     return numbers;
 }
 

@@ -27,7 +27,7 @@ void CTimelineView::RunRulerMarkerCommand(int command)
     std::vector<int32_t> selected;
     for (int32_t i = 0; const CMarkerPoint* m = ruler.m_Markers.GetAt(i); ++i)
         if (m->selected)
-            selected.push_back(m->number);
+            selected.push_back(+m->number);
     const double play = std::trunc(g_pPlayKernel->GetDisplayedTime());
     if (!ApplyMarkerCommand(&ruler, static_cast<MarkerCommand>(command), play, selected))
         return;

@@ -22,7 +22,7 @@ std::vector<int64_t> AllIds(const CTimeline& timeline)
     std::vector<int64_t> ids;
     for (int32_t t = 0; const CTrack* track = timeline.m_Tracks.GetAt(t); ++t)
         for (int32_t i = 0; const CComponent* c = track->m_Components.GetAt(i); ++i)
-            ids.push_back(c->id);
+            ids.push_back(+c->id);
     return ids;
 }
 

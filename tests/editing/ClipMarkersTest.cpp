@@ -65,11 +65,11 @@ TEST(ClipMarkers, AddRemoveAndNumbering)
     EXPECT_FALSE(ApplyMarkerCommand(&clip, MARKER_ADD, 1000, {}));   // one there already
     clip.m_Markers.GetAt(0)->number = 7;
     ASSERT_TRUE(ApplyMarkerCommand(&clip, MARKER_ADD, 500, {}));
-    EXPECT_EQ(clip.m_Markers.GetAt(0)->number, 8);                   // above the highest, first in time
+    EXPECT_EQ(+clip.m_Markers.GetAt(0)->number, 8);                   // above the highest, first in time
     EXPECT_FALSE(ApplyMarkerCommand(&clip, MARKER_REMOVE_AT, 3000, {}));
     EXPECT_TRUE(ApplyMarkerCommand(&clip, MARKER_REMOVE_SELECTED, 0, {7}));
     ASSERT_EQ(clip.m_Markers.GetCount(), 1);
-    EXPECT_EQ(clip.m_Markers.GetAt(0)->number, 8);
+    EXPECT_EQ(+clip.m_Markers.GetAt(0)->number, 8);
     EXPECT_TRUE(ApplyMarkerCommand(&clip, MARKER_REMOVE_ALL, 0, {}));
     EXPECT_FALSE(ApplyMarkerCommand(&clip, MARKER_REMOVE_ALL, 0, {}));
 }
@@ -126,11 +126,11 @@ TEST(ClipMarkers, ImportKeepsOnlySaneMarkersSortedAndUnique)
     EXPECT_EQ(ImportMarkerText(stream, 100000, &markers), 2);
     std::fclose(stream);
     ASSERT_EQ(markers.GetCount(), 2);
-    EXPECT_EQ(markers.GetAt(0)->time, 2000);
+    EXPECT_EQ(+markers.GetAt(0)->time, 2000);
     EXPECT_STREQ(markers.GetAt(0)->name, "belltone");
-    EXPECT_EQ(markers.GetAt(1)->time, 9000);
-    EXPECT_EQ(markers.GetAt(0)->number, 1);
-    EXPECT_EQ(markers.GetAt(1)->number, 3);
+    EXPECT_EQ(+markers.GetAt(1)->time, 9000);
+    EXPECT_EQ(+markers.GetAt(0)->number, 1);
+    EXPECT_EQ(+markers.GetAt(1)->number, 3);
 }
 
 TEST(ClipMarkers, ImportIsCappedInNumber)
@@ -144,7 +144,7 @@ TEST(ClipMarkers, ImportIsCappedInNumber)
     CMarkerPointList markers;
     EXPECT_EQ(ImportMarkerText(stream, 0, &markers), kMaxImportedMarkers);
     std::fclose(stream);
-    EXPECT_EQ(markers.GetAt(kMaxImportedMarkers - 1)->number, kMaxImportedMarkers);
+    EXPECT_EQ(+markers.GetAt(kMaxImportedMarkers - 1)->number, kMaxImportedMarkers);
 }
 
 // Stub detectors written by the test, in a folder whose name has a space.

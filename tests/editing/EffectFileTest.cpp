@@ -55,12 +55,12 @@ TEST_F(EffectFileTest, TransitionRoundTripSetsTheSavedFields)
     ASSERT_EQ(WriteEffectFile(path.c_str(), clip, EFFECT_FILE_TRANSITION, &why), 0) << why;
     CComponent back;
     ASSERT_EQ(ReadEffectFile(path.c_str(), EFFECT_FILE_TRANSITION, &back, &why), 0) << why;
-    EXPECT_EQ(back.start, 0);
-    EXPECT_EQ(back.stop, 2000);
-    EXPECT_EQ(back.sourceDuration, 2000);
+    EXPECT_EQ(+back.start, 0);
+    EXPECT_EQ(+back.stop, 2000);
+    EXPECT_EQ(+back.sourceDuration, 2000);
     ASSERT_EQ(back.m_Effects.GetCount(), 1);
-    EXPECT_EQ(back.m_Effects.GetAt(0)->duration, 2000);
-    EXPECT_NE(back.id, clip.id);
+    EXPECT_EQ(+back.m_Effects.GetAt(0)->duration, 2000);
+    EXPECT_NE(+back.id, +clip.id);
     EXPECT_STREQ(back.title, "wipe.Efx");
     // A transition is no macro.
     EXPECT_EQ(ReadEffectFile(path.c_str(), EFFECT_FILE_MACRO, &back, &why), -1);

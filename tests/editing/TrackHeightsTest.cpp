@@ -20,7 +20,7 @@ std::vector<int> Heights(const CTimeline& timeline)
 {
     std::vector<int> h;
     for (int32_t i = 0; const CTrack* t = timeline.m_Tracks.GetAt(i); ++i)
-        h.push_back(t->height);
+        h.push_back(+t->height);
     return h;
 }
 
