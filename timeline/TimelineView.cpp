@@ -250,6 +250,8 @@ BEGIN_MESSAGE_MAP(CTimelineView, CCustomFormView)
     ON_COMMAND(33585, OnApplyTransitionsMovingClips)
     ON_COMMAND(33588, OnSwapClipsV1V2)
     ON_COMMAND(33653, OnMarkRangeToSelection)
+    ON_COMMAND(ID_EDIT_COPY, OnCopy)
+    ON_COMMAND(ID_EDIT_PASTE, OnPaste)
 END_MESSAGE_MAP()
 
 CTimelineView::CTimelineView(const CTimeline* source) : CCustomFormView(IDD_TIMELINE_VIEW)

@@ -442,6 +442,8 @@ public:
     afx_msg void OnApplyTransitionsMovingClips();
     afx_msg void OnSwapClipsV1V2();
     afx_msg void OnMarkRangeToSelection();
+    afx_msg void OnCopy();
+    afx_msg void OnPaste();
     // Replaces the target's effects by copies of `effects` refitted to its
     // timing; the source may be the target itself.
     void ApplyEffectsToClip(const CEffectList* effects, CComponent* target);

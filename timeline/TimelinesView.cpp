@@ -34,8 +34,8 @@ const UINT kForwarded[] = {
     33437, 33439, 33441, 33464, 33465, 33617,
     // Track heights, the DMX and effect-curve export and Find Target (T).
     32827, 32828, 32829, 32830, 32831, 32964, 33274,
-    // The clip move tools.
-    33594};
+    // The clip move tools, Copy and Paste.
+    33594, 57634, 57637};
 constexpr UINT kPrintToTape = 33479;
 constexpr UINT kOpenPrintToTape = 33481;
 
