@@ -438,6 +438,7 @@ public:
     afx_msg void OnEndResizeTrack();
     afx_msg void OnExportDmx();
     afx_msg void OnFindTarget();
+    afx_msg void OnExportHotKeys();
     afx_msg void OnMoveClipsWithHandles();
     afx_msg void OnApplyTransitionsMovingClips();
     afx_msg void OnSwapClipsV1V2();

@@ -35,7 +35,9 @@ const UINT kForwarded[] = {
     // Track heights, the DMX and effect-curve export and Find Target (T).
     32827, 32828, 32829, 32830, 32831, 32964, 33274,
     // The clip move tools, Copy and Paste.
-    33594, 57634, 57637};
+    33594, 57634, 57637,
+    // The list of the program's keys.
+    33674};
 constexpr UINT kPrintToTape = 33479;
 constexpr UINT kOpenPrintToTape = 33481;
 
