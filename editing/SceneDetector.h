@@ -19,7 +19,7 @@ enum : int {
 
 // Runs `detector` on `mediaPath` writing `outputPath` (host paths) and
 // answers its exit code, or one of the DETECTOR_* values. `keepWaiting` is
-// called about every 50 ms while it runs (the caller's chance to keep its
+// called every few tens of milliseconds while it runs (the caller's chance to keep its
 // window alive); answering false ends the detector, as does `timeoutMs`.
 // Only the detector's own process is ever signalled.
 int RunSceneChangeDetector(const std::string& detector, const std::string& mediaPath, const std::string& outputPath,

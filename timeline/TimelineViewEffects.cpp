@@ -24,8 +24,6 @@ int g_TransitionCopied = 0;
 
 namespace {
 
-constexpr int32_t kEffectTrackKind = 3;
-
 void SayFileProblem(const char* what, const std::string& path, const std::string& why)
 {
     AfxMessageBox((std::string(what) + "\n" + path + "\n" + why).c_str(), MB_OK | MB_ICONSTOP);
@@ -53,7 +51,7 @@ void CTimelineView::OnCopyVideoEffects()
         return;
     g_CopiedEffectsClip = current;
     g_CopiedTransitionClip = current;
-    g_TransitionCopied = current.m_WorkValues[0] == kEffectTrackKind || current.type == COMPONENT_EFFECT ? 1 : 0;
+    g_TransitionCopied = current.type == COMPONENT_EFFECT ? 1 : 0;
 }
 
 void CTimelineView::OnCopyTransition()
