@@ -8,9 +8,12 @@
 #include "app/ChildFrames.h"
 #include "editing/ClipMarkers.h"
 #include "kernel/AppPlayKernel.h"
+#include "model/FileUtils.h"
 #include "model/Project.h"
 #include "model/Track.h"
 #include "platform/ui/Mfc.h"
+#include "platform/ui/TestHooks.h"
+#include "platform/win32/Path.h"
 #include "res/CommandIds.h"
 #include "timeline/EditState.h"
 #include "timeline/TimelineView.h"
@@ -18,6 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -152,6 +158,69 @@ TEST(ClipMarkersView, CopyAndPasteKeysAddTheClipAtThePlayPositionWithOneEntry)
     g_pProject->GetTimeline(&now);
     ASSERT_EQ(now.m_Tracks.GetAt(0)->m_Components.GetAt(1) != nullptr, true);
     EXPECT_DOUBLE_EQ(+now.m_Tracks.GetAt(0)->m_Components.GetAt(1)->start, at);
+}
+
+} // namespace
+
+namespace {
+
+// The detector in the program's plug-in folder: a stub written by the test.
+struct StubDetector {
+    std::string path;
+    explicit StubDetector(const std::string& body)
+    {
+        char plugins[MAX_PATH] = {};
+        GetExtPlugBinFolder(plugins);
+        const std::string folder = MapToHostPath(plugins) + "/SceeneMrk";
+        std::filesystem::create_directories(folder);
+        path = folder + "/QORRECODE.BIN";
+        std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+        ::chmod(path.c_str(), 0755);
+    }
+    ~StubDetector() { std::filesystem::remove(path); }
+};
+
+bool Shown(const std::string& part)
+{
+    for (const UiShownMessageBox& box : UiTestHooks::MessageBoxesShown())
+        if (box.text.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST(ClipMarkersView, SceneMarkersReplaceTheMarkersOnlyAfterAGoodRun)
+{
+    TimelineSession s(OnePicture());
+    CTimelineView* view = s.View();
+    ASSERT_NE(view, nullptr);
+    UiTestHooks::Reset();
+    const int64_t id = view->m_Timeline.m_Tracks.GetAt(0)->m_Components.GetAt(0)->id;
+    view->FocusComponent(id);
+    {
+        StubDetector failing("exit 4");
+        view->SendMessage(WM_COMMAND, 33491, 0);
+        s.program->ui.Pump();
+        EXPECT_TRUE(Shown("scene-change detector failed"));
+        EXPECT_EQ(g_pProject->GetUndoCount(), 0);
+    }
+    {
+        StubDetector good("printf '#MARKER_START\\r\\n1\\r\\n2000\\r\\nScene 1\\r\\n"
+                          "#MARKER_START\\r\\n2\\r\\n5000\\r\\nScene 2\\r\\n' > \"$2\"");
+        view->SendMessage(WM_COMMAND, 33491, 0);
+        s.program->ui.Pump();
+        CTimeline now;
+        CComponent* clip = ProjectClipOf(now, view->m_Timeline.id, id);
+        ASSERT_NE(clip, nullptr);
+        ASSERT_EQ(clip->m_Markers.GetCount(), 2);
+        EXPECT_EQ(+clip->m_Markers.GetAt(1)->time, 5000);
+        EXPECT_EQ(g_pProject->GetUndoCount(), 1);
+        EXPECT_EQ(LastUndoLabel(), "Add Markers on Scene Changes");
+    }
+    // Without a detector the command says so and changes nothing.
+    view->SendMessage(WM_COMMAND, 33491, 0);
+    s.program->ui.Pump();
+    EXPECT_TRUE(Shown("not installed"));
+    EXPECT_EQ(g_pProject->GetUndoCount(), 1);
 }
 
 } // namespace
