@@ -15,6 +15,7 @@
 #include "model/Project.h"
 #include "model/ProjectBackups.h"
 #include "model/RecordText.h"
+#include "platform/ui/FrameWnd.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/WinApp.h"
 #include "platform/win32/Path.h"
@@ -69,6 +70,13 @@ bool PumpWhileWaiting()
         }
     }
     return keep;
+}
+
+// The main window's status line; empty text gives the idle one back.
+void SayStatus(const char* text)
+{
+    if (auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()))
+        frame->SetMessageText(text);
 }
 
 // A new file in the project's temporary folder for the detector to fill.
@@ -182,7 +190,7 @@ void CTimelineView::OnAddSceneMarkers()
         return;
     }
     m_SceneDetectRunning = 1;
-    BeginWaitCursor();
+    SayStatus("Looking for scene changes... (Esc cancels)");
     std::vector<int64_t> ids = ClipIdsOf(&selected);
     for (int32_t i = 0; const CComponent* clip = selected.GetAt(i); ++i) {
         if (clip->type != COMPONENT_VIDEO && clip->type != COMPONENT_IMAGE)
@@ -214,7 +222,7 @@ void CTimelineView::OnAddSceneMarkers()
         }
         ReplaceClipMarkers(clip->id, markers, "Add Markers on Scene Changes");
     }
-    EndWaitCursor();
+    SayStatus("Ready");
     m_SceneDetectRunning = 0;
     FinishClipCommand(ids);
 }
