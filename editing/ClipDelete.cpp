@@ -95,6 +95,18 @@ int RemoveProjectComponents(CProject* project, PlayKernel* kernel, int64_t timel
     return written < 0 ? -1 : (written == 0 ? 0 : removed);
 }
 
+void CopyToClipClipboard(const CComponentList* selected, const CComponentList* unselected)
+{
+    {
+        CLightLockHolder holdStatic(g_StaticClips.m_OuterLock);
+        CLightLockHolder holdClipboard(g_ClipClipboard.m_OuterLock);
+        CopyList(selected, &g_ClipClipboard);
+        CopyList(unselected, &g_StaticClips);
+    }
+    CLightLockHolder hold(g_DragValidClips.m_OuterLock);
+    g_DragValidClips.RemoveAll();
+}
+
 int CutProjectComponents(CProject* project, PlayKernel* kernel, int64_t timelineId, const CComponentList* selected,
                          const CComponentList* unselected, const CComponentRange* widen)
 {
@@ -105,16 +117,7 @@ int CutProjectComponents(CProject* project, PlayKernel* kernel, int64_t timeline
         if (project->m_Timelines.FindById(timelineId) == nullptr)
             return -1;
     }
-    {
-        CLightLockHolder holdStatic(g_StaticClips.m_OuterLock);
-        CLightLockHolder holdClipboard(g_ClipClipboard.m_OuterLock);
-        CopyList(selected, &g_ClipClipboard);
-        CopyList(unselected, &g_StaticClips);
-    }
-    {
-        CLightLockHolder hold(g_DragValidClips.m_OuterLock);
-        g_DragValidClips.RemoveAll();
-    }
+    CopyToClipClipboard(selected, unselected);
     return RemoveProjectComponents(project, kernel, timelineId, selected, widen, kCutUndoLabel);
 }
 

@@ -64,6 +64,10 @@ int SeparateAudioVideo(CTimeline* timeline, const CComponentList* clips, int32_t
 int RemoveProjectComponents(CProject* project, PlayKernel* kernel, int64_t timelineId, const CComponentList* clips,
                             const CComponentRange* widen, const char* undoLabel);
 
+// Copy, and the first step of Cut: the clip clipboard gets copies of
+// `selected`, the drag's list of clips that stay copies of `unselected`.
+void CopyToClipClipboard(const CComponentList* selected, const CComponentList* unselected);
+
 // "Cut": the clipboard takes copies of `selected`, the static clips copies of
 // `unselected`, the valid drag clips are emptied, then the selected clips are
 // deleted under "Cut". Answers the number deleted.

@@ -440,6 +440,73 @@ public:
 private:
     void RestoreClips(BOOL selectedOnly);
     void RefreshMediaCaches(int32_t type);
+    // Clip markers and the markers of the ruler (TimelineViewMarkers.cpp,
+    // TimelineViewRulerMarkers.cpp), effects and effect files
+    // (TimelineViewEffects.cpp), track heights (TimelineViewTrackHeights.cpp),
+    // the clip file commands (TimelineViewClipFiles.cpp) and the clip move
+    // tools (TimelineViewArrange.cpp).
+public:
+    afx_msg void OnSetClipMarker();
+    afx_msg void OnAddClipMarker();
+    afx_msg void OnRemoveClipMarkerAtCursor();
+    afx_msg void OnRemoveSelectedClipMarkers();
+    afx_msg void OnRemoveAllClipMarkers();
+    afx_msg void OnImportClipMarkers();
+    afx_msg void OnExportMarkers();
+    afx_msg void OnAddSceneMarkers();
+    afx_msg void OnSplitOnMarkPoints();
+    afx_msg void OnCopyMarkersToRuler();
+    afx_msg void OnSetRuleMarker();
+    afx_msg void OnAddRulerMarker();
+    afx_msg void OnRemoveRulerMarker();
+    afx_msg void OnRemoveAllRulerMarkers();
+    afx_msg void OnRemoveSelectedRulerMarkers();
+    afx_msg void OnExportEfx();
+    afx_msg void OnImportEfx();
+    afx_msg void OnSaveMacroEffects();
+    afx_msg void OnLoadMacroEffects();
+    afx_msg void OnAppendMacroEffects();
+    afx_msg void OnNoEffects();
+    afx_msg void OnPasteTransition();
+    afx_msg void OnPasteVideoEffects();
+    afx_msg void OnAppendVideoEffects();
+    afx_msg void OnCopyVideoEffects();
+    afx_msg void OnCopyTransition();
+    afx_msg void OnCopyEffectsOnly();
+    afx_msg void OnUpdateEffectCommand(CCmdUI* ui);
+    afx_msg void OnExpandAll();
+    afx_msg void OnResetTrackHeights();
+    afx_msg void OnCollapseAudio();
+    afx_msg void OnCollapseVideo();
+    afx_msg void OnCollapseAll();
+    afx_msg void OnStartResizeTrack();
+    afx_msg void OnMoveResizeTrack();
+    afx_msg void OnEndResizeTrack();
+    afx_msg void OnExportDmx();
+    afx_msg void OnFindTarget();
+    afx_msg void OnExportHotKeys();
+    afx_msg void OnMoveClipsWithHandles();
+    afx_msg void OnApplyTransitionsMovingClips();
+    afx_msg void OnSwapClipsV1V2();
+    afx_msg void OnMarkRangeToSelection();
+    afx_msg void OnCopy();
+    afx_msg void OnPaste();
+    // Replaces the target's effects by copies of `effects` refitted to its
+    // timing; the source may be the target itself.
+    void ApplyEffectsToClip(const CEffectList* effects, CComponent* target);
+    int m_SceneDetectRunning = 0;
+
+private:
+    void RunClipMarkerCommand(int command, const char* label);
+    void RunRulerMarkerCommand(int command);
+    bool ReplaceClipMarkers(int64_t id, const CMarkerPointList& markers, const char* label);
+    int WindowOfTrack(int track);
+    void ArrangeSelected(int tool, int transitionMs);
+    void ApplyHeightPreset(int preset);
+    void StoreTrackHeights(const CTimeline& before, int relayoutFrom);
+    // Gives the selected picture clips the effects of `source` (appended
+    // with `append`), with one undo entry.
+    void PasteEffectsFrom(const CComponent& source, bool append);
 };
 
 // The DMX clip whose level points the point keys step through; 0 for none.

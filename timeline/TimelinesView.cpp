@@ -32,7 +32,16 @@ const UINT kForwarded[] = {
     33647, 33649,
     // Clip Info (C), the clip menu's one-frame moves, ripple delete and the
     // removal of a clip's sound or picture.
-    32925, 42794, 42795, 33618, 33619, 33195, 33196};
+    32925, 42794, 42795, 33618, 33619, 33195, 33196,
+    // Clip markers, the ruler's copy of them, and the effect commands.
+    33247, 33248, 33249, 33261, 33270, 33272, 33482, 33484, 33491, 33004, 33005, 33099, 33100, 33101, 33103,
+    33437, 33439, 33441, 33464, 33465, 33617,
+    // Track heights, the DMX and effect-curve export and Find Target (T).
+    32827, 32828, 32829, 32830, 32831, 32964, 33274,
+    // The clip move tools, Copy and Paste.
+    33594, 57634, 57637,
+    // The list of the program's keys.
+    33674};
 constexpr UINT kPrintToTape = 33479;
 constexpr UINT kOpenPrintToTape = 33481;
 
