@@ -29,7 +29,9 @@ const UINT kForwarded[] = {
     33309, 33310,
     // The clip attribute, fade and speed commands of the clip menus and keys.
     33036, 33038, 33048, 33056, 33185, 33325, 33389, 33391, 33434, 33454, 33455, 33456, 33457, 33515, 33624,
-    33647, 33649};
+    33647, 33649,
+    // The repository's copy and paste commands.
+    32879, 33284};
 constexpr UINT kPrintToTape = 33479;
 constexpr UINT kOpenPrintToTape = 33481;
 
