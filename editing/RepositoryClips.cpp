@@ -54,10 +54,10 @@ int MakeRepositoryCopies(const CComponentList* selected, const CComponentList* t
     CComponentList taken;
     for (int32_t i = 0; const CComponent* clip = selected->GetAt(i); ++i) {
         AddCopy(&taken, *clip);
-        if (clip->linkedId == 0 || clip->unsynced != 0 || timelineClips == nullptr)
+        if (clip->unsynced != 0 || timelineClips == nullptr)
             continue;
         for (int32_t k = 0; const CComponent* member = timelineClips->GetAt(k); ++k)
-            if (InGroupOf(*member, *clip))
+            if (member->unsynced == 0 && InGroupOf(*member, *clip))
                 AddCopy(&taken, *member);
     }
     int count = 0;

@@ -272,6 +272,16 @@ void CRepositoryPanel::PlaceGrid()
 
 void CRepositoryPanel::LayoutTiles()
 {
+    // The scroll bars coming or going resize the panel, which lays out again.
+    if (m_InLayout)
+        return;
+    m_InLayout = true;
+    LayOut();
+    m_InLayout = false;
+}
+
+void CRepositoryPanel::LayOut()
+{
     if (m_Compact) {
         m_TileWidth = 124;
         m_TileHeight = 86;
@@ -296,18 +306,20 @@ void CRepositoryPanel::LayoutTiles()
     const int limit = client.right - m_TileWidth - 3;
     int x = 3, y = 11, rows = m_Items.empty() ? 0 : 1, perRow = 0;
     m_TilesPerRow = 0;
-    CLightLockHolder hold(m_ItemsLock);
-    for (CComponentBase* item : m_Items) {
-        if (perRow > 0 && x > limit) {
-            x = 3;
-            y += m_TileHeight + 6;
-            ++rows;
-            perRow = 0;
+    {
+        CLightLockHolder hold(m_ItemsLock);
+        for (CComponentBase* item : m_Items) {
+            if (perRow > 0 && x > limit) {
+                x = 3;
+                y += m_TileHeight + 6;
+                ++rows;
+                perRow = 0;
+            }
+            item->SetRect(x, y - scrollY, m_TileWidth, m_TileHeight, 0);
+            item->Show();
+            x += m_TileWidth + 6;
+            m_TilesPerRow = std::max(m_TilesPerRow, ++perRow);
         }
-        item->SetRect(x, y - scrollY, m_TileWidth, m_TileHeight, 0);
-        item->Show();
-        x += m_TileWidth + 6;
-        m_TilesPerRow = std::max(m_TilesPerRow, ++perRow);
     }
     m_LaidOutHeight = rows * (m_TileHeight + 6) + m_TileHeight + 9;
     if (m_hWnd)

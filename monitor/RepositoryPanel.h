@@ -59,6 +59,7 @@ public:
     int m_TileHeight = 86;
     int m_LaidOutHeight = 0;
     int m_SelectedIndex = -1;
+    bool m_InLayout = false;
 
     void LayoutTiles();
     // The item index under a client point, -1 for none.
@@ -82,6 +83,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    void LayOut();
     void DeleteItems();
     void BuildGrid();
     void BuildTiles();

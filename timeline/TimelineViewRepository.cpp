@@ -69,7 +69,12 @@ void CTimelineView::OnRepositoryStartMoveBegin()
 {
     if ((m_ViewFlags & kNoRepositoryMoves) != 0)
         return;
-    UnselectAll();
+    // The items alone: the dragged clips stay.
+    {
+        CLightLockHolder hold(m_TrackWindowsLock);
+        for (CTimelineBaseTrack* window : m_TrackWindows)
+            window->UnselectAll();
+    }
     CComponentList all;
     GetAllComponents(&all);
     CopyClipList(&g_StaticClips, &all);
