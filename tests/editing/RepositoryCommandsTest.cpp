@@ -137,20 +137,17 @@ TEST(RepositoryCopy, StoredSpeedIsClampedAndChainsLayClipsEndToEnd)
 TEST(RepositoryPaste, HostileLanesAndClipsWithoutLengthAreRefusedBeforeAnythingMoves)
 {
     CTimeline timeline;
-    MakeTracks(&timeline, {TRACK_VIDEO, TRACK_AUDIO, TRACK_AUDIO});
+    MakeTracks(&timeline, {TRACK_VIDEO, TRACK_AUDIO, TRACK_VIDEO});
+    // The sound's first track is audio track 1; the track below it holds video.
     struct Case { const char* name; int32_t lane; double duration; };
     for (const Case c : {Case{"negative lane", -3, 1000}, Case{"lane past the tracks", 7, 1000},
-                         Case{"lane onto a video track", 0, 1000}, Case{"no length", 0, 0}}) {
+                         Case{"lane onto a video track", 1, 1000}, Case{"no length", 0, 0}}) {
         CComponentList work, others;
-        work.Add(Clip(1, c.lane == 0 && c.duration > 0 ? COMPONENT_VIDEO : COMPONENT_VIDEO, 0, 1000));
+        work.Add(Clip(1, COMPONENT_VIDEO, 0, 1000));
         work.Add(Clip(2, COMPONENT_AUDIO, 0, 1000, 1));
         work.GetAt(1)->linkedId = 1;
         work.GetAt(1)->sharedSourceChannel = c.lane;
         work.GetAt(0)->duration = c.duration;
-        if (std::string(c.name) == "lane onto a video track") {
-            // The sound's first track is audio track 1; a lane of -1 would be the video track.
-            work.GetAt(1)->sharedSourceChannel = -1;
-        }
         PasteOutcome outcome;
         EXPECT_EQ(PlaceRepositoryClips(&timeline, &work, &others, 5000, 0, &outcome), PASTE_REFUSED) << c.name;
         EXPECT_DOUBLE_EQ(work.GetAt(1)->start, 0) << c.name << ": nothing moved";
