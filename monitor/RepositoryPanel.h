@@ -65,9 +65,11 @@ public:
     // The item index under a client point, -1 for none.
     int ItemAt(POINT client) const;
 
+    // Scrolls the tiles, laid out again at the new position.
+    BOOL OnScrollBy(CSize size, BOOL doScroll = TRUE) override;
+
 protected:
     void OnDraw(CDC* dc) override;
-    BOOL OnScrollBy(CSize size, BOOL doScroll = TRUE) override;
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
     afx_msg void OnSize(UINT type, int cx, int cy);
