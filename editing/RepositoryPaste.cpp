@@ -77,10 +77,8 @@ int PlaceRepositoryClips(const CTimeline* timeline, CComponentList* work, const 
     // Each clip lasts what its media lasts at its speed.
     for (int32_t i = 0; CComponent* clip = work->GetAt(i); ++i) {
         clip->stop = clip->start + TimelineLengthOf(*clip);
-        if (!HasLength(*clip)) {
-            result.refused = 1;
-            return PASTE_REFUSED;
-        }
+        if (!HasLength(*clip))
+            return PASTE_NO_TRACK;
     }
     // The earliest clip E and the top track m with its clip B.
     const CComponent* earliest = work->GetAt(0);
@@ -115,7 +113,7 @@ int PlaceRepositoryClips(const CTimeline* timeline, CComponentList* work, const 
         const int first = clip->type == baseType ? baseTrack : FindTrackForComponent(timeline, clip);
         const int track = first < 0 ? -1 : first + clip->sharedSourceChannel;
         if (first < 0 || clip->sharedSourceChannel < 0 || !TrackHolds(timeline, track, clip->type))
-            return PASTE_REFUSED;
+            return PASTE_NO_TRACK;
         tracks.push_back(track);
     }
     for (int32_t i = 0; CComponent* clip = work->GetAt(i); ++i) {
@@ -127,13 +125,15 @@ int PlaceRepositoryClips(const CTimeline* timeline, CComponentList* work, const 
     // A clip with its sound: the sound goes down track by track until it fits.
     if (IsClipPair(*work)) {
         int passes = 0;
-        while (TestCollision(timeline, work, others, nullptr, true) == 2 && passes <= audioTracks) {
+        while (!result.audioOverflow && TestCollision(timeline, work, others, nullptr, true) == 2
+               && passes <= audioTracks) {
             ++passes;
-            for (int32_t i = 1; CComponent* clip = work->GetAt(i); ++i) {
-                ++clip->m_TrackIndex;
-                if (clip->m_TrackIndex > lastAudioTrack || !TrackHolds(timeline, clip->m_TrackIndex, clip->type))
-                    return PASTE_REFUSED;
-            }
+            for (int32_t i = 1; CComponent* clip = work->GetAt(i); ++i)
+                if (clip->m_TrackIndex + 1 > lastAudioTrack || !TrackHolds(timeline, clip->m_TrackIndex + 1, clip->type))
+                    result.audioOverflow = 1;
+            if (!result.audioOverflow)
+                for (int32_t i = 1; CComponent* clip = work->GetAt(i); ++i)
+                    ++clip->m_TrackIndex;
         }
     }
     result.dropped = RemoveCollidingComponents(timeline, work, others, true);

@@ -10,15 +10,16 @@
 
 enum : int {
     PASTE_PLACED = 0,
-    // A clip needs a track the timeline lacks (an audio clip past the last
-    // audio track, a stored lane naming no track or one of another kind),
-    // or has no length: nothing is pasted.
-    PASTE_REFUSED = 2,
+    // The sound of a clip pair would need a track past the last audio track.
+    PASTE_AUDIO_OVERFLOW = 2,
+    // A stored lane names no track, or one that cannot hold the clip, or a
+    // clip has no length: no place helps, nothing is pasted.
+    PASTE_NO_TRACK = 3,
 };
 
 struct PasteOutcome {
     int dropped = 0;            // clips left out because they collided
-    int refused = 0;            // PASTE_REFUSED came from a clip without length
+    int audioOverflow = 0;      // the sound ran out of audio tracks
 };
 
 // The span (ms) from the earliest start to the latest stop of `clips`.
@@ -28,8 +29,9 @@ double PasteSpan(const CComponentList* clips);
 // below its group's track) at `dropMs` on the tracks from `currentTrack`,
 // moves the sound of a clip pair down until it fits, and drops what still
 // collides with `others` together with its linked clips. `timeline` must
-// already hold the pasted span. Answers PASTE_PLACED, PASTE_REFUSED, or the
-// number of clips dropped.
+// already hold the pasted span. Answers PASTE_NO_TRACK before moving any
+// clip, else the number of clips dropped (PASTE_PLACED for none); a pair
+// whose sound ran out of audio tracks sets `audioOverflow`.
 int PlaceRepositoryClips(const CTimeline* timeline, CComponentList* work, const CComponentList* others, double dropMs,
                          int currentTrack, PasteOutcome* outcome);
 

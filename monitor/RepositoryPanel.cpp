@@ -514,6 +514,9 @@ void ShowRepositoryFrame()
         main->CreateNewChild(RUNTIME_CLASS(CRepositoryFrame), IDR_CHILDFRAME);
     if (!g_pRepositoryFrame)
         return;
+    CString title;
+    title.LoadString(IDS_TITLE_REPOSITORY);
+    g_pRepositoryFrame->SetWindowText(title);
     RECT area{};
     main->GetClientRect(&area);
     g_pRepositoryFrame->MoveWindow(area.right / 8, area.bottom / 2, area.right * 3 / 4, area.bottom * 2 / 5);

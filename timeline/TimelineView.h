@@ -307,8 +307,9 @@ public:
     afx_msg void OnRepositoryStartMoveBegin();
     afx_msg void OnPasteFromRepository();
     afx_msg void OnCopyFromRepository();
-    // 0 when every clip was placed, 2 when the paste was refused, else the
-    // number of clips dropped for colliding.
+    // 0 when every clip was placed, 2 when sound fell outside the audio
+    // tracks, 3 when the clips fit no track, else the number of clips
+    // dropped for colliding.
     int PasteFromRepository(BOOL retry);
     void CommitReplaceMove();
     int AdaptClipsWithSpeedDialog(CComponentList* clips, BOOL chain);

@@ -143,10 +143,15 @@ int CTimelineView::PasteFromRepository(BOOL retry)
     const double dropMs = EditMsOf(static_cast<int64_t>(drag.currentFrame));
     const bool extended = ExtendTimelineTo(dropMs + span);
     PasteOutcome outcome;
-    const int result = PlaceRepositoryClips(&m_Timeline, &work, &others, dropMs, drag.currentTrack, &outcome);
+    int result = PlaceRepositoryClips(&m_Timeline, &work, &others, dropMs, drag.currentTrack, &outcome);
     drag.blocked = 0;
+    if (result == PASTE_NO_TRACK) {
+        drag.blocked = 1;
+        return result;
+    }
     if (!retry || result == 0) {
-        if (result == PASTE_REFUSED) {
+        if (outcome.audioOverflow) {
+            result = PASTE_AUDIO_OVERFLOW;
             drag.blocked = 1;
         } else {
             if (result != 0)
@@ -202,12 +207,12 @@ void CTimelineView::OnCopyFromRepository()
         result = PasteFromRepository(TRUE);
         extended = extended || m_Timeline.length != before;
         // Another place does not give missing tracks.
-        if (result == 0 || result == PASTE_REFUSED)
+        if (result == 0 || result == PASTE_NO_TRACK)
             break;
     }
     if (result != 0) {
         drag.blocked = 1;
-        ShowWarning(this, result == PASTE_REFUSED ? IDS_PASTE_NO_TRACK : IDS_COLLIDED_OBJECTS);
+        ShowWarning(this, result == PASTE_NO_TRACK ? IDS_PASTE_NO_TRACK : IDS_COLLIDED_OBJECTS);
     }
     if (extended) {
         ApplyZoom();

@@ -149,7 +149,7 @@ TEST(RepositoryPaste, HostileLanesAndClipsWithoutLengthAreRefusedBeforeAnythingM
         work.GetAt(1)->sharedSourceChannel = c.lane;
         work.GetAt(0)->duration = c.duration;
         PasteOutcome outcome;
-        EXPECT_EQ(PlaceRepositoryClips(&timeline, &work, &others, 5000, 0, &outcome), PASTE_REFUSED) << c.name;
+        EXPECT_EQ(PlaceRepositoryClips(&timeline, &work, &others, 5000, 0, &outcome), PASTE_NO_TRACK) << c.name;
         EXPECT_DOUBLE_EQ(work.GetAt(1)->start, 0) << c.name << ": nothing moved";
     }
 }
@@ -182,7 +182,9 @@ TEST(RepositoryPaste, SpeedsSetTheLengthAndSoundMovesDownToFit)
     again.Add(Clip(1, COMPONENT_VIDEO, 0, 1000));
     again.Add(Clip(2, COMPONENT_AUDIO, 0, 1000, 1));
     again.GetAt(1)->linkedId = 1;
-    EXPECT_EQ(PlaceRepositoryClips(&timeline, &again, &others, 2000, 0, nullptr), PASTE_REFUSED);
+    PasteOutcome overflow;
+    EXPECT_GT(PlaceRepositoryClips(&timeline, &again, &others, 2000, 0, &overflow), 0);
+    EXPECT_EQ(overflow.audioOverflow, 1);
     // A clip alone that collides is dropped, never written over another.
     CComponentList single, taken;
     single.Add(Clip(1, COMPONENT_VIDEO, 0, 1000));
