@@ -243,6 +243,7 @@ void CRepositoryPanel::BuildGrid()
     m_pGrid->SetFixedColumnCount(1);
     m_pGrid->SetTextColor(COLOR_FG_TEXT);
     m_pGrid->SetTextBkColor(COLOR_BK_TEXT);
+    m_pGrid->SetBkColor(COLOR_BK_TEXT);
     m_pGrid->SetListMode(TRUE);
     m_pGrid->SetRowHeight(0, 28);
     for (int c = 0; c < kRepositoryColumns; ++c) {

@@ -316,6 +316,7 @@ public:
     int AdaptClipsWithSpeedDefaults(CComponentList* clips, BOOL chain);
     // Lengthens the timeline to `endMs` when it is shorter; answers whether it did.
     bool ExtendTimelineTo(double endMs);
+    void ShowLongerTimeline();
 
     // Navigation, the highlighted range and the support commands
     // (TimelineViewNav.cpp, TimelineViewHighlight.cpp, TimelineViewSupport.cpp).

@@ -165,11 +165,19 @@ int CTimelineView::PasteFromRepository(BOOL retry)
         SelectComponents(&work);
         PostToHost(ID_TIMELINE_WINDOW);
     }
-    if (extended) {
-        ApplyZoom();
-        PostToHost(ID_TIMELINE2_UPDATE_TIME_BAND);
-    }
+    // The copy command shows the longer timeline once its tries are done.
+    if (extended && !retry)
+        ShowLongerTimeline();
     return result;
+}
+
+void CTimelineView::ShowLongerTimeline()
+{
+    ApplyZoom();
+    // The tabs are made anew for the new length: they take the play position from the project.
+    if (g_pProject && g_pPlayKernel)
+        g_pProject->SetTimelineCursor(&m_Timeline, static_cast<int64_t>(g_pPlayKernel->GetCurrentTime()));
+    PostTimelineListChanged();
 }
 
 void CTimelineView::OnCopyFromRepository()
@@ -214,10 +222,6 @@ void CTimelineView::OnCopyFromRepository()
         drag.blocked = 1;
         ShowWarning(this, result == PASTE_NO_TRACK ? IDS_PASTE_NO_TRACK : IDS_COLLIDED_OBJECTS);
     }
-    if (extended) {
-        ApplyZoom();
-        PostToHost(ID_TIMELINE2_UPDATE_TIME_BAND);
-    }
     if (result == 0) {
         drag.currentFrame += static_cast<double>(EditFrameOf(span));
         if (g_pPlayKernel)
@@ -225,6 +229,8 @@ void CTimelineView::OnCopyFromRepository()
         if (!extended)
             PostToHost(ID_TIMELINE_CENTER_TIMELINE_CURSOR);
     }
+    if (extended)
+        ShowLongerTimeline();
 }
 
 void CTimelineView::CommitReplaceMove()
