@@ -53,6 +53,7 @@ BEGIN_MESSAGE_MAP(CRepositoryPanel, CScrollView)
     ON_COMMAND(ID_REPOSITORY_SHOW_TILES, OnShowTiles)
     ON_NOTIFY(NM_DBLCLK, kGridId, OnGridDblClick)
     ON_NOTIFY(GVN_SELCHANGED, kGridId, OnGridSelChanged)
+    ON_NOTIFY(NM_RCLICK, kGridId, OnGridRClick)
 END_MESSAGE_MAP()
 
 CRepositoryPanel::CRepositoryPanel() = default;
@@ -418,6 +419,17 @@ void CRepositoryPanel::OnRButtonDown(UINT, CPoint point)
     SetFocus();
     if (const int hit = ItemAt(point); hit >= 0)
         Select(hit);
+    ShowPanelMenu();
+}
+
+void CRepositoryPanel::OnGridRClick(NMHDR* header, LRESULT* result)
+{
+    OnGridSelChanged(header, result);
+    ShowPanelMenu();
+}
+
+void CRepositoryPanel::ShowPanelMenu()
+{
     CMenu menu;
     if (!menu.LoadMenu(IDR_REPOSITORY_PANEL_MENU))
         return;

@@ -82,10 +82,12 @@ protected:
     afx_msg void OnShowTiles();
     afx_msg void OnGridDblClick(NMHDR* header, LRESULT* result);
     afx_msg void OnGridSelChanged(NMHDR* header, LRESULT* result);
+    afx_msg void OnGridRClick(NMHDR* header, LRESULT* result);
     DECLARE_MESSAGE_MAP()
 
 private:
     void LayOut();
+    void ShowPanelMenu();
     void DeleteItems();
     void BuildGrid();
     void BuildTiles();
