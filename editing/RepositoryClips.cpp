@@ -12,12 +12,6 @@
 
 namespace {
 
-bool InGroupOf(const CComponent& member, const CComponent& clip)
-{
-    return member.id == clip.id || member.linkedId == clip.id || member.id == clip.linkedId
-        || (clip.linkedId != 0 && member.linkedId == clip.linkedId);
-}
-
 // Whether another clip of `clips` makes `clip`'s link: its partner, or one
 // sharing its link key.
 bool LinkHeldWithin(const CComponentList& clips, const CComponent& clip)
@@ -41,6 +35,12 @@ void AddCopy(CComponentList* to, const CComponent& clip)
 
 } // namespace
 
+bool IsInLinkGroup(const CComponent& member, const CComponent& clip)
+{
+    return member.id == clip.id || member.linkedId == clip.id
+        || (clip.linkedId != 0 && (member.id == clip.linkedId || member.linkedId == clip.linkedId));
+}
+
 double TimelineLengthOf(const CComponent& clip)
 {
     const double speed = clip.speed > 0 ? clip.speed : 1.0;
@@ -57,7 +57,7 @@ int MakeRepositoryCopies(const CComponentList* selected, const CComponentList* t
         if (clip->unsynced != 0 || timelineClips == nullptr)
             continue;
         for (int32_t k = 0; const CComponent* member = timelineClips->GetAt(k); ++k)
-            if (member->unsynced == 0 && InGroupOf(*member, *clip))
+            if (member->unsynced == 0 && IsInLinkGroup(*member, *clip))
                 AddCopy(&taken, *member);
     }
     int count = 0;

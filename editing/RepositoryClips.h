@@ -11,6 +11,10 @@
 // The clip's length on the timeline at its speed (speed 0 counts as 1).
 double TimelineLengthOf(const CComponent& clip);
 
+// Whether `member` belongs to `clip`'s link group: the clip itself, its
+// partner, or a clip linked to it or sharing its link.
+bool IsInLinkGroup(const CComponent& member, const CComponent& clip);
+
 // Copies of `selected` for a repository, each from 0 to its length. A clip
 // linked in sync brings its partners from `timelineClips`, so the link
 // stays whole; a link whose partner is not copied (its sound removed, a

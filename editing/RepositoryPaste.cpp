@@ -46,9 +46,7 @@ bool IsStill(const CComponent& clip) { return clip.type == COMPONENT_IMAGE || cl
 void GroupOf(const CComponentList* clips, const CComponent& clip, std::vector<const CComponent*>* out)
 {
     for (int32_t i = 0; const CComponent* member = clips->GetAt(i); ++i)
-        if (member->id == clip.id || (clip.linkedId != 0 && (member->id == clip.linkedId
-                                                             || member->linkedId == clip.linkedId))
-            || member->linkedId == clip.id)
+        if (IsInLinkGroup(*member, clip))
             out->push_back(member);
 }
 

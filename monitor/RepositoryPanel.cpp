@@ -12,6 +12,7 @@
 #include "res/resource.h"
 #include "timeline/ComponentItems.h"
 #include "timeline/EditState.h"
+#include "timeline/TrackInputCommands.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,12 +28,6 @@ COLORREF OfflineBackground()
 {
     const COLORREF c = COLOR_BK_TEXT;
     return RGB(std::max<int>(GetRValue(c), 127), GetGValue(c), GetBValue(c));
-}
-
-bool InGroupOf(const CComponent& member, const CComponent& clip)
-{
-    return member.id == clip.id || member.linkedId == clip.id || (clip.linkedId != 0 && (member.id == clip.linkedId
-                                                                                          || member.linkedId == clip.linkedId));
 }
 
 } // namespace
@@ -349,7 +344,7 @@ int CRepositoryPanel::CopySelectedToTimeline()
         CLightLockHolder hold(g_DragClips.m_OuterLock);
         g_DragClips.RemoveAll();
         for (int32_t i = 0; const CComponent* clip = m_Repository.m_Components.GetAt(i); ++i)
-            if (InGroupOf(*clip, chosen)) {
+            if (IsInLinkGroup(*clip, chosen)) {
                 auto* copy = new CComponent;
                 *copy = *clip;
                 g_DragClips.Add(copy);
@@ -428,18 +423,7 @@ void CRepositoryPanel::OnGridRClick(NMHDR* header, LRESULT* result)
     ShowPanelMenu();
 }
 
-void CRepositoryPanel::ShowPanelMenu()
-{
-    CMenu menu;
-    if (!menu.LoadMenu(IDR_REPOSITORY_PANEL_MENU))
-        return;
-    CMenu* popup = menu.GetSubMenu(0);
-    if (!popup)
-        return;
-    POINT cursor{};
-    ::GetCursorPos(&cursor);
-    popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, this);
-}
+void CRepositoryPanel::ShowPanelMenu() { ShowTrackPopupMenu(IDR_REPOSITORY_PANEL_MENU, this); }
 
 void CRepositoryPanel::OnKeyDown(UINT key, UINT, UINT)
 {
