@@ -79,15 +79,19 @@ int AppendWithNewIds(const CComponentList* from, CComponentList* to)
 {
     if (from == nullptr || to == nullptr)
         return 0;
+    // Packed record fields are copied out before they key the map.
     std::map<int64_t, int64_t> newIds;
-    for (int32_t i = 0; const CComponent* clip = from->GetAt(i); ++i)
-        newIds[clip->id] = CIdGenerator::NewId(ID_KIND_COMPONENT);
+    for (int32_t i = 0; const CComponent* clip = from->GetAt(i); ++i) {
+        const int64_t id = clip->id;
+        newIds[id] = CIdGenerator::NewId(ID_KIND_COMPONENT);
+    }
     int count = 0;
     for (int32_t i = 0; const CComponent* clip = from->GetAt(i); ++i) {
         auto* copy = new CComponent;
         *copy = *clip;
-        copy->id = newIds[clip->id];
-        if (auto found = newIds.find(clip->linkedId); found != newIds.end())
+        const int64_t id = clip->id, linked = clip->linkedId;
+        copy->id = newIds[id];
+        if (auto found = newIds.find(linked); found != newIds.end())
             copy->linkedId = found->second;
         else if (!LinkHeldWithin(*from, *clip))
             copy->linkedId = 0;

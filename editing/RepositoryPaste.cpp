@@ -58,8 +58,8 @@ double PasteSpan(const CComponentList* clips)
         return 0;
     double first = std::numeric_limits<double>::max(), last = std::numeric_limits<double>::lowest();
     for (int32_t i = 0; const CComponent* clip = clips->GetAt(i); ++i) {
-        first = std::min(first, clip->start);
-        last = std::max(last, clip->stop);
+        first = std::min(first, double{clip->start});
+        last = std::max(last, double{clip->stop});
     }
     return last - first;
 }
@@ -153,9 +153,9 @@ bool StudyReplace(const CTimeline* timeline, const CComponentList* moved, const 
         if (clip == target || clip->m_TrackIndex != target->m_TrackIndex)
             continue;
         if (clip->stop <= target->start)
-            prevEnd = std::max(prevEnd, clip->stop);
+            prevEnd = std::max(prevEnd, double{clip->stop});
         if (clip->start >= target->stop)
-            nextStart = std::min(nextStart, clip->start);
+            nextStart = std::min(nextStart, double{clip->start});
     }
     const CComponent& source = *moved->GetAt(0);
     s.space = nextStart - prevEnd;

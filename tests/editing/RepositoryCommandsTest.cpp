@@ -75,10 +75,10 @@ TEST(RepositoryCopy, LinksStayWholeAndTimesStartAtZero)
     }
     EXPECT_EQ(MakeRepositoryCopies(&selected, &timeline, &copies), 5);
     ASSERT_NE(ById(copies, 2), nullptr) << "the sound of a clip in sync comes along";
-    EXPECT_EQ(ById(copies, 2)->linkedId, 1);
+    EXPECT_EQ(int64_t{ById(copies, 2)->linkedId}, 1);
     EXPECT_EQ(ById(copies, 4), nullptr) << "an unsynced partner stays on the timeline";
-    EXPECT_EQ(ById(copies, 3)->linkedId, 0);
-    EXPECT_EQ(ById(copies, 5)->linkedId, 0) << "a link to removed sound is cleared";
+    EXPECT_EQ(int64_t{ById(copies, 3)->linkedId}, 0);
+    EXPECT_EQ(int64_t{ById(copies, 5)->linkedId}, 0) << "a link to removed sound is cleared";
     EXPECT_DOUBLE_EQ(ById(copies, 6)->start, 0);
     EXPECT_DOUBLE_EQ(ById(copies, 6)->stop, 2000) << "length at the clip's speed";
 
@@ -86,8 +86,8 @@ TEST(RepositoryCopy, LinksStayWholeAndTimesStartAtZero)
     EXPECT_EQ(AppendWithNewIds(&copies, &repository), 5);
     const CComponent* video = repository.GetAt(0);
     const CComponent* sound = repository.GetAt(1);
-    EXPECT_NE(video->id, 1);
-    EXPECT_EQ(sound->linkedId, video->id) << "the link follows the new ids";
+    EXPECT_NE(int64_t{video->id}, 1);
+    EXPECT_EQ(int64_t{sound->linkedId}, int64_t{video->id}) << "the link follows the new ids";
 }
 
 TEST(RepositoryCopy, DraggedClipsTakeTheFirstTrackThatHoldsThem)
@@ -208,8 +208,8 @@ TEST(RepositoryPaste, ReplaceKeepsTheTargetsIdsAndItsGroup)
     CComponentList made;
     ASSERT_EQ(BuildReplacement(&timeline, &moved, &others, 100, 0, 2, &made), REPLACE_DONE);
     ASSERT_EQ(made.GetCount(), 1);
-    EXPECT_EQ(made.GetAt(0)->id, 100) << "the update writes the clip in place";
-    EXPECT_EQ(made.GetAt(0)->linkedId, 0);
+    EXPECT_EQ(int64_t{made.GetAt(0)->id}, 100) << "the update writes the clip in place";
+    EXPECT_EQ(int64_t{made.GetAt(0)->linkedId}, 0);
     EXPECT_DOUBLE_EQ(made.GetAt(0)->start, 10000);
     EXPECT_DOUBLE_EQ(made.GetAt(0)->stop, 13000);
 
@@ -273,7 +273,7 @@ TEST(RepositoryCommands, CopyToTheRepositoryThenPasteBackAndPastThEnd)
     EXPECT_DOUBLE_EQ(copy->start, 0);
     EXPECT_DOUBLE_EQ(copy->stop, 3000);
     EXPECT_EQ(ClipsOnTrack(0), 2);
-    EXPECT_NE(copy->id, all.GetAt(1)->id);
+    EXPECT_NE(int64_t{copy->id}, int64_t{all.GetAt(1)->id});
     EXPECT_EQ(g_pProject->m_Repositories.GetAt(0)->m_Components.GetCount(), 2) << "written to the project";
 
     // Back onto the timeline at the play position (0, on clip a): the first
