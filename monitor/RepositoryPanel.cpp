@@ -507,16 +507,18 @@ void ShowRepositoryFrame()
     auto* main = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
     if (!main || !g_pProject)
         return;
-    if (!g_pRepositoryFrame)
+    if (!g_pRepositoryFrame) {
         main->CreateNewChild(RUNTIME_CLASS(CRepositoryFrame), IDR_CHILDFRAME);
-    if (!g_pRepositoryFrame)
-        return;
-    CString title;
-    title.LoadString(IDS_TITLE_REPOSITORY);
-    g_pRepositoryFrame->SetWindowText(title);
-    RECT area{};
-    main->GetClientRect(&area);
-    g_pRepositoryFrame->MoveWindow(area.right / 8, area.bottom / 2, area.right * 3 / 4, area.bottom * 2 / 5);
+        if (!g_pRepositoryFrame)
+            return;
+        CString title;
+        title.LoadString(IDS_TITLE_REPOSITORY);
+        g_pRepositoryFrame->SetWindowText(title);
+        // Below the monitors, over the lower part of the timeline.
+        RECT area{};
+        main->GetClientRect(&area);
+        g_pRepositoryFrame->MoveWindow(area.right / 8, area.bottom / 2, area.right * 3 / 4, area.bottom * 2 / 5);
+    }
     g_pRepositoryFrame->ShowWindow(SW_SHOW);
     main->MDIActivate(g_pRepositoryFrame);
     if (CRepositoryPanel* panel = g_pRepositoryFrame->GetPanel())

@@ -51,8 +51,8 @@ void CTimelineView::OnCopyToRepository()
     CComponentList selected;
     if (GetSelectedComponents(&selected, FALSE) == 0)
         return;
-    // The copy needs a repository to go to: the panel shows the project's.
-    if (!CRepositoryPanel::GetActivePanel())
+    // The copy needs a repository to go to, and is seen there: the panel shows the project's.
+    if (!CRepositoryPanel::GetActivePanel() || !g_pRepositoryFrame->IsWindowVisible())
         ShowRepositoryFrame();
     CRepositoryPanel* panel = CRepositoryPanel::GetActivePanel();
     if (!panel)

@@ -7,6 +7,7 @@
 
 #include "editing/RepositoryClips.h"
 #include "editing/RepositoryPaste.h"
+#include "model/RecordText.h"
 #include "model/Track.h"
 #include "monitor/RepositoryPanel.h"
 #include "res/CommandIds.h"
@@ -311,4 +312,57 @@ TEST(RepositoryCommands, CopyToTheRepositoryThenPasteBackAndPastThEnd)
     g_pProject->GetTimeline(&after);
     EXPECT_GE(after.length, 35000);
     EXPECT_EQ(ClipsOnTrack(0), 4);
+}
+
+TEST(RepositoryCommands, ReplaceWritesInPlaceAndKeepsTheTargetsSound)
+{
+    TimelineSpec spec{"T1", "Cut", 20000,
+                      {TrackSpec{TRACK_VIDEO, {{COMPONENT_VIDEO, 2000, 6000, "target"}}},
+                       TrackSpec{TRACK_AUDIO, {{COMPONENT_AUDIO, 2000, 6000, "sound"}}}}};
+    TimelineSession t({spec});
+    ASSERT_NE(t.View(), nullptr);
+    CComponentList all;
+    t.View()->GetAllComponents(&all);
+    ASSERT_EQ(all.GetCount(), 2);
+    CComponent* target = all.GetAt(0)->type == COMPONENT_VIDEO ? all.GetAt(0) : all.GetAt(1);
+    CComponent* sound = target == all.GetAt(0) ? all.GetAt(1) : all.GetAt(0);
+    {
+        // Link the sound to the picture in the project.
+        CComponentList linked;
+        auto* c = new CComponent;
+        *c = *sound;
+        c->linkedId = target->id;
+        linked.Add(c);
+        g_pProject->UpdateComponents(&linked, 0);
+    }
+    const int64_t targetId = target->id, soundId = sound->id;
+    t.View()->ReloadTimeline(TRUE);
+    CComponentList linkedNow;
+    t.View()->GetAllComponents(&linkedNow);
+    ASSERT_NE(linkedNow.FindById(soundId), nullptr);
+    ASSERT_EQ(int64_t{linkedNow.FindById(soundId)->linkedId}, targetId) << "the pair is linked";
+    // A source of the target's length and no effects: no dialog is asked.
+    {
+        CLightLockHolder hold(g_DragClips.m_OuterLock);
+        g_DragClips.RemoveAll();
+        CComponent* source = Clip(555, COMPONENT_VIDEO, 0, 4000);
+        SetRecordText(source->title, sizeof source->title, "source");
+        g_DragClips.Add(source);
+    }
+    g_DragContext.insertIndicator = 2;
+    g_DragContext.replaceTargetId = targetId;
+    t.View()->SendMessage(WM_COMMAND, ID_TIMELINE_PASTEFROMREP, 0);
+    g_DragContext.insertIndicator = 0;
+    g_DragContext.replaceTargetId = 0;
+    t.program->ui.Pump(100);
+
+    CComponentList after;
+    t.View()->GetAllComponents(&after);
+    ASSERT_EQ(after.GetCount(), 2) << "the sound of the group stays";
+    const CComponent* replaced = after.FindById(targetId);
+    ASSERT_NE(replaced, nullptr);
+    EXPECT_EQ(std::string(replaced->title), "source");
+    EXPECT_DOUBLE_EQ(replaced->start, 2000);
+    EXPECT_DOUBLE_EQ(replaced->stop, 6000);
+    EXPECT_NE(after.FindById(soundId), nullptr);
 }
