@@ -8,9 +8,11 @@
 #include "kernel/DeviceManager.h"
 #include "model/FileUtils.h"
 #include "model/Project.h"
+#include "monitor/RepositoryPanel.h"
 #include "platform/win32/Path.h"
 #include "platform/win32/Process.h"
 #include "res/resource.h"
+#include "res/RepositoryIds.h"
 
 CStatusBar g_StatusBar;
 
@@ -59,6 +61,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_COMMAND(ID_DEFAULT_HELP, OnHelpNothing)
     ON_COMMAND(ID_WINDOW_CASCADE, OnWindowCascade)
     ON_COMMAND(ID_WINDOW_TILE_HORZ, OnWindowTileHorz)
+    ON_COMMAND(ID_WINDOW_REPOSITORY, OnWindowRepository)
     ON_UPDATE_COMMAND_UI(ID_INDICATOR_BACKUP, OnUpdateIndicator)
     ON_UPDATE_COMMAND_UI(ID_INDICATOR_SAVE, OnUpdateIndicator)
     ON_UPDATE_COMMAND_UI(ID_INDICATOR_DEVICE, OnUpdateIndicator)
@@ -251,6 +254,8 @@ void CMainFrame::OnHelpNothing() {}
 void CMainFrame::OnWindowCascade() { MDICascade(); }
 
 void CMainFrame::OnWindowTileHorz() { MDITile(1 /* horizontal */); }
+
+void CMainFrame::OnWindowRepository() { ShowRepositoryFrame(); }
 
 void CMainFrame::OnUpdateIndicator(CCmdUI* ui) { ui->Enable(TRUE); }
 

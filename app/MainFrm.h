@@ -47,6 +47,7 @@ protected:
     afx_msg void OnHelpNothing();
     afx_msg void OnWindowCascade();
     afx_msg void OnWindowTileHorz();
+    afx_msg void OnWindowRepository();
     afx_msg void OnUpdateIndicator(CCmdUI* ui);
     void UpdateElapsedPane(UINT_PTR timerId);
     DECLARE_MESSAGE_MAP()

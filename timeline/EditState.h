@@ -117,6 +117,9 @@ struct CDragContext {
     int lineHover = 0;
     int globalLevelEdit = 0;
     int64_t levelClipId = 0;
+    // A drop from the repository onto a clip (insertIndicator 2) and its option bits.
+    int64_t replaceTargetId = 0;
+    uint8_t repositoryOptions = 0;
 
     void Clear() { *this = CDragContext{}; }
 };

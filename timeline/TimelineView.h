@@ -322,6 +322,22 @@ public:
     // The timeline shown again with the command's clips selected.
     void FinishClipCommand(const std::vector<int64_t>& ids);
 
+    // Clips to and from the repository (TimelineViewRepository.cpp).
+    afx_msg void OnCopyToRepository();
+    afx_msg void OnRepositoryStartMoveBegin();
+    afx_msg void OnPasteFromRepository();
+    afx_msg void OnCopyFromRepository();
+    // 0 when every clip was placed, 2 when sound fell outside the audio
+    // tracks, 3 when the clips fit no track, else the number of clips
+    // dropped for colliding.
+    int PasteFromRepository(BOOL retry);
+    void CommitReplaceMove();
+    int AdaptClipsWithSpeedDialog(CComponentList* clips, BOOL chain);
+    int AdaptClipsWithSpeedDefaults(CComponentList* clips, BOOL chain);
+    // Lengthens the timeline to `endMs` when it is shorter; answers whether it did.
+    bool ExtendTimelineTo(double endMs);
+    void ShowLongerTimeline();
+
     // Navigation, the highlighted range and the support commands
     // (TimelineViewNav.cpp, TimelineViewHighlight.cpp, TimelineViewSupport.cpp).
 public:

@@ -41,7 +41,9 @@ const UINT kForwarded[] = {
     // The clip move tools, Copy and Paste.
     33594, 57634, 57637,
     // The list of the program's keys.
-    33674};
+    33674,
+    // The repository's copy and paste commands.
+    32879, 33284};
 constexpr UINT kPrintToTape = 33479;
 constexpr UINT kOpenPrintToTape = 33481;
 
