@@ -221,12 +221,16 @@ TEST(EditCommands, ClipMenuGreysCommandsNotBuilt)
     ASSERT_TRUE(menu.LoadMenu(IDR_MENU_CLIP));
     CMenu* popup = menu.GetSubMenu(0);
     ASSERT_NE(popup, nullptr);
+    // Every command of the clip menu is built now: an item no handler answers stands for one that is not.
+    constexpr UINT kNotBuilt = 0xBFF0;
+    popup->AppendMenu(MF_STRING, kNotBuilt, "Not built");
     DisableUnhandledItems(popup, f.view);
     struct Case {
         UINT id;
         bool enabled;
     };
-    const Case cases[] = {{32925, true}, {33618, true}, {33326, true}, {42794, true}, {33274, false}, {33110, false}};
+    const Case cases[] = {{32925, true}, {33618, true}, {33326, true}, {42794, true},
+                          {33274, true}, {33110, true}, {kNotBuilt, false}};
     for (const Case& c : cases) {
         const UINT state = popup->GetMenuState(c.id, MF_BYCOMMAND);
         EXPECT_EQ((state & MF_GRAYED) == 0, c.enabled) << c.id;
