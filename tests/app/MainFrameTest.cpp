@@ -145,8 +145,8 @@ TEST(MainFrame, DigitsTypedIntoATextFieldDoNotCut)
     edit.DestroyWindow();
 }
 
-// The transport panel is a child dialog of a view. After the ruler's context
-// menu was shown and answered by a click, a click into the panel's mark field
+// The transport panel is a child dialog of a view. The ruler's context menu,
+// answered by a click, leaves the keyboard where it was; a click into the panel's mark field
 // gives it the keyboard before the next key is routed: the digits land in the
 // field and cut nothing, whether the desktop hands over the click and the keys
 // one at a time or all in one batch.
@@ -181,6 +181,7 @@ TEST(MainFrame, DigitsTypedAfterAClickIntoAPanelFieldReachTheField)
         const size_t menusBefore = UiTestHooks::PopupMenusShown().size();
         p.session->ui.Click(*ruler, onRuler, /*right*/ true);
         ASSERT_EQ(UiTestHooks::PopupMenusShown().size(), menusBefore + 1) << "the ruler's menu showed";
+        EXPECT_EQ(GetFocus(), dialog->GetView()->m_hWnd) << "the menu left the keyboard where it was";
 
         field.SetWindowText("");
         CommandSpy spy(p.Frame());
