@@ -145,7 +145,7 @@ int PlaceMovedClips(const CTimeline* timeline, CComponentList* copies, const Mov
 }
 
 int MoveClipsByFrames(CProject* project, PlayKernel* kernel, int64_t timelineId, CComponentList* dragged,
-                      const MovePlacement& move, CComponentList* placed)
+                      const MovePlacement& move, CComponentList* placed, const char* label)
 {
     if (dragged == nullptr)
         return 0;
@@ -153,7 +153,7 @@ int MoveClipsByFrames(CProject* project, PlayKernel* kernel, int64_t timelineId,
         return 0;
     CComponentList moved;
     CComponentRange range{0, 0};
-    const int written = RunClipEdit(project, kernel, timelineId, kMoveUndoLabel, &range, [&](CTimeline& timeline) {
+    const int written = RunClipEdit(project, kernel, timelineId, label, &range, [&](CTimeline& timeline) {
         // The clips as the timeline holds them now: an edit since the drag
         // list was taken is not undone by writing its old copies back.
         {

@@ -43,11 +43,11 @@ int PlaceMovedClips(const CTimeline* timeline, CComponentList* copies, const Mov
 // Moves the clips of `dragged` by `frames` on timeline `timelineId`, as the
 // one-frame keys do: each clip is taken as the timeline holds it now (clips
 // no longer there are left out), the other clips stay, and the result is
-// written with the undo entry "Move" when it collides with nothing. Answers
+// written with the undo entry `label` when it collides with nothing. Answers
 // 1 when written, 0 when blocked or nothing to move, -1 without the
 // timeline. `placed` receives the moved clips as written.
 int MoveClipsByFrames(CProject* project, PlayKernel* kernel, int64_t timelineId, CComponentList* dragged,
-                      const MovePlacement& move, CComponentList* placed);
+                      const MovePlacement& move, CComponentList* placed, const char* label = kMoveUndoLabel);
 
 // Writes moved clips (run-time track index naming their new track) with the
 // undo entry `label`; the transition pass covers `range`. Answers as

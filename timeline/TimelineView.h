@@ -114,6 +114,10 @@ public:
     int m_RubberBandShown = 0;
     int m_LastTrimFrame = -1;
     int m_LastDragTrack = -1;
+    // The group-move tool between its press and its release: the clips the
+    // press picked and the pointer frame it was made at.
+    CComponentList m_GroupMoveClips;
+    int64_t m_GroupMovePressFrame = 0;
     int m_PaintedHeaderState = 0;
     int m_HeaderState = 0;
     RECT m_RubberBandRect{};

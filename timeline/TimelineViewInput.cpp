@@ -477,5 +477,6 @@ void CTimelineView::OnGroupMoveTool()
 {
     MovePointerToTrackTime(static_cast<int64_t>(g_DragContext.currentFrame), g_DragContext.originTrack, FALSE);
     g_EditState = EDIT_STATE_GROUP_MOVE;
+    m_GroupMoveClips.RemoveAll();   // a press whose release never came picks nothing for this one
     ::SetCursor(g_hGroupMoveCursor);
 }

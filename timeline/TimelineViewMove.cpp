@@ -190,10 +190,30 @@ void CTimelineView::MoveClipsOneFrame(int direction)
     RefreshView();
 }
 
+// The press of the group-move tool picks the clips from the pointer to the
+// end of the timeline; the release moves them by the pointer's travel, each
+// taken again by id as the project holds it then, with one undo entry.
 void CTimelineView::OnEndMoveGroup()
 {
-    UnselectAll();
     CDragContext& drag = g_DragContext;
+    if (m_GroupMoveClips.GetCount() > 0) {
+        CComponentList group;
+        CopyClipList(&group, &m_GroupMoveClips);
+        m_GroupMoveClips.RemoveAll();
+        MovePlacement move;
+        move.frameDelta = static_cast<int>(static_cast<int64_t>(drag.currentFrame) - m_GroupMovePressFrame);
+        move.firstAudioTrack = m_FirstAudioTrack;
+        move.audioTrackCount = m_AudioTrackCount;
+        CComponentList placed;
+        if (MoveClipsByFrames(g_pProject, g_pPlayKernel, m_Timeline.id, &group, move, &placed,
+                              kMoveGroupUndoLabel) == 1) {
+            ShowEditedTimeline();
+            SelectComponents(&placed);
+            InvalidateTrackHeaders();
+        }
+        return;
+    }
+    UnselectAll();
     const auto t = static_cast<int64_t>(EditMsOf(static_cast<int64_t>(drag.currentFrame)));
     int selected = 0;
     {
@@ -203,16 +223,13 @@ void CTimelineView::OnEndMoveGroup()
     }
     if (selected == 0)
         return;
-    if (g_pProject)
-        g_pProject->PushUndo(&m_Timeline, kMoveGroupUndoLabel, 1);
-    drag.markFrame = drag.anchorFrame = drag.currentFrame;
-    CComponentList clips;
-    GetSelectedComponents(&clips, FALSE);
+    m_GroupMovePressFrame = static_cast<int64_t>(drag.currentFrame);
+    drag.markFrame = drag.currentFrame;
+    GetSelectedComponents(&m_GroupMoveClips, FALSE);
     int64_t earliest = -1;
-    for (int32_t i = 0; const CComponent* c = clips.GetAt(i); ++i) {
+    for (int32_t i = 0; const CComponent* c = m_GroupMoveClips.GetAt(i); ++i) {
         const int64_t frame = EditFrameOf(c->start);
         earliest = earliest < 0 ? frame : std::min(earliest, frame);
     }
-    drag.anchorFrame = drag.currentFrame =
-        earliest >= 0 ? static_cast<double>(earliest) : static_cast<double>(static_cast<int64_t>(drag.currentFrame));
+    drag.anchorFrame = static_cast<double>(earliest);
 }

@@ -1,4 +1,5 @@
 #include "platform/ui/MessageQueue.h"
+#include "platform/ui/WinUser.h"
 
 #include <atomic>
 #include <map>
@@ -49,13 +50,23 @@ void MessageQueue::PostFront(const MSG& msg)
     wake_.notify_all();
 }
 
-bool MessageQueue::TakePosted(MSG* out, bool remove, HWND filter)
+bool MessageQueue::TakePosted(MSG* out, bool remove, HWND filter, HWND keyboardTarget)
 {
     std::lock_guard<std::mutex> guard(lock_);
-    for (auto it = posted_.begin(); it != posted_.end(); ++it) {
-        if (filter && it->hwnd != filter)
+    for (auto it = posted_.begin(); it != posted_.end();) {
+        const bool keyboard = it->hwnd == kUiKeyboardInput;
+        if (keyboard && !keyboardTarget) {
+            UiNoteKeyMessageTaken(*it);
+            it = posted_.erase(it);
             continue;
+        }
+        const HWND to = keyboard ? keyboardTarget : it->hwnd;
+        if (filter && to != filter) {
+            ++it;
+            continue;
+        }
         *out = *it;
+        out->hwnd = to;
         if (remove)
             posted_.erase(it);
         return true;

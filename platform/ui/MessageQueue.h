@@ -46,7 +46,9 @@ public:
 
     void Post(const MSG& msg);
     void PostFront(const MSG& msg);
-    bool TakePosted(MSG* out, bool remove, HWND filter);
+    // Keyboard input (kUiKeyboardInput) comes out addressed to keyboardTarget,
+    // and is dropped when there is none.
+    bool TakePosted(MSG* out, bool remove, HWND filter, HWND keyboardTarget = nullptr);
     bool HasPosted();
     void RemovePostedFor(HWND hwnd);
 

@@ -141,6 +141,12 @@ bool IsInputKeyDown(int vk);
 // when it was pressed, however far the desktop's events ran ahead.
 bool IsQueueKeyDown(int vk);
 void UiNoteKeyMessageTaken(const MSG& msg);
+// Keyboard input waits in the queue for whichever window has the keyboard when
+// it is taken, as on Win32: a click queued before a key gives its focus first.
+// kUiKeyboardInput stands for that window in the queue until then.
+extern const HWND kUiKeyboardInput;
+// The window that has the keyboard now: the open menu, the focus, else the active window.
+HWND UiKeyboardTarget();
 
 // The character the translate step makes of a key with the keys held now; 0 for none.
 UINT UiCharOfKey(UINT vk);

@@ -312,7 +312,9 @@ void InjectMouse(UINT message, POINT screen, UINT keyFlags, short wheel)
     const bool down = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
     if (down) {
         HWND top = GetAncestorTopLevel(target);
-        if (top && GetActiveWindow() != top)
+        // An open menu takes clicks without activation: the window under it keeps
+        // its focus, and finds it again when the menu closes.
+        if (top && GetActiveWindow() != top && top != State().menu)
             SetActiveWindow(top);
         // The parents hear of the click first (MDI children activate on it).
         for (HWND p = GetParent(target); p && (GetWindowLongStyle(target) & WS_CHILD); p = GetParent(p)) {
@@ -352,29 +354,43 @@ void InjectMouse(UINT message, POINT screen, UINT keyFlags, short wheel)
     PostMessageA(target, posted, mk, MAKELPARAM(client.x, client.y));
 }
 
+HWND UiKeyboardTarget()
+{
+    if (IsWindow(State().menu))
+        return State().menu;
+    return GetFocus() ? GetFocus() : GetActiveWindow();
+}
+
+const HWND kUiKeyboardInput = reinterpret_cast<HWND>(~uintptr_t{0});
+
+namespace {
+void PostKeyboardInput(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    UiWindow* w = Lookup(UiKeyboardTarget());
+    if (!w)
+        return;
+    MSG m{};
+    m.hwnd = kUiKeyboardInput;
+    m.message = message;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    m.time = GetTickCount();
+    m.pt = CursorPos();
+    w->queue->Post(m);
+}
+}  // namespace
+
 void InjectKey(UINT message, UINT vk, UINT repeatAndFlags)
 {
     const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
     const bool wasDown = IsInputKeyDown((int)vk);
     SetPhysicalKeyState((int)vk, down);
-    HWND target = GetFocus() ? GetFocus() : GetActiveWindow();
-    if (IsWindow(State().menu))
-        target = State().menu;
-    if (!target)
-        return;
     LPARAM lp = (LPARAM)(repeatAndFlags & 0xFFFF);
     if (wasDown)
         lp |= (LPARAM)1 << 30;
     if (!down)
         lp |= (LPARAM)((DWORD)3 << 30);
-    PostMessageA(target, message, vk, lp);
+    PostKeyboardInput(message, vk, lp);
 }
 
-void InjectChar(UINT codePoint)
-{
-    HWND target = GetFocus() ? GetFocus() : GetActiveWindow();
-    if (IsWindow(State().menu))
-        target = State().menu;
-    if (target)
-        PostMessageA(target, WM_CHAR, codePoint, 1);
-}
+void InjectChar(UINT codePoint) { PostKeyboardInput(WM_CHAR, codePoint, 1); }

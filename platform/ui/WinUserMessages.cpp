@@ -47,7 +47,7 @@ bool TakeOne(MSG* msg, HWND filter, bool remove)
 {
     auto q = MessageQueue::ForCurrentThread();
     q->ServeCalls();
-    if (q->TakePosted(msg, remove, filter)) {
+    if (q->TakePosted(msg, remove, filter, UiKeyboardTarget())) {
         t_messageTime = GetTickCount();
         if (remove)
             UiNoteKeyMessageTaken(*msg);

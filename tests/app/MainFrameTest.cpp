@@ -14,6 +14,11 @@
 #include "platform/win32/Path.h"
 #include "res/ClipDialogIds.h"
 #include "res/SetupIds.h"
+#include "timeline/TimelineDialog.h"
+#include "timeline/TimelineTimeBand.h"
+#include "timeline/TimelineTool.h"
+#include "timeline/TimelineView.h"
+#include "timeline/TimelinesView.h"
 #include "tests/app/AppTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +143,72 @@ TEST(MainFrame, DigitsTypedIntoATextFieldDoNotCut)
     for (UINT id : spy.All())
         EXPECT_FALSE(id >= ID_MULTICAM_SEL_CAM1 && id <= ID_MULTICAM_SEL_CAM9) << "a cut ran: " << id;
     edit.DestroyWindow();
+}
+
+// The transport panel is a child dialog of a view. The ruler's context menu,
+// answered by a click, leaves the keyboard where it was; a click into the panel's mark field
+// gives it the keyboard before the next key is routed: the digits land in the
+// field and cut nothing, whether the desktop hands over the click and the keys
+// one at a time or all in one batch.
+TEST(MainFrame, DigitsTypedAfterAClickIntoAPanelFieldReachTheField)
+{
+    OpenProgram p("panel-field");
+    ASSERT_NE(g_pTimelineTool, nullptr);
+    ASSERT_NE(g_pTimelineFrame, nullptr);
+    TimelineDialog* dialog = g_pTimelineFrame->GetTimelinesView()->GetActiveDialog();
+    ASSERT_NE(dialog, nullptr);
+    CWnd* ruler = dialog->GetRuler();
+    ASSERT_NE(ruler, nullptr);
+    CEdit& field = g_pTimelineTool->m_MarkInEdit;
+    // The panel's layout keeps the mark fields hidden, and this one lies past the
+    // right edge of the test's small screen: show it where it can be clicked.
+    field.SetWindowPos(&CWnd::wndTop, 4, 2, 60, 18, SWP_SHOWWINDOW);
+    RECT r;
+    ruler->GetClientRect(&r);
+    const POINT onRuler{r.right / 3, r.bottom - 2};
+    for (int run = 0; run < 6; ++run) {
+        SCOPED_TRACE(run);
+        // The keyboard starts where the cutting is done.
+        dialog->GetView()->SetFocus();
+        UiTestHooks::DrivePopupMenu([](HWND menu) {
+            RECT m;
+            GetWindowRect(menu, &m);
+            const POINT item{m.left + 30, m.top + 10};   // "Add new Marker at cursor point"
+            InjectMouse(WM_MOUSEMOVE, item, 0);
+            InjectMouse(WM_LBUTTONDOWN, item, 0);
+            InjectMouse(WM_LBUTTONUP, item, 0);
+        });
+        const size_t menusBefore = UiTestHooks::PopupMenusShown().size();
+        p.session->ui.Click(*ruler, onRuler, /*right*/ true);
+        ASSERT_EQ(UiTestHooks::PopupMenusShown().size(), menusBefore + 1) << "the ruler's menu showed";
+        EXPECT_EQ(GetFocus(), dialog->GetView()->m_hWnd) << "the menu left the keyboard where it was";
+
+        field.SetWindowText("");
+        CommandSpy spy(p.Frame());
+        if (run % 2 == 0) {
+            p.session->ui.Click(field);
+            p.session->ui.TypeText("1234");
+        } else {
+            RECT f;
+            field.GetClientRect(&f);
+            POINT at{f.right / 2, f.bottom / 2};
+            field.ClientToScreen(&at);
+            InjectMouse(WM_MOUSEMOVE, at, 0);
+            InjectMouse(WM_LBUTTONDOWN, at, 0);
+            InjectMouse(WM_LBUTTONUP, at, 0);
+            for (UINT vk : {'1', '2', '3', '4'}) {
+                InjectKey(WM_KEYDOWN, vk);
+                InjectKey(WM_KEYUP, vk);
+            }
+            p.session->ui.Pump();
+        }
+        EXPECT_EQ(GetFocus(), field.m_hWnd);
+        CString text;
+        field.GetWindowText(text);
+        EXPECT_STREQ(text, "1234");
+        for (UINT id : spy.All())
+            EXPECT_FALSE(id >= ID_MULTICAM_SEL_CAM1 && id <= ID_MULTICAM_SEL_CAM9) << "a cut ran: " << id;
+    }
 }
 
 TEST(MainFrame, HelpOpensTheProgramFolderAndContextHelpDoesNothing)

@@ -141,3 +141,53 @@ TEST(ClipMoveView, TrimToThePlayheadAndScissor)
     EXPECT_EQ(UndoLabel(), "Scissor");
     EXPECT_EQ(g_pProject->GetUndoCount(), 2);
 }
+
+// The group-move tool: the press picks the clips from the pointer to the end,
+// the release moves them by the pointer's travel. The clips are read again at
+// the release, so an edit made in between is kept, and the undo entry holds
+// the project as it was just before the move.
+TEST(ClipMoveView, GroupMoveMovesTheClipsAfterThePressByThePointersTravel)
+{
+    TimelineSession s(TwoClips());
+    CTimelineView* view = s.View();
+    ASSERT_NE(view, nullptr);
+    GiveMedia(view);
+    const int undosBefore = g_pProject->GetUndoCount();
+
+    // A press and a release on one frame move nothing and leave no entry.
+    view->SendMessage(WM_COMMAND, ID_TIMELINE_GROUP_MOVE_TOOL);
+    g_DragContext.currentFrame = 120;
+    view->SendMessage(WM_COMMAND, ID_TIMELINE_END_MOVE_GROUP);
+    view->SendMessage(WM_COMMAND, ID_TIMELINE_END_MOVE_GROUP);
+    EXPECT_EQ(Spans(view->m_Timeline), "A[50,100) B[150,200) ");
+    EXPECT_EQ(g_pProject->GetUndoCount(), undosBefore);
+
+    view->SendMessage(WM_COMMAND, ID_TIMELINE_GROUP_MOVE_TOOL);
+    g_DragContext.currentFrame = 120;
+    view->SendMessage(WM_COMMAND, ID_TIMELINE_END_MOVE_GROUP);   // the press: B only
+    // B is renamed in the project while the pointer travels.
+    {
+        CTimeline copy;
+        copy.id = view->m_Timeline.id;
+        g_pProject->GetTimeline(&copy);
+        CComponent* b = copy.m_Tracks.GetAt(0)->m_Components.GetAt(1);
+        strncpy(b->title, "B2", sizeof(b->title) - 1);
+        g_pProject->SetTimeline(&copy);
+    }
+    g_DragContext.currentFrame = 145;
+    view->SendMessage(WM_COMMAND, ID_TIMELINE_END_MOVE_GROUP);   // the release
+    EXPECT_EQ(Spans(view->m_Timeline), "A[50,100) B2[175,225) ");
+    EXPECT_EQ(UndoLabel(), "Move Group");
+    EXPECT_EQ(g_pProject->GetUndoCount(), undosBefore + 1);
+
+    s.program->ui.KeyPress(view->m_hWnd, 'Z', true);
+    EXPECT_EQ(Spans(view->m_Timeline), "A[50,100) B2[150,200) ") << "the entry holds the rename";
+
+    // A travel that lands the group on A is refused.
+    view->SendMessage(WM_COMMAND, ID_TIMELINE_GROUP_MOVE_TOOL);
+    g_DragContext.currentFrame = 120;
+    view->SendMessage(WM_COMMAND, ID_TIMELINE_END_MOVE_GROUP);
+    g_DragContext.currentFrame = 60;
+    view->SendMessage(WM_COMMAND, ID_TIMELINE_END_MOVE_GROUP);
+    EXPECT_EQ(Spans(view->m_Timeline), "A[50,100) B2[150,200) ");
+}
