@@ -138,7 +138,7 @@ public:
         uint32_t format = MEDIA_FORMAT_ARGB32;   // an effect may declare the alpha void
         uint8_t effectApplied = 0;
     };
-    static constexpr int kQueuedPictures = 4;
+    static constexpr int kQueuedPictures = 3;
 
 private:
     enum CommandKind { COMMAND_STOP, COMMAND_PAUSE, COMMAND_RUN, COMMAND_SEEK, COMMAND_POSITION };
