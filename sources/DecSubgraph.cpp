@@ -163,6 +163,11 @@ DWORD DecSubgraph::ControlThread() {
         return DWORD(hr);
     }
     m_OpenResult = 0;
+    // The picture blocks are made now, not at the first picture while the mixer waits.
+    int width = 0, height = 0, stride = 0, generation = 0;
+    uint32_t format = 0;
+    if (m_VideoStreamCount > 0 && ReadVideoFormat(width, height, stride, format))
+        PreparePictures(width, height, stride, format, generation);
     m_GraphCreated = 1;
     SetEvent(m_CommandEvents[REPLY_OPEN_DONE]);
     g_ErrCode = 3;
@@ -613,7 +618,10 @@ void DecSubgraph::DrawOfflinePicture() {
     int height = m_ProjectWidth > 0 && m_ProjectHeight > 0 ? int(m_ProjectHeight) : 576;
     FreePictures();
     m_VideoOut.Reset();
-    if (!LayoutPictures(width, height, width * 4, MEDIA_FORMAT_ARGB32)) return;
+    int blockBytes = 0;
+    uint8_t* memory = AllocPictures(width, height, width, height, blockBytes);
+    if (!memory) return;
+    LayoutPictures(memory, blockBytes, width, height, width * 4, MEDIA_FORMAT_ARGB32, width, height);
     // The service's offline picture; without it opaque dark grey: visibly not a picture of the clip.
     if (!DrawPlaceholderPicture(m_Converter, THUMBNAIL_PLACEHOLDER_OFFLINE, m_VideoOut.data, width, height)) {
         uint32_t* px = reinterpret_cast<uint32_t*>(m_VideoOut.data);

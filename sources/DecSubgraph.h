@@ -138,7 +138,7 @@ public:
         uint32_t format = MEDIA_FORMAT_ARGB32;   // an effect may declare the alpha void
         uint8_t effectApplied = 0;
     };
-    static constexpr int kQueuedPictures = 4;
+    static constexpr int kQueuedPictures = 3;
 
 private:
     enum CommandKind { COMMAND_STOP, COMMAND_PAUSE, COMMAND_RUN, COMMAND_SEEK, COMMAND_POSITION };
@@ -165,8 +165,16 @@ private:
     // Waits on the event and the stop events for up to ms; the index of the one that fired or -1.
     int WaitHandoff(HANDLE first, HANDLE second, HANDLE third, DWORD ms);
 
-    // Video blocks: the shown picture, the converter's intermediate, the queue.
-    bool LayoutPictures(int sourceWidth, int sourceHeight, int sourceStride, uint32_t sourceFormat);
+    // Video blocks: the shown picture, the converter's intermediate, the
+    // work and copy pictures, the queue and the effects' scratch.
+    static constexpr int kPictureBlocks = 5 + kQueuedPictures;
+    static uint8_t* AllocPictures(int sourceWidth, int sourceHeight, int outWidth, int outHeight, int& blockBytes);
+    void OutputSize(int sourceWidth, int sourceHeight, int& outWidth, int& outHeight) const;
+    uint8_t* LayoutPictures(uint8_t* memory, int blockBytes, int sourceWidth, int sourceHeight, int sourceStride,
+                            uint32_t sourceFormat, int outWidth, int outHeight);
+    bool PreparePictures(int sourceWidth, int sourceHeight, int sourceStride, uint32_t sourceFormat, int& generation);
+    bool ReadVideoFormat(int& width, int& height, int& stride, uint32_t& format);
+    uint8_t* DetachPictures();
     // The offline placeholder scaled to the project size into the held picture.
     void DrawOfflinePicture();
     void FreePictures();

@@ -51,16 +51,20 @@ int DecSubgraph::VideoWaitLimit() const {
 
 // Frees every picture block; under the frame lock or with the graph stopped.
 void DecSubgraph::FreePictures() {
+    void* memory = DetachPictures();
+    ::FreeBuffers(&memory);
+}
+
+// Forgets every picture block and hands back the memory they lie in, for the
+// caller to free (outside the frame lock, where it can). Under the frame lock.
+uint8_t* DecSubgraph::DetachPictures() {
     for (int i = 0; i < m_ReadyCount; ++i)
         if (m_Ready[i].sample) m_Ready[i].sample->Release();
     if (m_ShownSample) m_ShownSample->Release();
     m_ShownSample = nullptr;
     m_ShownBlock = nullptr;
     m_StillKept = false;
-    if (m_PictureMemory) {
-        void* block = m_PictureMemory;
-        ::FreeBuffers(&block);
-    }
+    uint8_t* memory = m_PictureMemory;
     m_PictureMemory = nullptr;
     m_BlockBytes = 0;
     m_FreeCount = 0;
@@ -72,28 +76,45 @@ void DecSubgraph::FreePictures() {
     m_SourceWidth = m_SourceHeight = m_SourceStride = 0;
     m_VideoOut.data = m_VideoOut.data2 = m_VideoOut.data3 = m_VideoOut.data4 = nullptr;
     m_VideoOut.byteSize = 0;
+    return memory;
 }
 
-// Blocks for the source and output sizes: the shown picture, the converter's
-// intermediate, the work and copy pictures, the queue and the effects' scratch;
-// all black. The memory comes zeroed from the system and is not touched here:
-// only the blocks a source uses take memory (one that hands on the decoder's
-// own pictures never writes its queue blocks), and laying them out costs
-// nothing the mixer, waiting on the frame lock, would notice.
-// Under the frame lock, with no picture being converted.
-bool DecSubgraph::LayoutPictures(int sourceWidth, int sourceHeight, int sourceStride, uint32_t sourceFormat) {
-    FreePictures();
-    int outWidth = m_ProjectWidth > 0 && m_ProjectHeight > 0 ? int(m_ProjectWidth) : sourceWidth;
-    int outHeight = m_ProjectWidth > 0 && m_ProjectHeight > 0 ? int(m_ProjectHeight) : sourceHeight;
-    if (outWidth <= 0 || outHeight <= 0 || sourceWidth <= 0 || sourceHeight <= 0) return false;
-    if (outWidth > 16384 || outHeight > 16384 || sourceWidth > 16384 || sourceHeight > 16384) return false;
+// The memory of a source's blocks, one block the larger of the source and the
+// output picture; null for sizes no picture has. Takes no lock: mapping it
+// costs little, and its pages are touched only as pictures are converted into
+// them, so only the blocks a source uses take memory (one that hands on the
+// decoder's own pictures never writes its queue blocks). The memory comes
+// zeroed from the system: every block is black.
+uint8_t* DecSubgraph::AllocPictures(int sourceWidth, int sourceHeight, int outWidth, int outHeight, int& blockBytes) {
+    blockBytes = 0;
+    if (outWidth <= 0 || outHeight <= 0 || sourceWidth <= 0 || sourceHeight <= 0) return nullptr;
+    if (outWidth > 16384 || outHeight > 16384 || sourceWidth > 16384 || sourceHeight > 16384) return nullptr;
     int64_t bytes = std::max(int64_t(outWidth) * outHeight * 4, int64_t(sourceWidth) * sourceHeight * 4);
-    constexpr int kBlocks = 5 + kQueuedPictures;
-    void* memory = AllocBuffers(kBlocks, int32_t(bytes), 0, 32);
-    if (!memory) return false;
-    int64_t stride = (bytes + 31) / 32 * 32;
-    m_PictureMemory = static_cast<uint8_t*>(memory);
-    m_BlockBytes = int(bytes);
+    void* memory = AllocBuffers(kPictureBlocks, int32_t(bytes), 0, 32);
+    if (memory) blockBytes = int(bytes);
+    return static_cast<uint8_t*>(memory);
+}
+
+// The output size for a source picture: the project's once the mixer told it.
+void DecSubgraph::OutputSize(int sourceWidth, int sourceHeight, int& outWidth, int& outHeight) const {
+    bool project = m_ProjectWidth > 0 && m_ProjectHeight > 0;
+    outWidth = project ? int(m_ProjectWidth) : sourceWidth;
+    outHeight = project ? int(m_ProjectHeight) : sourceHeight;
+}
+
+// Blocks for the source and output sizes in memory from AllocPictures (taken
+// over): the shown picture, the converter's intermediate, the work and copy
+// pictures, the queue and the effects' scratch. Only pointers are set, so the
+// mixer, waiting on the frame lock, never waits for memory. Returns the memory
+// held before, for the caller to free. Under the frame lock, with no picture
+// being converted.
+uint8_t* DecSubgraph::LayoutPictures(uint8_t* memory, int blockBytes, int sourceWidth, int sourceHeight,
+                                     int sourceStride, uint32_t sourceFormat, int outWidth, int outHeight) {
+    uint8_t* old = DetachPictures();
+    if (!memory) return old;
+    int64_t stride = (int64_t(blockBytes) + 31) / 32 * 32;
+    m_PictureMemory = memory;
+    m_BlockBytes = blockBytes;
     auto block = [&](int i) { return m_PictureMemory + stride * i; };
     m_VideoOut.data = block(0);
     m_ShownBlock = m_VideoOut.data;
@@ -122,6 +143,62 @@ bool DecSubgraph::LayoutPictures(int sourceWidth, int sourceHeight, int sourceSt
     m_VideoOut.workFormat = MEDIA_FORMAT_ARGB32;
     m_VideoOut.fieldMode = m_FieldMode;
     m_VideoOut.frameDuration = int64_t(m_OutputFrameDuration.load());
+    return old;
+}
+
+// New blocks for the decoder's picture format, at the output size: the memory
+// is made before and the old freed after the frame lock is held, and the
+// effects' pictures loaded outside it, so the mixer waits only for the pointers
+// to change. Pictures queued for the old layout are dropped: generation is
+// the new one, set under the lock.
+bool DecSubgraph::PreparePictures(int sourceWidth, int sourceHeight, int sourceStride, uint32_t sourceFormat,
+                                  int& generation) {
+    int outWidth = 0, outHeight = 0;
+    OutputSize(sourceWidth, sourceHeight, outWidth, outHeight);
+    int blockBytes = 0;
+    uint8_t* memory = AllocPictures(sourceWidth, sourceHeight, outWidth, outHeight, blockBytes);
+    void* old = nullptr;
+    {
+        CLightLockHolder hold(m_FrameLock, 1);
+        old = LayoutPictures(memory, blockBytes, sourceWidth, sourceHeight, sourceStride, sourceFormat, outWidth,
+                             outHeight);
+        generation = ++m_PictureGeneration;
+    }
+    ::FreeBuffers(&old);
+    if (!memory) return false;
+    LoadEffectResources();
+    return true;
+}
+
+// The decoder's connected picture format (its media type is kept for the
+// mixer); false without a video type of 32 bits.
+bool DecSubgraph::ReadVideoFormat(int& width, int& height, int& stride, uint32_t& format) {
+    AM_MEDIA_TYPE mt{};
+    int bits = 32;
+    width = height = stride = 0;
+    format = 0;
+    if (SUCCEEDED(GetVideoMediaType(&mt))) {
+        std::memcpy(&format, &mt.subtype, sizeof(format));
+        const tagBITMAPINFOHEADER_Q* bmi = nullptr;
+        if ((mt.formattype == FORMAT_VideoInfo || mt.formattype == FORMAT_MPEGVideo) &&
+            mt.cbFormat >= sizeof(VIDEOINFOHEADER))
+            bmi = &reinterpret_cast<const VIDEOINFOHEADER*>(mt.pbFormat)->bmiHeader;
+        else if ((mt.formattype == FORMAT_VideoInfo2 || mt.formattype == FORMAT_MPEG2Video) &&
+                 mt.cbFormat >= sizeof(VIDEOINFOHEADER2))
+            bmi = &reinterpret_cast<const VIDEOINFOHEADER2*>(mt.pbFormat)->bmiHeader;
+        if (bmi) {
+            width = bmi->biWidth;
+            height = std::abs(bmi->biHeight);
+            bits = bmi->biBitCount ? bmi->biBitCount : 32;
+        }
+        std::memcpy(m_VideoOut.mediaType, &mt, std::min(sizeof(mt), sizeof(m_VideoOut.mediaType)));
+        reinterpret_cast<AM_MEDIA_TYPE*>(m_VideoOut.mediaType)->pbFormat = nullptr;
+        reinterpret_cast<AM_MEDIA_TYPE*>(m_VideoOut.mediaType)->pUnk = nullptr;
+        FreeMediaType(mt);
+    }
+    if (m_AlphaInRgb32 && format == PICFMT_RGB32) format = MEDIA_FORMAT_ARGB32;
+    if (width <= 0 || height <= 0 || (format != PICFMT_RGB32 && format != MEDIA_FORMAT_ARGB32)) return false;
+    stride = width * bits / 8;
     return true;
 }
 
@@ -309,37 +386,12 @@ int DecSubgraph::OnVideoSample(IMediaSample* sample, int value) {
     int projectW = m_ProjectWidth, projectH = m_ProjectHeight;
     bool projectChanged = projectW > 0 && projectH > 0 && (projectW != m_OutWidth || projectH != m_OutHeight);
     if (!m_PictureMemory || projectChanged || length != m_SourceStride * m_SourceHeight) {
-        AM_MEDIA_TYPE mt{};
-        int width = 0, height = 0, bits = 32;
+        int width = 0, height = 0, stride = 0;
         uint32_t format = 0;
-        if (SUCCEEDED(GetVideoMediaType(&mt))) {
-            std::memcpy(&format, &mt.subtype, sizeof(format));
-            const tagBITMAPINFOHEADER_Q* bmi = nullptr;
-            if ((mt.formattype == FORMAT_VideoInfo || mt.formattype == FORMAT_MPEGVideo) &&
-                mt.cbFormat >= sizeof(VIDEOINFOHEADER))
-                bmi = &reinterpret_cast<const VIDEOINFOHEADER*>(mt.pbFormat)->bmiHeader;
-            else if ((mt.formattype == FORMAT_VideoInfo2 || mt.formattype == FORMAT_MPEG2Video) &&
-                     mt.cbFormat >= sizeof(VIDEOINFOHEADER2))
-                bmi = &reinterpret_cast<const VIDEOINFOHEADER2*>(mt.pbFormat)->bmiHeader;
-            if (bmi) {
-                width = bmi->biWidth;
-                height = std::abs(bmi->biHeight);
-                bits = bmi->biBitCount ? bmi->biBitCount : 32;
-            }
-            std::memcpy(m_VideoOut.mediaType, &mt, std::min(sizeof(mt), sizeof(m_VideoOut.mediaType)));
-            reinterpret_cast<AM_MEDIA_TYPE*>(m_VideoOut.mediaType)->pbFormat = nullptr;
-            reinterpret_cast<AM_MEDIA_TYPE*>(m_VideoOut.mediaType)->pUnk = nullptr;
-            FreeMediaType(mt);
-        }
-        if (m_AlphaInRgb32 && format == PICFMT_RGB32) format = MEDIA_FORMAT_ARGB32;
-        if (width <= 0 || height <= 0 || (format != PICFMT_RGB32 && format != MEDIA_FORMAT_ARGB32)) return -1;
-        int stride = width * bits / 8;
+        if (!ReadVideoFormat(width, height, stride, format)) return -1;
         if (!m_PictureMemory || projectChanged || width != m_SourceWidth || height != m_SourceHeight ||
             stride != m_SourceStride || format != m_SourceFormat) {
-            CLightLockHolder hold(m_FrameLock, 1);
-            if (!LayoutPictures(width, height, stride, format)) return -1;
-            LoadEffectResources();
-            generation = ++m_PictureGeneration;
+            if (!PreparePictures(width, height, stride, format, generation)) return -1;
         }
     }
     // A short sample would be read past its end.

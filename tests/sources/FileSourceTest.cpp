@@ -3,6 +3,7 @@
 
 #include "kernel/CompPlayerBind.h"
 #include "model/Component.h"
+#include "model/SystemUtils.h"
 #include "model/TraceLog.h"
 #include "monitor/ThumbnailServer.h"
 #include "platform/gdiplus/GdiPlus.h"
@@ -70,6 +71,19 @@ TEST(FileSource, OpensAndCountsItsBranches) {
     EXPECT_NEAR(s.source.m_MediaFrameDuration, 40.0, 0.01);
     EXPECT_EQ(s.source.GetState(), SOURCE_STOPPED);
     EXPECT_EQ(s.source.Open(s.source.m_MediaPath, 0, 0), 0);   // a second open starts no second thread
+}
+
+// The blocks are made when the source opens: the first picture, which the
+// mixer waits for, lays nothing out.
+TEST(FileSource, PictureBlocksAreMadeAtOpenNotAtTheFirstPicture) {
+    OpenSource s(H264());
+    ASSERT_EQ(s.opened, 0);
+    const int32_t made = GetAllocBuffersCount();
+    ASSERT_EQ(s.source.Pause(), 0);
+    EXPECT_EQ(s.FrameAfterSeek(5 * 400000), 5);
+    ASSERT_EQ(s.source.Run(1.0f), 0);
+    for (int k = 5; k < 10; ++k) EXPECT_EQ(s.Frame(), k);
+    EXPECT_EQ(GetAllocBuffersCount(), made);
 }
 
 TEST(FileSource, PausedSeekShowsTheFrameUnderTheTimeAsked) {
