@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 double g_DefaultFrameRate = 25.0;
 
@@ -229,4 +230,28 @@ int CTimecode::Format(CString* out) const
     FormatText(text);
     *out = text;
     return 0;
+}
+
+bool CTimecode::IsTimecodeText(const char* text, int minGroups)
+{
+    std::string s = text ? text : "";
+    const size_t first = s.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return false;
+    s = s.substr(first, s.find_last_not_of(" \t") - first + 1);
+    int groups = 1;
+    int digits = 0;
+    for (const char c : s) {
+        if (isdigit(static_cast<unsigned char>(c))) {
+            ++digits;
+            if (groups > 1 && digits > 2)
+                return false;
+        } else if ((c == ':' || c == ';' || c == '.') && digits > 0 && groups < 4) {
+            ++groups;
+            digits = 0;
+        } else {
+            return false;
+        }
+    }
+    return digits > 0 && groups >= minGroups;
 }

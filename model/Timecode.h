@@ -33,6 +33,11 @@ public:
     int Format(CString* out) const;
     int FormatText(char* out) const;            // out holds at least 12 bytes
 
+    // Whether text reads as "hh:mm:ss:ff" or a shorter form: at least
+    // minGroups and at most four groups of digits separated by ':', ';' or
+    // '.', every group after the first of one or two digits, spaces around.
+    // The parser reads any text, so "abc" would silently mean 0.
+    static bool IsTimecodeText(const char* text, int minGroups = 1);
     // x rounded with 0.499: 2.5 -> 2, 2.501 -> 3, -2.5 -> -2.
     static int64_t Round499(double x);
     // int(rate + 0.4), never below 1.

@@ -1,6 +1,5 @@
 #include "monitor/PrintToTapeDialog.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
@@ -61,31 +60,6 @@ const char* ModeText(int mode)
     case DECK_MODE_SLOWEST_REVERSE: return "Slowest reverse.";
     default: return "...";
     }
-}
-
-// "hh:mm:ss:ff" with ':', ';' or '.' between the fields, nothing else.
-bool IsTimecodeText(const CString& text)
-{
-    const char* p = text.GetString();
-    int fields = 0;
-    while (*p == ' ')
-        ++p;
-    for (;;) {
-        int digits = 0;
-        while (std::isdigit(static_cast<unsigned char>(*p))) {
-            ++p;
-            ++digits;
-        }
-        if (digits < 1 || digits > 2)
-            return false;
-        ++fields;
-        if (*p != ':' && *p != ';' && *p != '.')
-            break;
-        ++p;
-    }
-    while (*p == ' ')
-        ++p;
-    return *p == 0 && fields == 4;
 }
 
 CRegistryHelper DialogRegistry()
@@ -403,7 +377,7 @@ bool PrintToTapeDialog::ReadTimecodeField(int id, int64_t* ms)
 {
     CString text;
     GetDlgItemText(id, text);
-    if (!IsTimecodeText(text)) {
+    if (!CTimecode::IsTimecodeText(text, 4)) {
         CString message;
         message.LoadString(IDS_TAPE_BAD_TIMECODE);
         MessageBox(message, "Warning", MB_OK | MB_ICONWARNING);
