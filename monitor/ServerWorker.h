@@ -13,10 +13,14 @@
 #include "platform/win32/Win32.h"
 
 #include <atomic>
+#include <cctype>
+#include <cstdint>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 class ServerWorker {
 public:
@@ -218,6 +222,26 @@ public:
         m_LiveList.RemoveAll();
     }
 
+    // Media that gave nothing to build from, with the size and time it had
+    // then: every new piece of it would open it again, so it is tried again
+    // only once it changes or is invalidated.
+    bool FailedBefore(const std::string& path, int64_t size, int64_t modified) const
+    {
+        CLightLockHolder hold(m_FailedLock);
+        const auto found = m_Failed.find(FoldedPath(path));
+        return found != m_Failed.end() && found->second == std::make_pair(size, modified);
+    }
+    void RememberFailure(const std::string& path, int64_t size, int64_t modified)
+    {
+        CLightLockHolder hold(m_FailedLock);
+        m_Failed[FoldedPath(path)] = {size, modified};
+    }
+    void ForgetFailure(const std::string& path)
+    {
+        CLightLockHolder hold(m_FailedLock);
+        m_Failed.erase(FoldedPath(path));
+    }
+
     CEntryList<Entry> m_LiveList;
     // Under the list lock: the entry the worker took and has not stored yet.
     Entry* m_InWork = nullptr;
@@ -225,6 +249,16 @@ public:
     std::atomic<int> m_ReadyCounter{0};
 
 private:
+    // Media paths compare without case, as the entries' do.
+    static std::string FoldedPath(std::string path)
+    {
+        for (char& c : path)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        return path;
+    }
+
+    mutable CLightLock m_FailedLock;
+    std::map<std::string, std::pair<int64_t, int64_t>> m_Failed;
     mutable CLightLock m_FolderLock;
     std::string m_Folder = "C:\\tmp\\";
     std::atomic<int> m_FolderGeneration{0};

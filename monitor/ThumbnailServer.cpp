@@ -377,6 +377,7 @@ int ThumbnailServer::InvalidateFile(const char* path, BOOL removeCache)
 {
     if (!path)
         return -1;
+    m_State->ForgetFailure(path);   // reloaded media is read again
     int takenOut = 0;
     {
         CLightLockHolder hold(m_LiveList.m_Lock);
@@ -425,14 +426,18 @@ Gdiplus::Image* ThumbnailServer::BuildVideoPicture(ThumbnailServerState& state, 
             return cached;
         delete cached;   // damaged: grabbed again and replaced
     }
+    if (state.FailedBefore(path, size, modified))
+        return nullptr;
     // The reader takes the picture's time in ms: the frame length comes from a first look.
     double frameMs = 0.0;
     if (frame > 0) {
         auto known = state.m_FrameLength.find(path);
         if (known == state.m_FrameLength.end()) {
             MediaFileInfo probe;
-            if (ReadMediaFileInfo(path.c_str(), &probe, FALSE, FALSE) != 0)
+            if (ReadMediaFileInfo(path.c_str(), &probe, FALSE, FALSE) != 0) {
+                state.RememberFailure(path, size, modified);
                 return nullptr;
+            }
             const double length = probe.frameDuration > 0 ? double(probe.frameDuration) / 10000.0 : 40.0;
             known = state.m_FrameLength.emplace(path, length).first;
         }
@@ -440,8 +445,12 @@ Gdiplus::Image* ThumbnailServer::BuildVideoPicture(ThumbnailServerState& state, 
     }
     MediaFileInfo info;
     info.grabTime = double(frame) * frameMs;
-    if (ReadMediaFileInfo(path.c_str(), &info, TRUE, FALSE) != 0 || !info.picture)
+    if (ReadMediaFileInfo(path.c_str(), &info, TRUE, FALSE) != 0 || !info.picture) {
+        // A file read without a length is unreadable; one frame that cannot be had is that frame's failure.
+        if (info.duration <= 0 && info.still != 1)
+            state.RememberFailure(path, size, modified);
         return nullptr;
+    }
     std::unique_ptr<Gdiplus::Bitmap> grabbed(ToBitmap(*info.picture));
     if (!grabbed)
         return nullptr;

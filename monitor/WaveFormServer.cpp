@@ -144,6 +144,7 @@ int WaveFormServer::InvalidateFile(const char* path, BOOL removeCache)
 {
     if (!path)
         return -1;
+    m_State->ForgetFailure(path);   // reloaded media is read again
     {
         CLightLockHolder hold(m_LiveList.m_Lock);
         for (CWaveForm* entry : m_LiveList.m_Entries) {
@@ -174,13 +175,13 @@ void WaveFormServer::ProcessNextRequest(WaveFormServerState& state)
     CWaveForm* taken = nullptr;
     std::string path;
     int kind = 0;
+    int64_t size = 0, modified = 0;
     {
         CLightLockHolder hold(state.m_LiveList.m_Lock);
         for (CWaveForm* entry : state.m_LiveList.m_Entries) {
             CLightLockHolder entryHold(entry->m_Lock);
             if (entry->m_State != THUMBNAIL_QUEUED)
                 continue;
-            int64_t size = 0, modified = 0;
             if (!GetMediaStamp(entry->m_Path, &size, &modified)) {
                 SetEntryState(&entry->m_State, THUMBNAIL_READY);   // missing media: nothing to draw
                 continue;
@@ -204,11 +205,14 @@ void WaveFormServer::ProcessNextRequest(WaveFormServerState& state)
     if (kind == THUMB_KIND_VIDEO || kind == THUMB_KIND_AUDIO) {
         try {
             int result = LoadFile(folder, path.c_str(), 0, &envelope);
-            if (result != WFM_LOADED) {
+            // Every piece of a file shares its envelope: media that gave none is not opened again for the next.
+            if (result != WFM_LOADED && !state.FailedBefore(path, size, modified)) {
                 MediaFileInfo info;
                 if (ReadMediaFileInfo(path.c_str(), &info, FALSE, FALSE) == 0 && info.hasAudio > 0 &&
                     BuildFile(folder, path.c_str(), 0) == EC_COMPLETE)
                     result = LoadFile(folder, path.c_str(), 0, &envelope);
+                if (result != WFM_LOADED)
+                    state.RememberFailure(path, size, modified);
             }
             loaded = result == WFM_LOADED;
         } catch (...) {

@@ -5,10 +5,14 @@
 #include "tests/sources/SourceMedia.h"
 
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace servertest {
 
@@ -40,5 +44,41 @@ inline int CountFiles(const std::string& folder, const std::string& extension)
             ++count;
     return count;
 }
+
+// How often anything opened a file since the counter was made, as the system
+// tells it. Closes are watched too: the system folds an event into an equal one
+// still unread, and an open after a close never equals the one before.
+class OpenCounter {
+public:
+    explicit OpenCounter(const std::string& path)
+        : fd_(inotify_init1(IN_NONBLOCK)), watch_(fd_ >= 0 ? inotify_add_watch(fd_, path.c_str(), IN_OPEN | IN_CLOSE) : -1)
+    {
+    }
+    ~OpenCounter()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    OpenCounter(const OpenCounter&) = delete;
+    OpenCounter& operator=(const OpenCounter&) = delete;
+
+    bool Watching() const { return watch_ >= 0; }
+    int Opens()
+    {
+        alignas(inotify_event) char events[4096];
+        for (ssize_t got; (got = read(fd_, events, sizeof events)) > 0;)
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                opens_ += (event->mask & IN_OPEN) ? 1 : 0;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        return opens_;
+    }
+
+private:
+    int fd_;
+    int watch_;
+    int opens_ = 0;
+};
 
 } // namespace servertest

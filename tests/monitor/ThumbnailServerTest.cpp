@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <utime.h>
+#include <vector>
 
 using servertest::FreshFolder;
 using servertest::WaitFor;
@@ -227,6 +228,47 @@ TEST_F(Thumbnails, MissingEmptyOrDamagedMediaIsBuiltOnceAsTheFailedPicture)
         EXPECT_EQ(server_.m_ReadyCounter.load(), ready);
     }
     EXPECT_EQ(servertest::CountFiles(folder_, ".jpg"), 0);
+}
+
+// Each cut makes new pieces of the same media: an unreadable file is opened
+// for the first of them only, and again once it changes or is reloaded.
+TEST_F(Thumbnails, UnreadableMediaIsOpenedOnceForAllItsPiecesUntilItChangesOrIsReloaded)
+{
+    const std::string truncated = testmedia::Truncated(CountedClip(), "thumbs-truncated.mp4", 0.5);
+    const std::string random = testmedia::Bytes("thumbs-random.mp4", 20000, 11);
+    Gdiplus::Image* failed = server_.GetThumbnailPlaceholder(THUMBNAIL_PLACEHOLDER_FAILED);
+    for (const std::string& path : {truncated, random}) {
+        SCOPED_TRACE(path);
+        servertest::OpenCounter counter(path);
+        ASSERT_TRUE(counter.Watching());
+        std::vector<CThumbnail*> pieces;
+        int first = 0;
+        for (int64_t frame : {12, 0, 30, 44}) {
+            CThumbnail* entry = Ready(path, frame);
+            ASSERT_NE(entry, nullptr) << frame;
+            EXPECT_EQ(FrameAtCentre(entry->GetPicture()), FrameAtCentre(failed));
+            pieces.push_back(entry);
+            if (pieces.size() == 1)
+                first = counter.Opens();
+        }
+        EXPECT_GT(first, 0);
+        EXPECT_EQ(counter.Opens(), first) << "the later pieces never open it";
+
+        // Reloaded: its pieces are built again and it is read once more.
+        server_.InvalidateFile(path.c_str(), FALSE);
+        for (CThumbnail* entry : pieces)
+            ASSERT_TRUE(WaitFor([&] { return ThumbnailServer::GetThumbnailState(entry) == THUMBNAIL_READY; }));
+        const int reloaded = counter.Opens();
+        EXPECT_GT(reloaded, first);
+        EXPECT_LE(reloaded, 2 * first);
+
+        // Changed on disk (still unreadable): read once more for the next piece.
+        std::ofstream(path, std::ios::binary | std::ios::app) << "more bytes";
+        const int changed = counter.Opens();   // the write's own open
+        ASSERT_NE(Ready(path, 7), nullptr);
+        EXPECT_GT(counter.Opens(), changed);
+        EXPECT_LE(counter.Opens(), changed + first);
+    }
 }
 
 TEST_F(Thumbnails, StillFramesAreExportedInEveryEncoderFormat)

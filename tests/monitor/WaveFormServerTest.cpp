@@ -166,6 +166,47 @@ TEST_F(WaveForms, MediaWithoutSoundOrMissingGetsNoEnvelope)
     EXPECT_EQ(servertest::CountFiles(folder_, ".wfm"), 0);
 }
 
+// Every piece of a file shares its envelope: media that gives none is opened
+// for the first piece only, and again once it changes or is reloaded.
+TEST_F(WaveForms, UnreadableMediaIsOpenedOnceForAllItsPiecesUntilItChangesOrIsReloaded)
+{
+    const std::string tone = Tone("wave-whole.mp4", "-c:a aac");
+    const std::string truncated = testmedia::Truncated(tone, "wave-truncated.mp4", 0.5);
+    const std::string random = testmedia::Bytes("wave-random.mp4", 20000, 5);
+    int64_t key = 100;
+    for (const std::string& path : {truncated, random}) {
+        SCOPED_TRACE(path);
+        servertest::OpenCounter counter(path);
+        ASSERT_TRUE(counter.Watching());
+        auto piece = [&] {
+            const int before = server_.m_ReadyCounter.load();
+            CWaveForm* entry = server_.GetWaveForm(path.c_str(), key++, THUMB_KIND_VIDEO, 0);
+            EXPECT_TRUE(WaitFor([&] { return server_.m_ReadyCounter.load() > before; }));
+            EXPECT_FALSE(entry->m_HasEnvelope);
+        };
+        piece();
+        const int first = counter.Opens();
+        EXPECT_GT(first, 0);
+        for (int i = 0; i < 3; ++i)
+            piece();
+        EXPECT_EQ(counter.Opens(), first) << "the later pieces never open it";
+
+        const int before = server_.m_ReadyCounter.load();
+        server_.InvalidateFile(path.c_str(), FALSE);
+        ASSERT_TRUE(WaitFor([&] { return server_.m_ReadyCounter.load() >= before + 5; }));
+        const int reloaded = counter.Opens();
+        EXPECT_GT(reloaded, first) << "reloaded, it is read again";
+        EXPECT_LE(reloaded, 2 * first);
+
+        std::ofstream(path, std::ios::binary | std::ios::app) << "more bytes";
+        const int changed = counter.Opens();   // the write's own open
+        piece();
+        EXPECT_GT(counter.Opens(), changed) << "changed, it is read again";
+        EXPECT_LE(counter.Opens(), changed + first);
+    }
+    EXPECT_EQ(servertest::CountFiles(folder_, ".wfm"), 0);
+}
+
 TEST_F(WaveForms, AServerFreedUnderAWorkerStuckInABuildLeavesItWhatItUses)
 {
     const std::string media = Tone("wave-stuck.wav", "-c:a pcm_s16le");
