@@ -118,11 +118,30 @@ FrameQueue::~FrameQueue()
     if (frameDone) CloseHandle(frameDone);
 }
 
+FrameQueue::FrameQueue(int kind) : kind_(kind)
+{
+    spares_.reserve(QUEUE_SLOT_COUNT);  // never grows under the lock
+}
+
 QueueSlot* FrameQueue::GetWriteSlot()
 {
-    CLightLockHolder hold(lock_);
-    if (ringLength_ <= 1 || (writeIndex_ + 1) % ringLength_ == readIndex_) return nullptr;
-    return &slots_[writeIndex_];
+    QueueSlot* slot = nullptr;
+    int32_t bytes = 0;
+    {
+        CLightLockHolder hold(lock_);
+        if (ringLength_ <= 1 || (writeIndex_ + 1) % ringLength_ == readIndex_) return nullptr;
+        slot = &slots_[writeIndex_];
+        bytes = slotBytes_;
+        if (!slot->buffer && !spares_.empty()) {
+            slot->buffer = spares_.back().buffer;
+            slot->capacity = spares_.back().capacity;
+            slot->media.data = slot->buffer;
+            spares_.pop_back();
+        }
+    }
+    // Only the filler touches the write slot until it commits it: the buffer is made outside the lock.
+    if (!slot->buffer && slot->Reserve(bytes) != 0) return nullptr;
+    return slot;
 }
 
 int FrameQueue::CommitWrite()
@@ -159,6 +178,14 @@ int FrameQueue::AdvanceRead()
     {
         CLightLockHolder hold(lock_);
         if (ringLength_ <= 0 || readIndex_ == writeIndex_) return -1;
+        // The frame has been handed over (the device and the previews copy it): its buffer serves the next write.
+        QueueSlot& taken = slots_[readIndex_];
+        if (taken.buffer) {
+            spares_.push_back({taken.buffer, taken.capacity});
+            taken.buffer = nullptr;
+            taken.capacity = 0;
+            taken.media.data = nullptr;
+        }
         readIndex_ = (readIndex_ + 1) % ringLength_;
     }
     if (changed_) SetEvent(changed_);
@@ -196,22 +223,31 @@ int FrameQueue::AllocSlots(int32_t bytes)
 {
     if (!changed_) changed_ = CreateEvent(nullptr, TRUE, FALSE, nullptr);
     if (!frameDone) frameDone = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    FreeSlots();
     CLightLockHolder hold(lock_);
-    const int wanted = std::clamp(slotsInUse, 0, QUEUE_SLOT_COUNT);
-    for (int i = wanted; i < QUEUE_SLOT_COUNT; ++i) slots_[i].Reset();
-    int done = 0;
-    for (; done < wanted; ++done)
-        if (slots_[done].Reserve(bytes) != 0) break;
-    ringLength_ = done;
-    readIndex_ = writeIndex_ = 0;
-    return done == wanted ? 0 : -1;
+    slotBytes_ = bytes;
+    ringLength_ = std::clamp(slotsInUse, 0, QUEUE_SLOT_COUNT);
+    return 0;
 }
 
 void FrameQueue::FreeSlots()
 {
     CLightLockHolder hold(lock_);
     for (QueueSlot& slot : slots_) slot.Reset();
+    for (Spare& spare : spares_) {
+        void* block = spare.buffer;
+        FreeBuffers(&block);
+    }
+    spares_.clear();
     ringLength_ = readIndex_ = writeIndex_ = 0;
+}
+
+int FrameQueue::BuffersHeld()
+{
+    CLightLockHolder hold(lock_);
+    int held = int(spares_.size());
+    for (const QueueSlot& slot : slots_) held += slot.buffer ? 1 : 0;
+    return held;
 }
 
 int QueueFillPercent(int queued, int ringLength)

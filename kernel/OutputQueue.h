@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <mutex>
 #include <shared_mutex>
+#include <vector>
 
 #include "kernel/MediaBuffer.h"
 #include "model/DeviceMode.h"
@@ -55,24 +56,29 @@ struct QueueSlot {
 };
 
 // The ring of one stream. Empty when read = write, full when write + 1 = read,
-// so at most ringLength - 1 frames wait.
+// so at most ringLength - 1 frames wait. Slot buffers are made when a slot is
+// first written and handed on when its frame is taken, so the ring holds only
+// as many buffers as frames ever waited at once, not one per slot.
 class FrameQueue {
 public:
-    explicit FrameQueue(int kind) : kind_(kind) {}
+    explicit FrameQueue(int kind);
     virtual ~FrameQueue();
     FrameQueue(const FrameQueue&) = delete;
     FrameQueue& operator=(const FrameQueue&) = delete;
 
-    QueueSlot* GetWriteSlot();      // null when full
+    QueueSlot* GetWriteSlot();      // null when full, or when no buffer can be had
     int CommitWrite();              // -1 when it would make the ring look empty
     QueueSlot* GetReadSlot(int ms); // waits up to ms for a frame; null when none came
     int AdvanceRead();              // -1 when empty
     void Empty();
     int Queued();
     int FillPercent();
-    // Slot buffers for the first slotsInUse slots (bytes each), freeing the rest.
+    // A ring of slotsInUse slots whose buffers (bytes each) are made as they are
+    // first written; the buffers held before are freed. Not while a filler runs.
     int AllocSlots(int32_t bytes);
     void FreeSlots();
+    // Slot buffers made and not freed, those waiting to be handed on included.
+    int BuffersHeld();
 
     int kind() const { return kind_; }
 
@@ -98,8 +104,12 @@ protected:
     int ringLength_ = 0;
     int readIndex_ = 0;
     int writeIndex_ = 0;
+    int32_t slotBytes_ = 0;         // the size a slot buffer is made with
     HANDLE changed_ = nullptr;      // a frame was written or taken
     QueueSlot slots_[QUEUE_SLOT_COUNT];
+    // Buffers of taken frames, for the next slots written (under lock_; never grows past the ring).
+    struct Spare { uint8_t* buffer; int32_t capacity; };
+    std::vector<Spare> spares_;
 };
 
 class VideoFrameQueue : public FrameQueue {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "kernel/OutputQueue.h"
@@ -45,6 +46,72 @@ TEST(OutputQueue, TheRingHoldsOneFrameLessThanItsSlots)
     queue.SetDepth(7);
     EXPECT_EQ(queue.AllocBuffers(), 0);
     EXPECT_EQ(video.GetWriteSlot(), nullptr) << "a depth outside 0 to 4 gives no ring";
+}
+
+// The filler's pace (mix while at most QUEUE_RUN_AHEAD frames wait) against a
+// reader taking one frame a step: every frame arrives once, in order, with its
+// own picture, and the ring of 16 makes only the buffers that waited at once.
+TEST(OutputQueue, SlotBuffersAreMadeForTheFramesThatWaitAndEveryFrameArrives)
+{
+    OutputQueue queue;
+    CDeviceMode mode;
+    mode.width = 64;
+    mode.height = 48;
+    queue.SetDeviceMode(&mode);
+    queue.SetDepth(2);
+    ASSERT_EQ(queue.AllocBuffers(), 0);
+    FrameQueue& video = queue.video;
+    EXPECT_EQ(video.BuffersHeld(), 0) << "nothing is made before a frame is written";
+    int64_t written = 0, read = 0;
+    auto fill = [&] {
+        while (video.Queued() <= QUEUE_RUN_AHEAD) {
+            QueueSlot* slot = video.GetWriteSlot();
+            ASSERT_NE(slot, nullptr);
+            ASSERT_GE(slot->capacity, 64 * 48 * 4);
+            slot->frameStamp = written;
+            std::memcpy(slot->buffer, &written, sizeof written);
+            std::memset(slot->buffer + sizeof written, int(written & 0xFF), size_t(slot->capacity) - sizeof written);
+            ASSERT_EQ(video.CommitWrite(), 0);
+            ++written;
+        }
+    };
+    auto take = [&] {
+        QueueSlot* slot = video.GetReadSlot(0);
+        ASSERT_NE(slot, nullptr);
+        int64_t stamp = -1;
+        std::memcpy(&stamp, slot->media.data, sizeof stamp);
+        EXPECT_EQ(slot->frameStamp, read);
+        EXPECT_EQ(stamp, read) << "the picture is the frame's own";
+        EXPECT_EQ(slot->media.data[slot->capacity - 1], uint8_t(read & 0xFF));
+        ASSERT_EQ(video.AdvanceRead(), 0);
+        ++read;
+    };
+    for (int step = 0; step < 100; ++step) {
+        fill();
+        take();
+        if (step == 50) {
+            queue.Flush();  // the frames mixed ahead are dropped and mixed again
+            read = written;
+        }
+    }
+    EXPECT_LE(video.BuffersHeld(), QUEUE_RUN_AHEAD + 1);
+    EXPECT_GE(video.BuffersHeld(), QUEUE_RUN_AHEAD);
+
+    // A full ring: each of its 15 frames has a buffer of its own.
+    while (video.GetReadSlot(0)) take();
+    while (QueueSlot* slot = video.GetWriteSlot()) {
+        slot->frameStamp = written;
+        std::memcpy(slot->buffer, &written, sizeof written);
+        std::memset(slot->buffer + sizeof written, int(written & 0xFF), size_t(slot->capacity) - sizeof written);
+        video.CommitWrite();
+        ++written;
+    }
+    EXPECT_EQ(video.Queued(), 15);
+    EXPECT_EQ(video.BuffersHeld(), 15);
+    while (video.GetReadSlot(0)) take();
+    EXPECT_EQ(read, written);
+    queue.Stop();
+    EXPECT_EQ(video.BuffersHeld(), 0);
 }
 
 TEST(OutputQueue, SlotsTakeVideoWithinTheirSizeAndGrowForSound)
