@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/mman.h>
+
 #include "platform/imageconverter/ScalerCache.h"
 
 CImageConverter::CImageConverter() : m_scalers(std::make_unique<ScalerCache[]>(kMaxBands)) {}
@@ -22,17 +24,31 @@ long CImageConverter::Img_InitConverter(int gpuRequest, int threads, HINSTANCE m
     return 0;
 }
 
+namespace {
+
+// A block's own page ahead of it holds its mapped length, for the free.
+constexpr size_t kBlockHeader = 4096;
+
+} // namespace
+
+// Mapped from the system rather than the heap: its pages come zeroed and take
+// memory only once written, so a layer buffer that is never drawn into costs
+// nothing and none is filled just to be overwritten; a free gives it all back.
 uint8_t* CImageConverter::AllocBuffersRGBA(int width, int height, int pitchBytes) {
     if (width <= 0 || height <= 0) return nullptr;
     size_t pitch = std::max<size_t>(static_cast<size_t>(pitchBytes > 0 ? pitchBytes : 0), size_t(width) * 4);
-    size_t bytes = pitch * static_cast<size_t>(height);
-    bytes = (bytes + 31) & ~size_t(31);
-    void* block = std::aligned_alloc(32, bytes);
-    if (block) std::memset(block, 0, bytes);
-    return static_cast<uint8_t*>(block);
+    const size_t length = kBlockHeader + pitch * static_cast<size_t>(height);
+    void* block = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) return nullptr;
+    *static_cast<size_t*>(block) = length;
+    return static_cast<uint8_t*>(block) + kBlockHeader;
 }
 
-void CImageConverter::FreeBuffers(void* buffer) { std::free(buffer); }
+void CImageConverter::FreeBuffers(void* buffer) {
+    if (!buffer) return;
+    void* block = static_cast<uint8_t*>(buffer) - kBlockHeader;
+    ::munmap(block, *static_cast<size_t*>(block));
+}
 
 uint8_t* CImageConverter::Scratch(int slot, size_t bytes) {
     ScratchBlock& block = m_scratch[slot];

@@ -45,7 +45,8 @@ public:
     // usual picture size; option is reserved.
     long Img_InitConverter(int gpuRequest, int threads, HINSTANCE moduleInstance, int width, int height, int option,
                            int fieldMode = 0);
-    // A zeroed ARGB block of height rows of pitchBytes (at least width x 4), 32-byte aligned; null on failure.
+    // A zeroed ARGB block of height rows of pitchBytes (at least width x 4), page-aligned; null on failure.
+    // Its memory is taken as it is written.
     uint8_t* AllocBuffersRGBA(int width, int height, int pitchBytes);
     // Frees a block from AllocBuffersRGBA; null is ignored.
     void FreeBuffers(void* buffer);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -26,7 +29,7 @@ TEST(ImageLibrary, InstancesComeFromThePoolAndGoBack) {
     ReleaseConverterLib();
 }
 
-TEST(ImageLibrary, BuffersAreAlignedZeroedAndRefuseBadSizes) {
+TEST(ImageLibrary, BuffersAreAlignedZeroedTakeMemoryAsWrittenAndRefuseBadSizes) {
     CImageConverter conv;
     uint8_t* block = conv.AllocBuffersRGBA(33, 7, 33 * 4);
     ASSERT_NE(block, nullptr);
@@ -34,6 +37,23 @@ TEST(ImageLibrary, BuffersAreAlignedZeroedAndRefuseBadSizes) {
     for (int i = 0; i < 33 * 7 * 4; ++i) ASSERT_EQ(block[i], 0) << i;
     conv.FreeBuffers(block);
     conv.FreeBuffers(nullptr);
+    // A frame's block takes memory only where it is written: a layer never drawn into costs nothing.
+    const size_t bytes = 1920 * 1080 * 4, page = size_t(sysconf(_SC_PAGESIZE));
+    uint8_t* frame = conv.AllocBuffersRGBA(1920, 1080, 1920 * 4);
+    ASSERT_NE(frame, nullptr);
+    auto resident = [&] {
+        std::vector<unsigned char> pages((bytes + page - 1) / page);
+        EXPECT_EQ(mincore(frame, bytes, pages.data()), 0);
+        size_t n = 0;
+        for (unsigned char p : pages) n += p & 1;
+        return n;
+    };
+    EXPECT_EQ(resident(), 0u);
+    std::memset(frame + bytes / 2, 9, 10 * 1920 * 4);
+    EXPECT_LE(resident(), 10 * 1920 * 4 / page + 2);
+    EXPECT_EQ(frame[0], 0);
+    EXPECT_EQ(frame[bytes - 1], 0);
+    conv.FreeBuffers(frame);
     EXPECT_EQ(conv.AllocBuffersRGBA(0, 10, 0), nullptr);
     EXPECT_EQ(conv.AllocBuffersRGBA(10, -1, 40), nullptr);
 }
