@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <utime.h>
@@ -29,7 +30,15 @@ std::string CountedClip()
 
 int FrameAtCentre(Gdiplus::Image* picture)
 {
-    auto* bitmap = static_cast<Gdiplus::Bitmap*>(picture);
+    // A picture read back from the JPEG cache is a plain image: its pixels are read through a bitmap copy.
+    std::unique_ptr<Gdiplus::Bitmap> copy;
+    auto* bitmap = dynamic_cast<Gdiplus::Bitmap*>(picture);
+    if (!bitmap) {
+        copy = std::make_unique<Gdiplus::Bitmap>(int(picture->GetWidth()), int(picture->GetHeight()),
+                                                 Gdiplus::PixelFormat32bppARGB);
+        Gdiplus::Graphics(copy.get()).DrawImage(picture, 0, 0, int(picture->GetWidth()), int(picture->GetHeight()));
+        bitmap = copy.get();
+    }
     Gdiplus::Color colour;
     if (bitmap->GetPixel(int(picture->GetWidth() / 2), int(picture->GetHeight() / 2), &colour) != Gdiplus::Ok)
         return -1;
