@@ -238,14 +238,17 @@ void AppPlayKernel::TickPaused()
                 auto* mix = dynamic_cast<MixSource*>(source.get());
                 const bool standing = !everySource && mix && mix->IsCuedAt(target);
                 if (source->m_Suspended && !standing) recueRequest = 1;
-                if (s == SOURCE_PAUSED) {
+                // One standing there has its pause asked for already (its
+                // control thread may not have got to it yet).
+                if (s == SOURCE_PAUSED || standing) {
                     binding->pauseCounter = 0;
+                    s = SOURCE_PAUSED;
                 } else {
                     s = SOURCE_PAUSED;
                     if (binding->pauseCounter < kPauseRetries) {
                         ++mixStamp;
                         source->PauseAsync();
-                        if (!standing) source->Seek(target, 10, 0, 200);
+                        source->Seek(target, 10, 0, 200);
                         ++binding->pauseCounter;
                     } else {
                         binding->pauseCounter = 0;
