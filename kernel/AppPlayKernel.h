@@ -133,6 +133,8 @@ private:
     void HoldMixers();
     void ReleaseMixers();
     void ResetPlayCounters();
+    // Waits, at most ms, for a tick at the prepared clock and the pictures of the sources on air there.
+    void WaitForCuedSources(DWORD ms);
     void FreeBindings();
     void SizeLayers(int videoLayers, int audioLayers);
     // A bound piece beside `piece` on its track that the piece continues

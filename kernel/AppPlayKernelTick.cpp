@@ -197,6 +197,10 @@ void AppPlayKernel::TickPaused()
         CLightLockHolder hold(previewLock_);
         previewId = previewSourceId_;
     }
+    // A re-cue asked for by anything but an edit leaves a source that already
+    // stands at its position as it is: seeking it again would only throw away
+    // the picture it has decoded there (every source, on every play).
+    const bool everySource = editRecue.exchange(0) != 0 || grabbing || previewMode != 0;
     {
         CLightLockHolder hold(bindingsLock);
         auto isInside = [&](const CompPlayerBind& binding) {
@@ -231,9 +235,14 @@ void AppPlayKernel::TickPaused()
                 const double P = (binding->sourceIn / v + (t - binding->start)) * 10000;
                 const bool early = previewMode != 0 && clipPreviewOption == 1;
                 const int64_t target = early ? int64_t(P) - int64_t(halfFrame * 20000) : int64_t(P);
-                if (source->m_Suspended) recueRequest = 1;
-                if (s == SOURCE_PAUSED) {
+                auto* mix = dynamic_cast<MixSource*>(source.get());
+                const bool standing = !everySource && mix && mix->IsCuedAt(target);
+                if (source->m_Suspended && !standing) recueRequest = 1;
+                // One standing there has its pause asked for already (its
+                // control thread may not have got to it yet).
+                if (s == SOURCE_PAUSED || standing) {
                     binding->pauseCounter = 0;
+                    s = SOURCE_PAUSED;
                 } else {
                     s = SOURCE_PAUSED;
                     if (binding->pauseCounter < kPauseRetries) {
@@ -246,7 +255,8 @@ void AppPlayKernel::TickPaused()
                     }
                 }
                 const int type = binding->clipType;
-                if (((type >= COMPONENT_VIDEO && type <= COMPONENT_TITLE) || type == COMPONENT_LIVE) && owner) {
+                if (((type >= COMPONENT_VIDEO && type <= COMPONENT_TITLE) || type == COMPONENT_LIVE) && owner &&
+                    !standing) {
                     int64_t current = 0, stop = 0;
                     if (source->GetPositions(&current, &stop) == 0 &&
                         (recueRequest || grabbing || previewMode || current != int64_t(P))) {
@@ -254,7 +264,7 @@ void AppPlayKernel::TickPaused()
                                                int64_t((binding->end - binding->start + binding->sourceIn) * 10000),
                                                int64_t(binding->start));
                         if (grabbing) {
-                            if (auto* mix = dynamic_cast<MixSource*>(source.get())) mix->m_ScrubPositioned = 1;
+                            if (mix) mix->m_ScrubPositioned = 1;
                             source->Seek(int64_t(P), 30, recueRequest, 201);
                         } else {
                             if (P == binding->lastSeekPosition) ++binding->seekCounter;
@@ -263,8 +273,7 @@ void AppPlayKernel::TickPaused()
                             if (!(binding->seekCounter >= 2 && !recueRequest && previewMode == 0))
                                 source->Seek(target, 10, recueRequest, 202);
                         }
-                        if (recueRequest)
-                            if (auto* mix = dynamic_cast<MixSource*>(source.get())) ++mix->m_ActivityCount;
+                        if (recueRequest && mix) ++mix->m_ActivityCount;
                     }
                 }
                 source->SetSuspended(0);

@@ -4,12 +4,16 @@
 #include "kernel/AppPlayKernel.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "kernel/KernelTrace.h"
 #include "kernel/SingleOutPlayer.h"
+#include "sources/MixSource.h"
 #include "model/AppConfig.h"
 #include "model/Timecode.h"
 #include "timeline/ShuttleRate.h"
+
+SourceId BindingSource(const CompPlayerBind& binding);
 
 namespace {
 
@@ -43,7 +47,7 @@ int AppPlayKernel::Play(double fromMs, double toMs, int endMode, float speed)
     for (HANDLE event : {tick_, frameEventEnd_, updateDone_, renderEnd_, markReached_})
         if (event) ResetEvent(event);
     Prepare(5000, 0);
-    Sleep(DWORD(FrameMs() + 150));
+    WaitForCuedSources(DWORD(FrameMs() + 150));
     ResetOutputQueue();
     ReleaseMixers();
     KernelTrace(TRACE_INFO, "-----------Timeline Start Play----------\r\n");
@@ -56,11 +60,40 @@ int AppPlayKernel::PlayTimeline(int endMode, float speed)
     ResetPlayCounters();
     shuttleStep = 0;
     Prepare(5000, 1);
-    if (endMode == PLAYEND_NONE) Sleep(DWORD(FrameMs() + 150));
+    if (endMode == PLAYEND_NONE) WaitForCuedSources(DWORD(FrameMs() + 150));
     ResetOutputQueue();
     ReleaseMixers();
     TraceAtClock(TRACE_INFO, "-----------Timeline Start Play  At:%s----------\r\n", GetCurrentTime());
     return PlayKernel::PlayTimeline(endMode, speed);
+}
+
+// Play starts once the sources stand at the clock: a tick while preparing
+// seeks those that do not, and play waits for the pictures of the sources on
+// air, at most ms in all. A source that already stood there costs no wait, and
+// one cut away is not waited for (its cell shows what it has).
+void AppPlayKernel::WaitForCuedSources(DWORD ms)
+{
+    if (!player || !tickRunning_) return;
+    const DWORD began = timeGetTime();
+    auto left = [&] {
+        const DWORD spent = timeGetTime() - began;
+        return spent < ms ? ms - spent : DWORD(0);
+    };
+    const int generation = clockGeneration;
+    RequestTick();
+    while (tickedGeneration != generation && left() > 0) Sleep(1);
+    std::vector<SourceRef> onAir;
+    {
+        CLightLockHolder hold(bindingsLock);
+        for (const CompPlayerBind* binding : bindings) {
+            if (!binding->inside || binding->clipType != COMPONENT_VIDEO || binding->videoOff) continue;
+            SourceRef source = player->FindSource(BindingSource(*binding));
+            if (source && source->m_VideoStreamCount > 0 && source->m_ClipByte == 0 && source->m_VideoDisabled == 0)
+                onAir.push_back(std::move(source));
+        }
+    }
+    for (const SourceRef& source : onAir)
+        if (auto* mix = dynamic_cast<MixSource*>(source.get())) mix->WaitForPicture(left());
 }
 
 int AppPlayKernel::PlayTimelineNow(int endMode, float speed)

@@ -116,6 +116,13 @@ int MultiGraphManager::CreateSource(const char* path, SourceId* out, CComponent*
         }
         if (auto* mix = dynamic_cast<MixSource*>(source); mix && clip) mix->SetEffects(clip);
         source->m_LongWait = renderFlag;
+        // The output's size before the open, so the source makes its picture
+        // buffers once, at the size it delivers, not again at the attach.
+        {
+            CLightLockHolder hold(mixerLock_);
+            for (MultiGraphMixer* mixer : mixers_)
+                if (mixer && mixer->kind == MIXER_KIND_VIDEO) mixer->GiveOutputSize(source);
+        }
         if (type != COMPONENT_EFFECT && type != COMPONENT_LIVE && type != COMPONENT_TITLE) source->SetFieldMode(fieldMode);
         const int number = clip && type == COMPONENT_LIVE ? clip->liveInput : openOption;
         result = source->Open(path, number, fieldMode);

@@ -120,11 +120,7 @@ int MultiGraphMixer::AttachSource(SourceId id, int layerIndex) {
         if (kind == MIXER_KIND_VIDEO && source->m_VideoStreamCount == 0) return 0;
     }
     if (kind == MIXER_KIND_AUDIO || kind == MIXER_KIND_VIDEO) {
-        source->m_ProjectWidth = outputMode.width;
-        source->m_ProjectHeight = outputMode.height;
-        source->m_OutputFrameDuration = outputMode.frameDuration;
-        if (outputMode.aspectY != 0)
-            source->m_OutputAspect = float(outputMode.aspectX) / float(outputMode.aspectY);
+        GiveOutputSize(source);
         if (kind == MIXER_KIND_VIDEO) {
             source->m_FieldOrder = outputMode.fieldOrder;
             source->SetFieldMode(source->GetFieldMode());
@@ -133,6 +129,13 @@ int MultiGraphMixer::AttachSource(SourceId id, int layerIndex) {
     CLightLockHolder hold(layerLock);
     if (layerIndex >= 0 && layerIndex < int(layers.GetSize())) layers[layerIndex]->AddSource(id);
     return 0;
+}
+
+void MultiGraphMixer::GiveOutputSize(MixSubGraph* source) const {
+    source->m_ProjectWidth = outputMode.width;
+    source->m_ProjectHeight = outputMode.height;
+    source->m_OutputFrameDuration = outputMode.frameDuration;
+    if (outputMode.aspectY != 0) source->m_OutputAspect = float(outputMode.aspectX) / float(outputMode.aspectY);
 }
 
 int MultiGraphMixer::DetachSource(SourceId id) {

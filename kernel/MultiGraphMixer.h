@@ -46,6 +46,8 @@ public:
     // (transitions excepted) and an index outside the layers attach nothing. 0.
     int AttachSource(SourceId id, int layerIndex);
     int DetachSource(SourceId id);
+    // The output's picture size, frame length and aspect into the source.
+    void GiveOutputSize(MixSubGraph* source) const;
     int GetLayerCount() const;
     // The layer, valid while the caller holds layerLock or no one removes layers.
     MixerLayer* GetLayer(int index) const;

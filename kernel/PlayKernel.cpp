@@ -246,6 +246,7 @@ int PlayKernel::PauseForEdit()
     {
         CLightLockHolder hold(statusLock);
         ++recueRequest;
+        editRecue = 1;
         status.state = KERNEL_PAUSED;
         ++clockGeneration;
     }

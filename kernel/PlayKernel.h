@@ -177,6 +177,9 @@ public:
     std::atomic<int> mixStamp{0};
     std::atomic<int> passStamp{0};
     std::atomic<int> recueRequest{0};
+    // The re-cue was asked for by an edit: every source is sought again, also
+    // one that already stands at its position (its picture may have changed).
+    std::atomic<int> editRecue{0};
     std::atomic<int> clipPreviewMode{0};
     std::atomic<int> clipPreviewOption{0};
     int renderMode = 0;                 // nothing sets it in this program

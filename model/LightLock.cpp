@@ -1,7 +1,6 @@
 #include "model/LightLock.h"
 
 namespace {
-constexpr DWORD kTimedLimitMs = 5000;
 constexpr LONG kSemaphoreMax = 2147483647;
 }
 
@@ -12,7 +11,7 @@ CLightLock::~CLightLock()
         CloseHandle(semaphore);
 }
 
-int CLightLock::LockSlow(int32_t ownerTag)
+int CLightLock::LockSlow(int32_t ownerTag, DWORD limitMs)
 {
     HANDLE semaphore = m_Semaphore.load();
     if (semaphore == nullptr) {
@@ -29,7 +28,7 @@ int CLightLock::LockSlow(int32_t ownerTag)
         }
     }
 
-    const bool timed = m_Timed != 0;
+    const bool timed = limitMs != INFINITE;
     const DWORD startTick = GetTickCount();
     bool counted = false;
     bool acquired = false;
@@ -46,9 +45,9 @@ int CLightLock::LockSlow(int32_t ownerTag)
         DWORD result;
         if (timed) {
             const DWORD elapsed = GetTickCount() - startTick;
-            if (elapsed >= kTimedLimitMs)
+            if (elapsed >= limitMs)
                 break;
-            result = semaphore != nullptr ? WaitForSingleObject(semaphore, kTimedLimitMs - elapsed) : WAIT_FAILED;
+            result = semaphore != nullptr ? WaitForSingleObject(semaphore, limitMs - elapsed) : WAIT_FAILED;
         } else {
             result = semaphore != nullptr ? WaitForSingleObject(semaphore, INFINITE) : WAIT_FAILED;
         }

@@ -22,7 +22,18 @@ public:
             m_OwnerTag = ownerTag;
             return 1;
         }
-        return LockSlow(ownerTag);
+        return LockSlow(ownerTag, m_Timed ? kTimedLimitMs : INFINITE);
+    }
+    // Lock, giving up after ms while another thread holds it: 1 when the
+    // caller now holds the lock, 0 when not.
+    int TryLockFor(DWORD ms, int32_t ownerTag = 0)
+    {
+        int32_t expected = 0;
+        if (m_Busy.compare_exchange_strong(expected, 1, std::memory_order_acquire)) {
+            m_OwnerTag = ownerTag;
+            return 1;
+        }
+        return ms == 0 ? 0 : LockSlow(ownerTag, ms);
     }
     // Always 1.
     int Unlock();
@@ -30,10 +41,12 @@ public:
     bool HasSemaphore() const { return m_Semaphore.load() != nullptr; }
     bool IsBusy() const { return m_Busy.load() != 0; }
 
-    uint8_t m_Timed = 0;              // a contended Lock gives up after 5000 ms
+    static constexpr DWORD kTimedLimitMs = 5000;
+    uint8_t m_Timed = 0;              // a contended Lock gives up after kTimedLimitMs
     int32_t m_OwnerTag = 0;           // written on acquisition, read by nothing
 private:
-    int LockSlow(int32_t ownerTag);
+    // Waits for the lock up to limitMs (INFINITE: for good).
+    int LockSlow(int32_t ownerTag, DWORD limitMs);
 
     std::atomic<int32_t> m_Busy{0};
     std::atomic<HANDLE> m_Semaphore{nullptr};

@@ -326,8 +326,13 @@ HRESULT DecSubgraph::DoSeek(int64_t target) {
     HRESULT hr = mediaSeeking->SetPositions(&media, flags, nullptr, AM_SEEKING_NoPositioning);
     m_SegmentStart = media;
     if (mediaControl) {
-        if (state == SOURCE_PAUSED) mediaControl->Pause();
-        else if (state == SOURCE_RUNNING) mediaControl->Run();
+        // Paused, a moving picture's graph runs on after the seek: the callbacks
+        // wait once the picture queue and the sound buffer are full, as a paused
+        // renderer would after its one sample, so play starts from pictures
+        // decoded ahead instead of from a decoder that has only just begun.
+        const bool decodeAhead = state == SOURCE_PAUSED && !m_Scrubbing && !m_StillPicture;
+        if (state == SOURCE_RUNNING || decodeAhead) mediaControl->Run();
+        else if (state == SOURCE_PAUSED) mediaControl->Pause();
     }
     m_LastSeekTarget = target;
     return hr;
@@ -349,6 +354,8 @@ int DecSubgraph::GetCurrentPositions(int64_t* current, int64_t* stop) {
 }
 
 int DecSubgraph::Run(float rate) {
+    // An end reached while a cue decoded ahead still has its pictures to play.
+    const bool cued = m_CuedAt.exchange(-1) >= 0;
     isRunCalled = 1;
     m_Rate = rate;
     m_StarvationCount = 0;
@@ -365,13 +372,13 @@ int DecSubgraph::Run(float rate) {
     if (m_LastState == SOURCE_RUNNING)
         Trace(TRACE_DEBUG, "#######WRN ---------DecSubgraph Run Recall   -- Source %s\r\r\n", m_MediaPath);
     isRunCalled = 3;
-    if (m_VideoEosCount > 0) {
+    if (m_VideoEosCount > 0 && !cued) {
         Trace(TRACE_WARNING, "#######WRN ---------DecSubgraphRun Recall after VEOS  -- Source %s\r\r\n", m_MediaPath);
         m_VideoEosCount = m_VideoEosCount - 1;
         return 0;
     }
     isRunCalled = 4;
-    if (m_AudioEosCount > 0) {
+    if (m_AudioEosCount > 0 && !cued) {
         Trace(TRACE_WARNING, "#######WRN ---------Run Recall after AEOS   -- Source %s\r\r\n", m_MediaPath);
         m_AudioEosCount = m_AudioEosCount - 1;
         return 0;
@@ -413,6 +420,7 @@ int DecSubgraph::PauseAsync() {
 }
 
 int DecSubgraph::RequestStop() {
+    m_CuedAt = -1;
     PostCommand(Command{COMMAND_STOP});
     return 0;
 }
@@ -422,6 +430,8 @@ int DecSubgraph::Seek(int64_t target, int waitMs, int, int tag) {
     m_SeekCount = m_SeekCount + 1;
     m_SeekTarget = target;
     m_SeekTag = tag;
+    // Sought while paused, the source stands there until it runs.
+    m_CuedAt = m_LastState == SOURCE_PAUSED ? target : -1;
     m_VideoEosCount = 0;
     m_AudioEosCount = 0;
     int delay = g_AppConfig.m_MainConfig.iScrubSeekDelay;
@@ -433,6 +443,12 @@ int DecSubgraph::Seek(int64_t target, int waitMs, int, int tag) {
     if (waitMs != 0) WaitForSingleObject(m_CommandEvents[REPLY_SEEK_DONE], DWORD(waitMs));
     ResetEvent(m_CommandEvents[REPLY_SEEK_DONE]);
     return 0;
+}
+
+bool DecSubgraph::IsCuedAt(int64_t target) const {
+    const int64_t cued = m_CuedAt;
+    return cued >= 0 && m_LastState == SOURCE_PAUSED && !m_Scrubbing &&
+           std::fabs(double(cued - target)) < m_OutputFrameDuration / 2;
 }
 
 // Each request carries a number and each answer the number it answers, so a

@@ -62,7 +62,8 @@ public:
     int ReleaseVideoFrame() override;
     // 0 once a picture of the current position is there to hand out (after a
     // seek, the first one of the new position); -1 after ms or at the end.
-    int WaitForPicture(DWORD ms);
+    int WaitForPicture(DWORD ms) override;
+    bool IsCuedAt(int64_t target) const override;
     // 0 with *out one output frame of sound (or silence); -1 without sound.
     int GetAudioBuffer(MediaBuffer** out) override;
     int ReleaseAudioBuffer() override;
@@ -122,6 +123,8 @@ public:
     std::atomic<int32_t> m_isVideoOutInPause{0};
     std::atomic<int32_t> m_LastState{0};
     std::atomic<int64_t> m_LastSeekTarget{-1};
+    // The position the source was last sought to while paused; -1 once it ran or stopped.
+    std::atomic<int64_t> m_CuedAt{-1};
     std::atomic<int32_t> m_AudioRetryCount{0};
     std::atomic<int32_t> m_DiscontinuityCount{0};
     // The media part of the clip cued (trim in and length, 100-ns units): a

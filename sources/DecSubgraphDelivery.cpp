@@ -45,7 +45,8 @@ int DecSubgraph::WaitHandoff(HANDLE first, HANDLE second, HANDLE third, DWORD ms
 int DecSubgraph::VideoWaitLimit() const {
     if (m_Offline) return 20;
     if (m_LongWait) return 4000;
-    if (m_ClipByte != 0 || m_VideoDisabled != 0) return 20;
+    // Until its decoder has delivered since the run, it is not waited for at all.
+    if (m_ClipByte != 0 || m_VideoDisabled != 0) return m_FramesReceived > 0 ? 20 : 0;
     return 200;
 }
 
@@ -493,7 +494,9 @@ int DecSubgraph::GetVideoFrame(MediaBuffer** out, int a, int b, int c, int d, ui
     if (m_Offline) limit = 0;
     DWORD since = GetTickCount();
 
-    m_FrameLock.Lock(running ? 6 : 9);
+    // The lock is held only briefly by the others; should one keep it, the
+    // layer shows its last picture rather than hold up the whole mix.
+    if (!m_FrameLock.TryLockFor(std::max<DWORD>(limit, 20), running ? 6 : 9)) return -1;
     if (m_Offline && m_StillKept && m_ProjectWidth > 0 && m_ProjectHeight > 0
         && (m_VideoOut.width != m_ProjectWidth || std::abs(m_VideoOut.height) != m_ProjectHeight))
         DrawOfflinePicture();
@@ -512,7 +515,7 @@ int DecSubgraph::GetVideoFrame(MediaBuffer** out, int a, int b, int c, int d, ui
         m_FrameLock.Unlock();
         int woke = WaitHandoff(m_HandoffEvents[EV_VIDEO_READY], m_HandoffEvents[EV_VIDEO_STOP],
                                m_HandoffEvents[EV_VIDEO_STOP], std::min<DWORD>(limit - spent, 50));
-        m_FrameLock.Lock(running ? 6 : 9);
+        if (!m_FrameLock.TryLockFor(std::max<DWORD>(limit, 20), running ? 6 : 9)) return -1;
         m_MixerWaiting = false;
         if (woke == 1) break;
     }

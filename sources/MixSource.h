@@ -22,6 +22,12 @@ public:
     int MixTransition(MediaBuffer*, tagPicProps*, MediaBuffer*, tagPicProps*, MediaBuffer*, tagPicProps*,
                       MediaBuffer*, tagPicProps*) override { return -1; }
 
+    // Whether the source stands paused where target (100-ns units) is, sought
+    // there and not run since: a re-cue need not seek it again.
+    virtual bool IsCuedAt(int64_t target) const { return false; }
+    // 0 once the source has a picture of its position to hand out; -1 after ms.
+    virtual int WaitForPicture(DWORD ms) { return 0; }
+
     // Replaces the source's effects with copies of the clip's; -1 for a null clip.
     int SetEffects(CComponent* clip);
     // The picture of the first wipe, geometry or mask effect, at the project size.

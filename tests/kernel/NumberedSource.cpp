@@ -133,6 +133,14 @@ int NumberedSource::GetVideoFrame(MediaBuffer** out, int a, int b, int, int, uin
     return 0;
 }
 
+int NumberedSource::WaitForPicture(DWORD ms)
+{
+    ++pictureWaits;
+    if (!withhold) return 0;
+    Sleep(ms);
+    return -1;
+}
+
 int NumberedSource::GetAudioBuffer(MediaBuffer** out)
 {
     if (!out) return -1;

@@ -29,6 +29,8 @@ public:
     int GetPositions(int64_t* current, int64_t* stop) override;
     int GetVideoFrame(MediaBuffer** out, int a, int b, int c, int d, uint8_t flag) override;
     int GetAudioBuffer(MediaBuffer** out) override;
+    // Counts the waits; while it withholds its picture the wait lasts the whole ms.
+    int WaitForPicture(DWORD ms) override;
     int OnVideoSample(IMediaSample*, int) override { return 0; }
     int OnAudioSample(IMediaSample*, int) override { return 0; }
 
@@ -52,6 +54,7 @@ public:
     std::atomic<int64_t> position{0};
     // While set the source has no picture to hand out (a decoder not yet done after a seek).
     std::atomic<bool> withhold{false};
+    std::atomic<int> pictureWaits{0};
 
 private:
     MediaBuffer frame_;

@@ -32,6 +32,7 @@
 #include "model/AppConfig.h"
 #include "model/Project.h"
 #include "model/Timeline.h"
+#include "sources/DecSubgraph.h"
 #include "tests/sources/SourceMedia.h"
 
 namespace {
@@ -421,6 +422,102 @@ TEST_F(Playback, FileMediaPlaysThroughTheFileSourceAcrossACut)
             ADD_FAILURE() << "output frame " << frame << " shows media frame " << shown << ", expected " << expected;
         }
         if (wrong > 3) break;
+    }
+}
+
+// Paused at a cued position, each file source has decoded its picture there
+// and those after it; play starts from them without seeking any source again
+// (an edit still seeks them all, its pictures may have changed).
+TEST_F(Playback, PlayFromAPositionCuedWhilePausedSeeksNoSourceAgain)
+{
+    MultiGraphManager::SetSourceFactory(nullptr);
+    const std::string media = sourcemedia::Counted("kernel_a.mp4", "25", 60, "-c:v libx264 -pix_fmt yuv420p", true);
+    ASSERT_TRUE(testmedia::Exists(media)) << "ffmpeg made no media";
+    // Three angles of the media, each from another place; the first on air.
+    auto* timeline = new CTimeline;
+    for (int k = 0; k < 3; ++k) {
+        auto* track = new CTrack;
+        track->type = TRACK_VIDEO;
+        timeline->m_Tracks.Add(track);
+        CComponent* clip = MakeClip({301 + k, k, 0, 2000, 200.0 * k});
+        std::snprintf(clip->mediaPath, sizeof(clip->mediaPath), "%s", media.c_str());
+        clip->videoDisabled = k == 0 ? 0 : 1;
+        track->m_Components.Add(clip);
+    }
+    timeline->length = 4000;
+    project_.AddTimeline(timeline);
+    kernel_->SetTimeline(timeline);
+    ASSERT_TRUE(Bound({301, 302, 303}));
+    kernel_->Pause();
+    Step(2);
+    std::vector<SourceRef> sources;
+    for (const auto& b : kernel_->CopyBindings())
+        if (SourceRef source = kernel_->player->FindSource({static_cast<MixSubGraph*>(b.sourceObject), b.sourceSerial}))
+            sources.push_back(source);
+    ASSERT_EQ(sources.size(), 3u);
+    std::vector<int> seeks;
+    for (const SourceRef& source : sources) {
+        auto* file = dynamic_cast<DecSubgraph*>(source.get());
+        ASSERT_NE(file, nullptr);
+        EXPECT_TRUE(WaitFor([&] { return file->m_FramesReceived >= 3; })) << "a paused cue decodes no picture ahead";
+        seeks.push_back(file->m_SeekCount);
+    }
+    auto shownFrame = [&] {
+        auto bytes = LastNullOutput(folder_.LinkOf(NULL_PLUGIN), true);
+        return bytes.size() >= 44 ? sourcemedia::FrameOf(bytes.data() + 4 * 10) : -1;
+    };
+    EXPECT_EQ(shownFrame(), 0) << "paused, the cued picture of the angle on air";
+
+    kernel_->Play(0, 4000, PLAYEND_NONE, 1.0f);
+    for (int frame = 0; frame < 8; ++frame) {
+        Step();
+        // The first frame of play may show the cued picture once more.
+        const int shown = shownFrame();
+        EXPECT_TRUE(shown == frame || shown == frame - 1) << "output frame " << frame << " shows " << shown;
+    }
+    for (size_t i = 0; i < sources.size(); ++i)
+        EXPECT_EQ(int(sources[i]->m_SeekCount), seeks[i]) << "play sought angle " << i << " again";
+
+    kernel_->PauseForEdit();
+    Step(2);
+    for (size_t i = 0; i < sources.size(); ++i)
+        EXPECT_GT(int(sources[i]->m_SeekCount), seeks[i]) << "an edit left angle " << i << " unsought";
+}
+
+// Play waits (boundedly) for the picture of the angle on air; an angle cut
+// away that has none yet is not waited for: its cell shows what it has.
+TEST_F(Playback, PlayWaitsForThePictureOfTheAngleOnAirOnly)
+{
+    for (const bool lateOnAir : {true, false}) {
+        auto* timeline = new CTimeline;
+        const int64_t first = lateOnAir ? 321 : 331;
+        for (int k = 0; k < 2; ++k) {
+            auto* track = new CTrack;
+            track->type = TRACK_VIDEO;
+            timeline->m_Tracks.Add(track);
+            CComponent* clip = MakeClip({first + k, k, 0, 4000, 0});
+            clip->videoDisabled = k == 0 ? 0 : 1;
+            track->m_Components.Add(clip);
+        }
+        timeline->length = 8000;
+        project_.AddTimeline(timeline);
+        kernel_->SetTimeline(timeline);
+        ASSERT_TRUE(Bound({first, first + 1}));
+        kernel_->Pause();
+        Step(2);
+        NumberedSource* sources[2] = {};
+        for (const auto& b : kernel_->CopyBindings())
+            if (b.clipId == first || b.clipId == first + 1)
+                sources[b.clipId - first] = static_cast<NumberedSource*>(static_cast<MixSubGraph*>(b.sourceObject));
+        ASSERT_TRUE(sources[0] && sources[1]);
+        NumberedSource* late = sources[lateOnAir ? 0 : 1];
+        late->withhold = true;
+        kernel_->Play(0, 8000, PLAYEND_NONE, 1.0f);
+        EXPECT_EQ(late->pictureWaits > 0, lateOnAir) << (lateOnAir ? "on air" : "off air");
+        late->withhold = false;
+        Step(3);
+        EXPECT_EQ(Shown(), NumberedSource::PixelOf(first, 2)) << (lateOnAir ? "on air" : "off air");
+        kernel_->Pause();
     }
 }
 

@@ -90,6 +90,45 @@ TEST(LightLock, TimedLockGivesUpWithoutTakingIt)
     EXPECT_FALSE(lock.IsBusy());
 }
 
+TEST(LightLock, TryLockForTakesItOnlyWhenFreedWithinTheBound)
+{
+    const struct {
+        const char* name;
+        int heldMs;       // how long the other thread keeps the lock
+        DWORD boundMs;
+        int expected;
+    } cases[] = {
+        {"free at once", 0, 0, 1},
+        {"held past the bound", 300, 30, 0},
+        {"held, no wait", 300, 0, 0},
+        {"freed within the bound", 20, 2000, 1},
+    };
+    for (const auto& c : cases) {
+        CLightLock lock;
+        std::atomic<bool> held{c.heldMs == 0};
+        std::thread holder;
+        if (c.heldMs > 0) {
+            holder = std::thread([&] {
+                lock.Lock();
+                held = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(c.heldMs));
+                lock.Unlock();
+            });
+            while (!held) std::this_thread::yield();
+        }
+        const int result = lock.TryLockFor(c.boundMs, 5);
+        EXPECT_EQ(result, c.expected) << c.name;
+        if (result) {
+            EXPECT_EQ(+(lock.m_OwnerTag), 5) << c.name;
+            lock.Unlock();
+        }
+        if (holder.joinable()) holder.join();
+        EXPECT_FALSE(lock.IsBusy()) << c.name << ": a lock given up on is not left taken";
+        EXPECT_EQ(lock.Lock(), 1) << c.name;
+        lock.Unlock();
+    }
+}
+
 TEST(IdGenerator, KindsDrawFromTheirCounters)
 {
     auto high = [](int64_t id) { return static_cast<int64_t>(static_cast<uint64_t>(id) >> 32); };
