@@ -70,6 +70,11 @@ long CImageConverter::Img_ConvertPlanes(const PlanarPicture* src, void* dst, con
     }
     PlaneSet out = ld.Planes(dst, *dstProps, dr.left, dr.top, dr.Height(), 0, 1, false);
     ScalerCache& cache = m_scalers[0];
-    SwsContext* context = cache.Get(sr.Width(), rows, format, dr.Width(), dr.Height(), ld.WriteFormat(), SWS_BILINEAR);
+    // Enlarging, the scaler's fast filter costs half and looks the same; shrinking it would alias, and
+    // at the same size the exact filter gives the decoder's own conversion.
+    const bool enlarging =
+        dr.Width() >= sr.Width() && dr.Height() >= rows && (dr.Width() > sr.Width() || dr.Height() > rows);
+    const int flags = enlarging ? SWS_FAST_BILINEAR : SWS_BILINEAR;
+    SwsContext* context = cache.Get(sr.Width(), rows, format, dr.Width(), dr.Height(), ld.WriteFormat(), flags);
     return cache.Scale(context, format, sr.Width(), in, rows, out, dr.Height(), size_t(dr.Width()) * 4) ? 0 : -1;
 }

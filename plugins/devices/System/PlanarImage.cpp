@@ -38,8 +38,9 @@ QImage PlanarImage::Convert(const PlanarPicture& picture, QSize size)
         planes[i] = picture.data[i] + ptrdiff_t(y) * picture.linesize[i] + ptrdiff_t(x) * step;
         strides[i] = picture.linesize[i];
     }
+    // A cell is a small preview: the scaler's fast filter, a quarter of the cost of its exact one.
     context_ = sws_getCachedContext(context_, right - left, bottom - top, format, size.width(), size.height(),
-                                    AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                    AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
     if (!context_) return QImage();
     // The scaler writes whole 64-byte blocks of a row: the rows are padded to them.
     const int padded = (size.width() + 15) / 16 * 16;
