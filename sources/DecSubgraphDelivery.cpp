@@ -316,7 +316,8 @@ bool DecSubgraph::ConvertPicture(const uint8_t* data, uint8_t* target) {
 }
 
 // The unconverted picture is scaled to the whole output (its shown part cut by
-// the aspect correction) or, copied 1:1, is at least as large as the output:
+// the aspect correction; the mixer scales bilinearly whatever quality the clip
+// names) or, copied 1:1, is at least as large as the output:
 // then its shown part is the output's, the bottom-left corner as the 1:1 copy
 // of a bottom-up picture takes it.
 bool DecSubgraph::PlaceUnconverted(PlanarPicture& planes) const {
@@ -324,6 +325,8 @@ bool DecSubgraph::PlaceUnconverted(PlanarPicture& planes) const {
     if (sw <= 0 || sh <= 0 || ow <= 0 || oh <= 0) return false;
     RECT sourceRect{}, outputRect{};
     if (ScaledPlacement(sw, sh, sourceRect, outputRect)) {
+        // Interlaced media is scaled field by field, by the converted path.
+        if (m_OpenFieldMode != 0) return false;
         if (outputRect.left != 0 || outputRect.top != 0 || outputRect.right != ow || outputRect.bottom != oh)
             return false;
         planes.left = sourceRect.left;
