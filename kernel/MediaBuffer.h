@@ -11,6 +11,11 @@
 #include "model/LightLock.h"
 
 constexpr uint32_t MEDIA_FORMAT_ARGB32 = 0x773C9AC0u;  // first 32 bits of the ARGB32 subtype
+// A source's picture handed on as the decoder made it: data points at a
+// PlanarPicture (platform/imageconverter/PlanarPicture.h), width and height
+// are the size it stands for in the output frame, and whoever shows it
+// converts it once, at the size it is shown.
+constexpr uint32_t MEDIA_FORMAT_PLANAR = 0x524E4C50u;
 
 // The PCM format of an audio buffer, as WAVEFORMATEX lays out its first fields.
 #pragma pack(push, 1)
@@ -31,7 +36,7 @@ constexpr size_t MEDIA_BUFFER_LOCK_OFFSET = 280;
 constexpr size_t MEDIA_TYPE_BLOCK_SIZE = 88;
 
 struct MediaBuffer {
-    uint8_t* data;           // 32-bit pixels bottom-up, or interleaved 16-bit PCM
+    uint8_t* data;           // 32-bit pixels bottom-up, a PlanarPicture, or interleaved 16-bit PCM
     uint8_t* data2;          // working picture copies of a source
     uint8_t* data3;
     uint8_t* data4;

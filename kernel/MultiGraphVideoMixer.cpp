@@ -18,6 +18,7 @@
 #include "platform/dshow/DShowGuids.h"
 #include "platform/dshow/DShowTypes.h"
 #include "platform/imageconverter/ImageConverter.h"
+#include "platform/imageconverter/PlanarPicture.h"
 #include "sources/MixSource.h"
 
 namespace {
@@ -290,11 +291,15 @@ void MultiGraphVideoMixer::FetchLayer(LayerWork& work, CImageConverter* converte
         key.fieldMode = frame->fieldMode;
         const bool drawable = source->m_VideoDisabled == 0 && source->m_ClipByte == 0;
         // Only a picture that is drawn is copied into the layer's buffer; the
-        // multicam output takes the source's own picture, held until the frame is composed.
+        // multicam output takes the source's own picture, held until the frame
+        // is composed. A decoder's unconverted picture is converted here, once,
+        // scaled to the whole frame.
         if (frame->data && (drawable || work.transition) && !work.hidden) {
+            const bool planar = frame->format == MEDIA_FORMAT_PLANAR;
             tagPicProps from = PropsOf(*frame);
             tagPicProps to = PropsOf(target);
-            const int w = std::min(from.width, to.width), h = std::min(from.height, to.height);
+            const int w = planar ? to.width : std::min(from.width, to.width);
+            const int h = planar ? to.height : std::min(from.height, to.height);
             const RECT sourceRect{0, 0, w, h};
             work.rect = RECT{0, to.height - h, w, to.height};
             const LayerKey& held = made_[size_t(i)];
@@ -304,9 +309,13 @@ void MultiGraphVideoMixer::FetchLayer(LayerWork& work, CImageConverter* converte
             bool converted = kept;
             if (!kept) {
                 CLightLockHolder frameHold(frame->lock);
-                converted = w > 0 && h > 0 &&
-                            converter->Img_Convert2(frame->data, target.data, &from, &to, &sourceRect, &work.rect,
-                                                    FALSE, nullptr) == 0;
+                if (planar)
+                    converted = converter->Img_ConvertPlanes(reinterpret_cast<const PlanarPicture*>(frame->data),
+                                                             target.data, &to, &work.rect) == 0;
+                else
+                    converted = w > 0 && h > 0 &&
+                                converter->Img_Convert2(frame->data, target.data, &from, &to, &sourceRect,
+                                                        &work.rect, FALSE, nullptr) == 0;
             }
             if (converted) {
                 work.drawn = true;

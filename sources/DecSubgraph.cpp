@@ -511,6 +511,7 @@ void DecSubgraph::SetFieldMode(int mode) {
     if (!fieldSwap) return;
     if (ComPtr<IQFieldSwap> swap = QueryAs<IQFieldSwap>(fieldSwap))
         swap->SetSwap(FieldSwapValue(m_FieldOrder, m_Reverse, mode));
+    AskUnconvertedPictures();
 }
 
 HRESULT DecSubgraph::GetVideoMediaType(AM_MEDIA_TYPE* type) {

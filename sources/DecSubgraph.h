@@ -18,6 +18,7 @@
 #include <mutex>
 
 #include "model/LightLock.h"
+#include "platform/imageconverter/PlanarPicture.h"
 #include "sources/MixSource.h"
 
 struct IQGrabber;
@@ -138,8 +139,9 @@ public:
         int64_t start = 0;        // media time, 100-ns units
         int64_t stop = 0;
         IMediaSample* sample = nullptr;   // the decoder's own picture, kept instead of copied
-        uint32_t format = MEDIA_FORMAT_ARGB32;   // an effect may declare the alpha void
+        uint32_t format = MEDIA_FORMAT_ARGB32;   // an effect may declare the alpha void; PICFMT_PLANAR: planes
         uint8_t effectApplied = 0;
+        PlanarPicture planes;     // the sample's planes, unconverted, when format is PICFMT_PLANAR
     };
     static constexpr int kQueuedPictures = 3;
 
@@ -181,7 +183,19 @@ private:
     // The offline placeholder scaled to the project size into the held picture.
     void DrawOfflinePicture();
     void FreePictures();
+    // Converts one 32-bit picture of the source's size and format into target
+    // at the output size; data may be the converter's intermediate block.
     bool ConvertPicture(const uint8_t* data, uint8_t* target);
+    // Where a source picture of sw x sh lands in the output: true when it is
+    // scaled, with the part of it shown and the part of the output it fills;
+    // false when it is copied 1:1 from the corner and cut to the output size.
+    bool ScaledPlacement(int sw, int sh, RECT& sourceRect, RECT& outputRect) const;
+    // Sets the shown part of a decoded picture handed on unconverted; false
+    // when its placement leaves part of the output uncovered (bars, a smaller
+    // picture copied 1:1), which the converted path draws.
+    bool PlaceUnconverted(PlanarPicture& planes) const;
+    // A decoder feeding the grabber directly is asked to hand its pictures on unconverted.
+    void AskUnconvertedPictures();
     // The clip's effects on a converted block of ours; an effect that writes
     // into the scratch block exchanges the two, so block may come back another.
     void ApplyEffects(uint8_t*& block, int64_t time, uint8_t flag, PictureSlot& slot);
@@ -219,6 +233,7 @@ private:
     bool m_HasPicture = false;          // the shown block holds a picture
     bool m_PictureStale = false;        // ... of the position before the last seek
     IMediaSample* m_ShownSample = nullptr;   // the sample the shown picture lives in, if any
+    PlanarPicture m_ShownPlanes;        // the shown picture's planes while it is unconverted
     // The queue block of the picture shown; m_VideoOut.data is it or, while a
     // field of it is shown, the copy block the field was drawn into.
     uint8_t* m_ShownBlock = nullptr;

@@ -245,6 +245,38 @@ int DecSubgraph::WaitForPicture(DWORD ms) {
     }
 }
 
+bool DecSubgraph::ScaledPlacement(int sw, int sh, RECT& sourceRect, RECT& outputRect) const {
+    const int ow = m_OutWidth, oh = m_OutHeight;
+    sourceRect = RECT{0, 0, sw, sh};
+    outputRect = RECT{0, 0, ow, oh};
+    float outAspect = m_OutputAspect, clipAspect = m_ClipAspect;
+    bool sameShape = sw == ow && sh == oh && (clipAspect == 0.0f || std::fabs(clipAspect - outAspect) <= 0.01f);
+    if (m_AspectMode == 0 || sameShape) return false;
+    double V = 1.0, U = 1.0;
+    if (m_ProjectWidth > 0 && m_ProjectHeight > 0 && outAspect != 0.0f)
+        V = (double(m_ProjectWidth) / double(m_ProjectHeight)) / outAspect;
+    if (clipAspect != 0.0f) U = (double(sw) / double(sh)) / clipAspect;
+    int correction = m_AspectFit;
+    if (clipAspect == 0.0f || std::fabs(clipAspect - outAspect) <= 0.001f) correction = 0;
+    auto apply = [](LONG& first, LONG& second, double cut, double side) {
+        if (cut < 0 || cut > side / 2) cut = 0;
+        // A hair over the truncation, so 15.9999 from float aspects counts as the 16 it stands for.
+        LONG even = LONG(int(cut + 0.001) & 0xFFFE);
+        first += even;
+        second -= even;
+    };
+    if (correction == 1) {
+        double w = sw, h = sh;
+        if (clipAspect > outAspect) apply(sourceRect.left, sourceRect.right, (w - h * outAspect * V * U) * 0.5, w);
+        else apply(sourceRect.top, sourceRect.bottom, (h - w / outAspect) * 0.5, h);
+    } else if (correction == 2) {
+        double w = ow, h = oh;
+        if (outAspect > clipAspect) apply(outputRect.left, outputRect.right, (w - h * clipAspect * V) * 0.5, w);
+        else apply(outputRect.top, outputRect.bottom, (h - w / clipAspect / V) * 0.5, h);
+    }
+    return true;
+}
+
 // Converts one decoded picture into target at the output size: scaled with the
 // clip's aspect correction when the clip asks for scaling, else copied 1:1
 // from the corner and cut to the output size.
@@ -252,58 +284,64 @@ bool DecSubgraph::ConvertPicture(const uint8_t* data, uint8_t* target) {
     if (!m_Converter) m_Converter = GetConvInstance(-1, 1, nullptr, m_OutWidth, m_OutHeight, 0, 0);
     if (!m_Converter) return false;
     int sw = m_SourceWidth, sh = m_SourceHeight, ow = m_OutWidth, oh = m_OutHeight;
+    // A picture in the intermediate block is already ARGB32 at the source's size.
+    const bool intermediate = data == m_VideoOut.data2;
     tagPicProps source;
-    source.format = m_SourceFormat;
+    source.format = intermediate ? MEDIA_FORMAT_ARGB32 : m_SourceFormat;
     source.width = sw;
     source.height = sh;
-    source.pitch = m_SourceStride / 4 > sw ? m_SourceStride / 4 : 0;
+    source.pitch = !intermediate && m_SourceStride / 4 > sw ? m_SourceStride / 4 : 0;
     tagPicProps output;
     output.format = MEDIA_FORMAT_ARGB32;
     output.width = ow;
     output.height = oh;
-    RECT sourceRect{0, 0, sw, sh};
-    RECT outputRect{0, 0, ow, oh};
-    float outAspect = m_OutputAspect, clipAspect = m_ClipAspect;
-    int scaleMode = m_AspectMode;
-    bool sameShape = sw == ow && sh == oh && (clipAspect == 0.0f || std::fabs(clipAspect - outAspect) <= 0.01f);
-    if (scaleMode != 0 && !sameShape) {
+    RECT sourceRect{}, outputRect{};
+    if (ScaledPlacement(sw, sh, sourceRect, outputRect)) {
         int interlaced = m_OpenFieldMode != 0 ? 1 : 0;
-        int quality = scaleMode == 1 ? 1 : scaleMode == 2 ? 2 : 4;
-        double V = 1.0, U = 1.0;
-        if (m_ProjectWidth > 0 && m_ProjectHeight > 0 && outAspect != 0.0f)
-            V = (double(m_ProjectWidth) / double(m_ProjectHeight)) / outAspect;
-        if (clipAspect != 0.0f) U = (double(sw) / double(sh)) / clipAspect;
-        int correction = m_AspectFit;
-        if (clipAspect == 0.0f || std::fabs(clipAspect - outAspect) <= 0.001f) correction = 0;
-        auto apply = [](LONG& first, LONG& second, double cut, double side) {
-            if (cut < 0 || cut > side / 2) cut = 0;
-            // A hair over the truncation, so 15.9999 from float aspects counts as the 16 it stands for.
-            LONG even = LONG(int(cut + 0.001) & 0xFFFE);
-            first += even;
-            second -= even;
-        };
-        if (correction == 1) {
-            double w = sw, h = sh;
-            if (clipAspect > outAspect) apply(sourceRect.left, sourceRect.right, (w - h * outAspect * V * U) * 0.5, w);
-            else apply(sourceRect.top, sourceRect.bottom, (h - w / outAspect) * 0.5, h);
-        } else if (correction == 2) {
-            double w = ow, h = oh;
-            if (outAspect > clipAspect) apply(outputRect.left, outputRect.right, (w - h * clipAspect * V) * 0.5, w);
-            else apply(outputRect.top, outputRect.bottom, (h - w / clipAspect / V) * 0.5, h);
-        }
+        int quality = m_AspectMode == 1 ? 1 : m_AspectMode == 2 ? 2 : 4;
         tagPicProps converted;
         converted.format = MEDIA_FORMAT_ARGB32;
         converted.width = sw;
         converted.height = sh;
         RECT whole{0, 0, sw, sh};
-        if (m_Converter->Img_Convert2(data, m_VideoOut.data2, &source, &converted, &whole, &whole, FALSE, nullptr) != 0)
+        if (!intermediate &&
+            m_Converter->Img_Convert2(data, m_VideoOut.data2, &source, &converted, &whole, &whole, FALSE, nullptr) != 0)
             return false;
-        if (correction == 2) std::memset(target, 0, size_t(ow) * size_t(oh) * 4);   // the bars stay black
+        if (outputRect.left != 0 || outputRect.top != 0 || outputRect.right != ow || outputRect.bottom != oh)
+            std::memset(target, 0, size_t(ow) * size_t(oh) * 4);   // the bars stay black
         return m_Converter->Img_ResizeARGB(m_VideoOut.data2, target, &converted, &output, &sourceRect, &outputRect,
                                            interlaced, quality) == 0;
     }
     RECT common{0, 0, std::min(sw, ow), std::min(sh, oh)};
     return m_Converter->Img_Convert2(data, target, &source, &output, &common, &common, FALSE, nullptr) == 0;
+}
+
+// The unconverted picture is scaled to the whole output (its shown part cut by
+// the aspect correction; the mixer scales bilinearly whatever quality the clip
+// names) or, copied 1:1, is at least as large as the output:
+// then its shown part is the output's, the bottom-left corner as the 1:1 copy
+// of a bottom-up picture takes it.
+bool DecSubgraph::PlaceUnconverted(PlanarPicture& planes) const {
+    const int sw = planes.width, sh = planes.height, ow = m_OutWidth, oh = m_OutHeight;
+    if (sw <= 0 || sh <= 0 || ow <= 0 || oh <= 0) return false;
+    RECT sourceRect{}, outputRect{};
+    if (ScaledPlacement(sw, sh, sourceRect, outputRect)) {
+        // Interlaced media is scaled field by field, by the converted path.
+        if (m_OpenFieldMode != 0) return false;
+        if (outputRect.left != 0 || outputRect.top != 0 || outputRect.right != ow || outputRect.bottom != oh)
+            return false;
+        planes.left = sourceRect.left;
+        planes.top = sourceRect.top;
+        planes.right = sourceRect.right;
+        planes.bottom = sourceRect.bottom;
+        return true;
+    }
+    if (sw < ow || sh < oh) return false;
+    planes.left = 0;
+    planes.top = sh - oh;
+    planes.right = ow;
+    planes.bottom = sh;
+    return true;
 }
 
 int64_t DecSubgraph::EffectTime(int64_t start, int64_t stop) const {
@@ -328,7 +366,9 @@ void DecSubgraph::RefreshStillEffects() {
 
 void DecSubgraph::ShowFieldOffNormalSpeed(int64_t wanted) {
     float rate = m_Rate;
-    if (m_StillPicture || m_FieldOrder == 0 || rate == 1.0f || !m_ShownBlock || !m_VideoOut.data4) return;
+    if (m_StillPicture || m_FieldOrder == 0 || rate == 1.0f || !m_ShownBlock || !m_VideoOut.data4 ||
+        m_VideoOut.format == PICFMT_PLANAR)
+        return;
     int selection = m_FieldSelection;
     if (selection == 3) return;   // progressive: the frame as it is
     double c = EffectiveRate();
@@ -382,11 +422,18 @@ int DecSubgraph::OnVideoSample(IMediaSample* sample, int value) {
     LONG length = sample->GetActualDataLength();
     if (FAILED(sample->GetPointer(&data)) || !data || length <= 0) return -1;
     int generation = m_PictureGeneration;
+    // The decoder's own picture, unconverted, or an RGB32 one it made opaque.
+    PlanarPicture planes;
+    bool planar = false, opaque = false;
+    if (ComPtr<IQPictureSample> picture = QueryAs<IQPictureSample>(sample)) {
+        planar = picture->GetPlanes(&planes) == S_OK;
+        opaque = picture->IsOpaque() == S_OK;
+    }
 
     // The picture's format; a change of size or a new project size lays the blocks out again.
     int projectW = m_ProjectWidth, projectH = m_ProjectHeight;
     bool projectChanged = projectW > 0 && projectH > 0 && (projectW != m_OutWidth || projectH != m_OutHeight);
-    if (!m_PictureMemory || projectChanged || length != m_SourceStride * m_SourceHeight) {
+    if (!m_PictureMemory || projectChanged || (!planar && length != m_SourceStride * m_SourceHeight)) {
         int width = 0, height = 0, stride = 0;
         uint32_t format = 0;
         if (!ReadVideoFormat(width, height, stride, format)) return -1;
@@ -396,7 +443,7 @@ int DecSubgraph::OnVideoSample(IMediaSample* sample, int value) {
         }
     }
     // A short sample would be read past its end.
-    if (length < m_SourceStride * m_SourceHeight) return -1;
+    if (!planar && length < m_SourceStride * m_SourceHeight) return -1;
     m_FramesReceived = m_FramesReceived + 1;
     m_LastSampleStart = start;
 
@@ -406,14 +453,23 @@ int DecSubgraph::OnVideoSample(IMediaSample* sample, int value) {
     // A picture that ends before the frame being mixed can never be shown: drop it unconverted.
     if (moving && m_LastState == SOURCE_RUNNING && mediaStop <= int64_t(m_MediaPosition * EffectiveRate())) return 0;
 
-    // A decoded picture that already is the picture to deliver (the output's
-    // size, 32 bits, no scaling, nothing drawn over it) is kept, not copied.
+    // A decoded picture with nothing drawn over it is kept, not copied: the
+    // decoder's planes, converted once where the picture is shown (by the
+    // mixer at the output size, by the multicam output at its cell's), or an
+    // RGB32 picture that already is the one to deliver (the output's size, no
+    // scaling). Pictures with effects, strobe or fields drawn are converted here.
     float clipAspect = m_ClipAspect, outAspect = m_OutputAspect;
-    bool keepSample = moving && m_SourceFormat == PICFMT_RGB32 && !m_AlphaInRgb32 &&
-                      m_SourceWidth == m_OutWidth && m_SourceHeight == m_OutHeight &&
-                      m_SourceStride == m_SourceWidth * 4 && m_StrobeCount == 0 && m_Effects.GetCount() == 0 &&
-                      (m_AspectMode == 0 || clipAspect == 0.0f || std::fabs(clipAspect - outAspect) <= 0.01f) &&
-                      LooksOpaque(data, size_t(m_SourceWidth) * size_t(m_SourceHeight));
+    const bool plain = moving && m_StrobeCount == 0 && m_Effects.GetCount() == 0 &&
+                       !(m_FieldOrder != 0 && m_Rate != 1.0f);
+    bool keepSample = false;
+    if (planar) {
+        keepSample = plain && PlaceUnconverted(planes);
+    } else {
+        keepSample = plain && m_SourceFormat == PICFMT_RGB32 && !m_AlphaInRgb32 && m_SourceWidth == m_OutWidth &&
+                     m_SourceHeight == m_OutHeight && m_SourceStride == m_SourceWidth * 4 &&
+                     (m_AspectMode == 0 || clipAspect == 0.0f || std::fabs(clipAspect - outAspect) <= 0.01f) &&
+                     (opaque || LooksOpaque(data, size_t(m_SourceWidth) * size_t(m_SourceHeight)));
+    }
     uint8_t* block = nullptr;
     uint8_t flag = 0;   // of the mixer's last request
     bool wakeMixer = false;
@@ -425,7 +481,16 @@ int DecSubgraph::OnVideoSample(IMediaSample* sample, int value) {
             if (generation != m_PictureGeneration) return 0;
             if (keepSample && m_ReadyCount < kQueuedPictures) {
                 sample->AddRef();
-                m_Ready[m_ReadyCount++] = PictureSlot{data, mediaStart, mediaStop, sample};
+                PictureSlot slot;
+                slot.block = data;
+                slot.start = mediaStart;
+                slot.stop = mediaStop;
+                slot.sample = sample;
+                if (planar) {
+                    slot.format = PICFMT_PLANAR;
+                    slot.planes = planes;
+                }
+                m_Ready[m_ReadyCount++] = slot;
                 wakeMixer = m_MixerWaiting;
                 break;
             }
@@ -450,8 +515,24 @@ int DecSubgraph::OnVideoSample(IMediaSample* sample, int value) {
         if (wakeMixer) SetEvent(m_HandoffEvents[EV_VIDEO_READY]);
         return 0;
     }
-    bool converted = ConvertPicture(data, block);
-    PictureSlot slot{block, mediaStart, mediaStop, nullptr};
+    bool converted = false;
+    if (planar) {
+        // Into the intermediate block at the source's size, as the decoder would have delivered it.
+        if (!m_Converter) m_Converter = GetConvInstance(-1, 1, nullptr, m_OutWidth, m_OutHeight, 0, 0);
+        tagPicProps whole;
+        whole.format = MEDIA_FORMAT_ARGB32;
+        whole.width = m_SourceWidth;
+        whole.height = m_SourceHeight;
+        converted = m_Converter && m_VideoOut.data2 &&
+                    m_Converter->Img_ConvertPlanes(&planes, m_VideoOut.data2, &whole, nullptr) == 0 &&
+                    ConvertPicture(m_VideoOut.data2, block);
+    } else {
+        converted = ConvertPicture(data, block);
+    }
+    PictureSlot slot;
+    slot.block = block;
+    slot.start = mediaStart;
+    slot.stop = mediaStop;
     if (converted && !moving) {
         // The still's effects are drawn when it is handed out, over this unaltered copy.
         CLightLockHolder hold(m_FrameLock, 1);
@@ -529,6 +610,11 @@ int DecSubgraph::GetVideoFrame(MediaBuffer** out, int a, int b, int c, int d, ui
         RecycleShown();
         m_ShownBlock = m_Ready[chosen].block;
         m_ShownSample = m_Ready[chosen].sample;
+        if (m_Ready[chosen].format == PICFMT_PLANAR) {
+            // The record of the planes stands for the picture; the sample holds them.
+            m_ShownPlanes = m_Ready[chosen].planes;
+            m_ShownBlock = reinterpret_cast<uint8_t*>(&m_ShownPlanes);
+        }
         m_VideoOut.startTime = m_Ready[chosen].start;
         m_VideoOut.stopTime = m_Ready[chosen].stop;
         m_VideoOut.format = m_Ready[chosen].format;
@@ -584,7 +670,7 @@ int DecSubgraph::GetVideoFrame(MediaBuffer** out, int a, int b, int c, int d, ui
 // picture), optionally built from one of its fields. Under the frame lock.
 void DecSubgraph::ApplyStrobe() {
     size_t bytes = size_t(m_OutWidth) * size_t(m_OutHeight) * 4;
-    if (!m_VideoOut.data || !m_VideoOut.data3 || bytes == 0) return;
+    if (!m_VideoOut.data || !m_VideoOut.data3 || bytes == 0 || m_VideoOut.format == PICFMT_PLANAR) return;
     if (m_StrobeHold > 0) {
         std::memcpy(m_VideoOut.data, m_VideoOut.data3, bytes);
         m_StrobeHold = m_StrobeHold - 1;

@@ -156,7 +156,35 @@ HRESULT DecSubgraph::OpenGraph(const wchar_t* path) {
     }
     if (FAILED(graph->QueryInterface(IID_IMediaEventEx, reinterpret_cast<void**>(&mediaEvent)))) mediaEvent = nullptr;
     ReadGraphTiming();
+    AskUnconvertedPictures();
     return 0;
+}
+
+// The filter whose output feeds the filter's first input, with a reference; null when none.
+static IBaseFilter* FilterFeeding(IBaseFilter* filter) {
+    IPin* in = GetInputPin(filter, 0);
+    IPin* upstream = nullptr;
+    if (!in || FAILED(in->ConnectedTo(&upstream)) || !upstream) return nullptr;
+    PIN_INFO info{};
+    if (FAILED(upstream->QueryPinInfo(&info))) info.pFilter = nullptr;
+    upstream->Release();
+    return info.pFilter;
+}
+
+// The decoder before the grabber (and the field swap, which passes the
+// decoder's unconverted pictures on untouched) hands its pictures on
+// unconverted, except while the fields are swapped: that works on RGB32 rows.
+void DecSubgraph::AskUnconvertedPictures() {
+    IBaseFilter* upstream = FilterFeeding(videoGrabber);
+    if (upstream && fieldSwap && upstream == fieldSwap) {
+        IBaseFilter* decoder = FilterFeeding(fieldSwap);
+        upstream->Release();
+        upstream = decoder;
+    }
+    if (!upstream) return;
+    const bool swapped = fieldSwap && FieldSwapValue(m_FieldOrder, m_Reverse, m_FieldMode) == 1;
+    if (ComPtr<IQDecoderOutput> output = QueryAs<IQDecoderOutput>(upstream)) output->SetPlanarOutput(!swapped);
+    upstream->Release();
 }
 
 // The video ending: field swap (not for stills), grabber, null renderer. The

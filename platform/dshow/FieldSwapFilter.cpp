@@ -42,8 +42,12 @@ bool FieldSwapFilter::GetOutputType(OutputPin*, int index, MediaType& out) {
     return true;
 }
 
+// A decoder's unconverted picture is its own, shared with later pictures: it
+// passes untouched (its consumer asks for those only while nothing is swapped).
 HRESULT FieldSwapFilter::OnReceive(InputPin*, IMediaSample* sample) {
-    if (swap_ == 1) {
+    PlanarPicture planes;
+    ComPtr<IQPictureSample> picture = QueryAs<IQPictureSample>(sample);
+    if (swap_ == 1 && !(picture && picture->GetPlanes(&planes) == S_OK)) {
         const tagBITMAPINFOHEADER_Q* bih = BitmapHeader(input_->CurrentType().Get());
         BYTE* data = nullptr;
         if (bih && SUCCEEDED(sample->GetPointer(&data)) && data) {

@@ -2,6 +2,10 @@
 
 #include <cstdlib>
 
+extern "C" {
+#include <libavutil/frame.h>
+}
+
 namespace dshow {
 
 namespace {
@@ -59,7 +63,42 @@ MediaSample* MediaSample::Create(size_t bytes, const std::shared_ptr<BufferPool>
     return s;
 }
 
+MediaSample* MediaSample::CreatePlanar(const AVFrame* frame) {
+    if (!frame || !frame->data[0] || frame->width <= 0 || frame->height <= 0) return nullptr;
+    AVFrame* held = av_frame_alloc();
+    if (!held || av_frame_ref(held, frame) < 0) {
+        av_frame_free(&held);
+        return nullptr;
+    }
+    auto* s = new MediaSample();
+    s->frame_ = held;
+    s->block_.data = held->data[0];
+    s->size_ = s->actual_ = LONG(std::abs(held->linesize[0]) * held->height);
+    s->AddRef();
+    return s;
+}
+
+HRESULT MediaSample::GetPlanes(PlanarPicture* planes) {
+    if (!planes) return E_POINTER;
+    if (!frame_) return S_FALSE;
+    *planes = PlanarPicture();
+    planes->pixelFormat = frame_->format;
+    planes->width = frame_->width;
+    planes->height = frame_->height;
+    for (int i = 0; i < 4; ++i) {
+        planes->data[i] = frame_->data[i];
+        planes->linesize[i] = frame_->linesize[i];
+    }
+    planes->right = frame_->width;
+    planes->bottom = frame_->height;
+    return S_OK;
+}
+
 MediaSample::~MediaSample() {
+    if (frame_) {
+        av_frame_free(&frame_);
+        return;
+    }
     if (!block_.data) return;
     if (pool_)
         pool_->Give(block_);
@@ -70,6 +109,7 @@ MediaSample::~MediaSample() {
 HRESULT MediaSample::QueryInterface(REFIID riid, void** ppv) {
     if (!ppv) return E_POINTER;
     if (riid == IID_IUnknown || riid == IID_IMediaSample) return ComHandOut<IMediaSample>(this, ppv);
+    if (riid == IID_IQPictureSample) return ComHandOut<IQPictureSample>(this, ppv);
     *ppv = nullptr;
     return E_NOINTERFACE;
 }

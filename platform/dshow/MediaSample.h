@@ -3,6 +3,7 @@
 // buffers come from a small pool so a running decoder does not allocate per frame.
 
 #include "platform/dshow/DShowInterfaces.h"
+#include "platform/dshow/PrivateInterfaces.h"
 
 #include <memory>
 #include <mutex>
@@ -11,6 +12,8 @@
 #define VFW_E_SAMPLE_TIME_NOT_SET ((HRESULT)0x80040249)
 #define VFW_E_MEDIA_TIME_NOT_SET ((HRESULT)0x80040251)
 #define VFW_S_NO_STOP_TIME_Q ((HRESULT)0x00040270)
+
+struct AVFrame;
 
 namespace dshow {
 
@@ -30,10 +33,13 @@ private:
     std::vector<Block> free_;
 };
 
-class MediaSample final : public IMediaSample {
+class MediaSample final : public IMediaSample, public IQPictureSample {
 public:
     // A sample of at least `bytes`, with no times, actual length = bytes.
     static MediaSample* Create(size_t bytes, const std::shared_ptr<BufferPool>& pool);
+    // A sample holding a reference to a decoded picture (no copy), handed on
+    // unconverted; its bytes are the first plane's. Null for a frame without planes.
+    static MediaSample* CreatePlanar(const AVFrame* frame);
 
     HRESULT QueryInterface(REFIID riid, void** ppv) override;
     ULONG AddRef() override;
@@ -55,8 +61,12 @@ public:
     HRESULT GetMediaTime(LONGLONG* start, LONGLONG* stop) override;
     HRESULT SetMediaTime(LONGLONG* start, LONGLONG* stop) override;
 
+    HRESULT GetPlanes(PlanarPicture* planes) override;
+    HRESULT IsOpaque() override { return opaque_ ? S_OK : S_FALSE; }
+
     uint8_t* Data() { return block_.data; }
     void SetTimes(REFERENCE_TIME start, REFERENCE_TIME stop);
+    void SetOpaque(bool opaque) { opaque_ = opaque; }
 
 private:
     MediaSample() = default;
@@ -70,6 +80,8 @@ private:
     REFERENCE_TIME start_ = 0, stop_ = 0;
     LONGLONG mediaStart_ = 0, mediaStop_ = 0;
     bool sync_ = false, preroll_ = false, discontinuity_ = false;
+    bool opaque_ = false;
+    AVFrame* frame_ = nullptr;   // a planar sample's picture
 };
 
 } // namespace dshow

@@ -5,6 +5,7 @@
 // and answer E_NOTIMPL.
 
 #include "platform/dshow/DShowInterfaces.h"
+#include "platform/imageconverter/PlanarPicture.h"
 
 // The grabber's callback: called on the streaming thread with each sample that
 // passes, and once with a null sample at the end of the stream. `value` is the
@@ -110,6 +111,27 @@ struct IQMpegDecoderSetup : IUnknown {
     static constexpr const GUID& Iid() { return IID_IQMpegDecoderSetup; }
     virtual HRESULT SetMode(int mode) = 0;         // slot 3
     virtual HRESULT SetOptions(int* options) = 0;  // slot 4
+};
+
+// The video decoder's choice of pictures.
+struct IQDecoderOutput : IUnknown {
+    static constexpr const GUID& Iid() { return IID_IQDecoderOutput; }
+    // Slot 3. Non-zero: from the next picture on, each is handed on as the
+    // decoder made it, unconverted, in a sample whose IQPictureSample gives its
+    // planes (the sample's bytes are not an RGB32 picture then); 0: converted
+    // to RGB32, the connected type.
+    virtual HRESULT SetPlanarOutput(BOOL planar) = 0;
+};
+
+// The pictures of the video decoder's samples.
+struct IQPictureSample : IUnknown {
+    static constexpr const GUID& Iid() { return IID_IQPictureSample; }
+    // Slot 3. S_OK with the planes of a picture handed on unconverted (valid
+    // while the sample lives); S_FALSE for an RGB32 picture.
+    virtual HRESULT GetPlanes(PlanarPicture* planes) = 0;
+    // Slot 4. S_OK when every pixel of the RGB32 picture is opaque: it was
+    // converted from a picture without alpha.
+    virtual HRESULT IsOpaque() = 0;
 };
 
 // "MXF Source" extension interface.

@@ -11,6 +11,7 @@ extern "C" {
 
 extern "C" {
 #include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
 }
 
 namespace dshow {
@@ -24,6 +25,7 @@ VideoDecoderFilter::~VideoDecoderFilter() { CloseCodec(); }
 
 HRESULT VideoDecoderFilter::QueryExtra(REFIID riid, void** ppv) {
     if (riid == IID_IQMpegDecoderSetup) return ComHandOut<IQMpegDecoderSetup>(this, ppv);
+    if (riid == IID_IQDecoderOutput) return ComHandOut<IQDecoderOutput>(this, ppv);
     return E_NOINTERFACE;
 }
 
@@ -32,6 +34,11 @@ HRESULT VideoDecoderFilter::SetMode(int mode) {
     return S_OK;
 }
 HRESULT VideoDecoderFilter::SetOptions(int*) { return S_OK; }
+
+HRESULT VideoDecoderFilter::SetPlanarOutput(BOOL planar) {
+    planar_ = planar != 0;
+    return S_OK;
+}
 
 bool VideoDecoderFilter::OpenCodec(const AM_MEDIA_TYPE& mt, AVCodecContext** out) {
     *out = nullptr;
@@ -79,6 +86,7 @@ HRESULT VideoDecoderFilter::OnInputConnected(InputPin*, IPin*) {
     if (!OpenCodec(mt, &codec_)) return VFW_E_TYPE_NOT_ACCEPTED;
     DecoderOpened();
     frame_ = av_frame_alloc();
+    held_ = av_frame_alloc();
     packet_ = av_packet_alloc();
     width_ = codec_->width;
     height_ = codec_->height;
@@ -113,6 +121,7 @@ void VideoDecoderFilter::CloseCodec() {
     if (codec_) DecoderClosed();
     avcodec_free_context(&codec_);
     av_frame_free(&frame_);
+    av_frame_free(&held_);
     av_packet_free(&packet_);
     sws_freeContext(scaler_);
     scaler_ = nullptr;
@@ -190,36 +199,62 @@ HRESULT VideoDecoderFilter::DrainFrames() {
 
 HRESULT VideoDecoderFilter::DeliverFrame(AVFrame* frame) {
     if (!output_->IsConnected()) return S_OK;
-    if (frame->width <= 0 || frame->height <= 0) return S_OK;
+    if (frame->width <= 0 || frame->height <= 0 || !held_) return S_OK;
+    int64_t ts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
+    HRESULT hr = DeliverHeld(ts);
+    if (hr != S_OK) return hr;
+    if (ts == AV_NOPTS_VALUE) {
+        HRESULT failure = S_OK;
+        MediaSample* sample = MakeSample(frame, failure);
+        if (!sample) return failure;
+        sample->SetDiscontinuity(discontinuity_);
+        discontinuity_ = false;
+        hr = output_->Deliver(sample);
+        sample->Release();
+        return hr;
+    }
+    // Kept by reference, unconverted, until the next picture gives its stop.
+    if (av_frame_ref(held_, frame) < 0) return E_OUTOFMEMORY;
+    holding_ = true;
+    heldStart_ = ts;
+    heldLength_ = frame->pkt_duration > 0 ? frame->pkt_duration : frameTime_;
+    return S_OK;
+}
+
+MediaSample* VideoDecoderFilter::MakeSample(AVFrame* frame, HRESULT& failure) {
+    failure = S_OK;
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
+    if (!desc) return nullptr;
+    // Pictures with alpha, a palette or in hardware go the RGB32 way, which keeps what they carry.
+    const bool plain = !(desc->flags & (AV_PIX_FMT_FLAG_ALPHA | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_HWACCEL |
+                                        AV_PIX_FMT_FLAG_BITSTREAM));
+    if (planar_ && plain && sws_isSupportedInput(AVPixelFormat(frame->format))) {
+        MediaSample* sample = MediaSample::CreatePlanar(frame);
+        if (!sample) failure = E_OUTOFMEMORY;
+        else sample->SetSyncPoint(TRUE);
+        return sample;
+    }
     size_t stride = size_t(width_) * 4;
     MediaSample* sample = MediaSample::Create(stride * size_t(height_), pool_);
-    if (!sample) return E_OUTOFMEMORY;
+    if (!sample) {
+        failure = E_OUTOFMEMORY;
+        return nullptr;
+    }
     scaler_ = sws_getCachedContext(scaler_, frame->width, frame->height, AVPixelFormat(frame->format), width_, height_,
                                    AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!scaler_) {
         sample->Release();
-        return S_OK;
+        return nullptr;
     }
     if (!ConvertPicture(frame, sample->Data(), stride)) {
         sample->Release();
-        return E_OUTOFMEMORY;
+        failure = E_OUTOFMEMORY;
+        return nullptr;
     }
     sample->SetSyncPoint(TRUE);
-    int64_t ts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
-    HRESULT hr = DeliverHeld(ts);
-    if (hr != S_OK || ts == AV_NOPTS_VALUE) {
-        if (hr == S_OK) {
-            sample->SetDiscontinuity(discontinuity_);
-            discontinuity_ = false;
-            hr = output_->Deliver(sample);
-        }
-        sample->Release();
-        return hr;
-    }
-    held_ = sample;
-    heldStart_ = ts;
-    heldLength_ = frame->pkt_duration > 0 ? frame->pkt_duration : frameTime_;
-    return S_OK;
+    // The scaler writes full alpha for pictures without any.
+    sample->SetOpaque(!(desc->flags & AV_PIX_FMT_FLAG_ALPHA));
+    return sample;
 }
 
 // A picture lasts until the next one starts: with the nominal frame length its
@@ -227,17 +262,21 @@ HRESULT VideoDecoderFilter::DeliverFrame(AVFrame* frame) {
 // whole number of units, variable rates), and a seek to that next picture
 // would preroll this one.
 HRESULT VideoDecoderFilter::DeliverHeld(int64_t nextStart) {
-    if (!held_) return S_OK;
-    MediaSample* sample = held_;
-    held_ = nullptr;
+    if (!holding_) return S_OK;
+    holding_ = false;
     REFERENCE_TIME stop = nextStart != AV_NOPTS_VALUE && nextStart > heldStart_ ? nextStart : heldStart_ + heldLength_;
     LONGLONG ms = heldStart_ + segmentStart_, me = stop + segmentStart_;
-    // Pictures wholly before media time 0 (before an edit list's start) only
-    // fed the decoder.
-    if (me <= 0) {
-        sample->Release();
+    // Pictures wholly before the segment's start (a seek's preroll) or before
+    // media time 0 (an edit list's start) only fed the decoder: they are not
+    // converted.
+    if (stop <= 0 || me <= 0) {
+        av_frame_unref(held_);
         return S_OK;
     }
+    HRESULT failure = S_OK;
+    MediaSample* sample = MakeSample(held_, failure);
+    av_frame_unref(held_);
+    if (!sample) return failure;
     sample->SetDiscontinuity(discontinuity_);
     discontinuity_ = false;
     sample->SetTimes(heldStart_, stop);
@@ -248,8 +287,8 @@ HRESULT VideoDecoderFilter::DeliverHeld(int64_t nextStart) {
 }
 
 void VideoDecoderFilter::DropHeld() {
-    if (held_) held_->Release();
-    held_ = nullptr;
+    if (held_) av_frame_unref(held_);
+    holding_ = false;
 }
 
 // libswscale writes whole 64-byte blocks of a row, past the row's end where

@@ -21,6 +21,7 @@ enum eResizeQuality {
 };
 
 class ScalerCache;
+struct PlanarPicture;
 
 // The picture library. Unless said otherwise pictures are 32-bit (B, G, R, A in
 // memory) and every operation reads the source (first) and writes the target
@@ -63,6 +64,12 @@ public:
     // is taken per field.
     long Img_Convert2(const void* src, void* dst, const tagPicProps* srcProps, const tagPicProps* dstProps,
                       const RECT* srcRect, const RECT* dstRect, BOOL interlaced, void* reserved);
+    // Converts the shown part of a decoded picture (a PlanarPicture) into the
+    // target rectangle of a 32-bit target (null: the whole target), scaling
+    // bilinearly when the sizes differ, in one pass; the result is opaque.
+    // The source's rows are read in the target's row order, so a bottom-up
+    // target is written forwards.
+    long Img_ConvertPlanes(const PlanarPicture* src, void* dst, const tagPicProps* dstProps, const RECT* dstRect);
     // Scales the source rectangle into the target rectangle, alpha included;
     // quality 1 nearest, 2 bilinear, 4 bicubic; interlaced scales each field
     // on its own so the fields do not mix.

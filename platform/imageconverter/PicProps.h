@@ -12,6 +12,9 @@ constexpr uint32_t PICFMT_UYVY = 0x59565955u;    // U Y0 V Y1
 constexpr uint32_t PICFMT_YV12 = 0x32315659u;    // Y plane, V plane, U plane
 constexpr uint32_t PICFMT_I420 = 0x30323449u;    // Y plane, U plane, V plane
 constexpr uint32_t PICFMT_NV12 = 0x3231564Eu;    // Y plane, interleaved U V plane
+// A PlanarPicture record (platform/imageconverter/PlanarPicture.h), not pixels:
+// only Img_ConvertPlanes reads it; every other operation refuses it.
+constexpr uint32_t PICFMT_PLANAR = 0x524E4C50u;  // "PLNR"
 
 // Describes one picture. RGB pictures with a positive height are stored
 // bottom-up (memory row 0 is the bottom line), with a negative height top-down;

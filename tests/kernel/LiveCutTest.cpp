@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -116,11 +117,18 @@ public:
         std::lock_guard<std::mutex> hold(mutex_);
         const int layer = buffer->layerIndex;
         if (layer < 0 || layer >= kAngles || buffer->width < 64 || buffer->height < 48) return 0;
-        const int stride = buffer->stride > 0 ? buffer->stride : buffer->width * 4;
-        // The source's picture at the project size, the media's 64 x 48 at the start of its bottom line.
-        current_[size_t(layer)] = ReadPicture(buffer->data, 64, stride, 10);
+        // The source's picture at the project size (its decoder's picture
+        // unconverted is converted here, as the multicam window does), the
+        // media's 64 x 48 at the start of its bottom line or scaled to the whole.
+        const bool planar = buffer->format == MEDIA_FORMAT_PLANAR;
+        if (planar) ++planar_;
+        const std::vector<uint8_t> converted = planar ? sourcemedia::PictureOf(*buffer) : std::vector<uint8_t>();
+        const int stride = planar ? buffer->width * 4 : buffer->stride > 0 ? buffer->stride : buffer->width * 4;
+        current_[size_t(layer)] = ReadPicture(planar ? converted.data() : buffer->data, readWidth, stride, 10);
         return 0;
     }
+    int PlanarPictures() const { return planar_; }
+    int readWidth = 64;   // how wide the media's picture lies in the project's frame
     int EndMulticam(int) override
     {
         std::lock_guard<std::mutex> hold(mutex_);
@@ -139,6 +147,7 @@ private:
     std::mutex mutex_;
     std::vector<Seen> current_;
     std::vector<std::vector<Seen>> frames_;
+    std::atomic<int> planar_{0};
 };
 
 struct Cut {
@@ -192,6 +201,7 @@ protected:
             audio->type = TRACK_AUDIO;
             CComponent* picture = MakeClip(COMPONENT_VIDEO, media_[i]);
             CComponent* sound = MakeClip(COMPONENT_AUDIO, media_[i]);
+            if (scaled_) picture->scaleMode = 2;
             sound->linkedId = picture->id;
             if (i > 0)
                 for (CComponent* clip : {picture, sound}) clip->videoDisabled = clip->audioDisabled = 1;
@@ -246,6 +256,7 @@ protected:
         g_pDeviceManager = new DeviceManager;
         g_pDeviceManager->Initialize();
         recorder_ = std::make_unique<MulticamRecorder>();
+        recorder_->readWidth = scaled_ ? 720 : 64;
         g_pDeviceManager->multicamVideo = recorder_.get();
         kernel_ = new AppPlayKernel;
         g_pPlayKernel = kernel_;
@@ -285,8 +296,8 @@ protected:
     {
         auto bytes = LastNullOutput(folder_.LinkOf(NULL_PLUGIN), true);
         if (bytes.size() < size_t(720 * 576 * 4)) return Seen();
-        // The 64 x 48 picture lies at the start of the bottom line (rows are bottom-up).
-        return ReadPicture(bytes.data(), 64, 720 * 4, 10);
+        // The 64 x 48 picture lies at the start of the bottom line (rows are bottom-up), or fills the frame.
+        return ReadPicture(bytes.data(), scaled_ ? 720 : 64, 720 * 4, 10);
     }
 
     // Pauses on the first frame: a paused source shows its picture once its
@@ -369,6 +380,7 @@ protected:
     std::string root_;
     CMainConfig saved_;
     CDeviceMode mode_;  // 720 x 576 at 25 frames per second
+    bool scaled_ = false;   // the angles scaled to fill the output
     CProject* project_ = nullptr;
     int64_t timelineId_ = 0;
     AppPlayKernel* kernel_ = nullptr;
@@ -398,4 +410,18 @@ TEST_F(LiveCut, AProjectCutSavedAndReopenedPlaysItsCutsAndCutsAgain)
 
     // The saved cuts play, and a cut to angle 2 at frame 40 follows them.
     PlayAndCheck(60, {{40, 1}}, "reopened");
+}
+
+// Angles scaled to fill the output: their sources hand the decoder's pictures
+// on unconverted, the mixer converts the one on air once to the output and the
+// multicam output gets every angle's own picture; cuts switch as before.
+TEST_F(LiveCut, AnglesScaledToTheOutputAreConvertedWhereShownAndCutAsBefore)
+{
+    scaled_ = true;
+    CProject made;
+    MakeDemo(made);
+    StartKernel(made);
+    ExpectPausedPictures("paused, scaled");
+    PlayAndCheck(44, {{12, 1}, {24, 2}, {32, 0}}, "scaled");
+    EXPECT_GT(recorder_->PlanarPictures(), 0) << "the multicam output got converted pictures only";
 }

@@ -27,6 +27,7 @@
 #include "model/TraceLog.h"
 #include "platform/dshow/DShowGuids.h"
 #include "platform/dshow/DShowTypes.h"
+#include "platform/imageconverter/PlanarPicture.h"
 #include "platform/ui/Compositor.h"
 #include "platform/ui/Mfc.h"
 #include "platform/ui/UiTestApp.h"
@@ -207,6 +208,37 @@ struct Picture {
     std::vector<uint32_t> pixels;
     MediaBuffer buffer;
 };
+
+// A decoder's unconverted 4:2:0 picture of 1280 x 720 standing for a 1920 x
+// 1080 output picture: grey, its left half at luma left, its right half at right.
+struct DecodedPicture {
+    DecodedPicture(int left, int right)
+        : y(size_t(1280) * 720), u(size_t(640) * 360, 128), v(size_t(640) * 360, 128)
+    {
+        for (int row = 0; row < 720; ++row)
+            for (int x = 0; x < 1280; ++x) y[size_t(row) * 1280 + x] = uint8_t(x < 640 ? left : right);
+        planes.pixelFormat = 0;   // AV_PIX_FMT_YUV420P
+        planes.width = 1280;
+        planes.height = 720;
+        planes.data[0] = y.data();
+        planes.data[1] = u.data();
+        planes.data[2] = v.data();
+        planes.linesize[0] = 1280;
+        planes.linesize[1] = planes.linesize[2] = 640;
+        planes.right = 1280;
+        planes.bottom = 720;
+        buffer.data = reinterpret_cast<uint8_t*>(&planes);
+        buffer.format = MEDIA_FORMAT_PLANAR;
+        buffer.width = 1920;
+        buffer.height = 1080;
+    }
+    std::vector<uint8_t> y, u, v;
+    PlanarPicture planes;
+    MediaBuffer buffer;
+};
+
+// The grey a luma level shows as.
+int GreyOf(int luma) { return (luma - 16) * 255 / 219; }
 
 }  // namespace
 
@@ -475,6 +507,46 @@ TEST_F(SystemDeviceTest, MulticamGridShowsEveryAngleLabelledWithTheOnAirAngleFra
         EXPECT_EQ(pictureWindow_(multicam), nullptr);
         host.DestroyWindow();
     }
+}
+
+// A cell converts a decoder's unconverted picture itself, once, to its size:
+// the whole picture, or only the part of it the output shows.
+TEST_F(SystemDeviceTest, MulticamCellsShowTheDecodersUnconvertedPictures)
+{
+    UiTestApp app;
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, "UiWindow", "Multicam", WS_POPUP | WS_VISIBLE, 0, 0, 642, 362, nullptr, nullptr));
+    MixDevice* multicam = manager_.multicamVideo;
+    ASSERT_EQ(multicam->Open(&manager_, host.m_hWnd), 0);
+    ASSERT_EQ(multicam->Start(), 0);
+    multicam->SetWindowSize(642, 362, 32);
+    std::vector<std::unique_ptr<DecodedPicture>> pictures;
+    for (int i = 0; i < 4; ++i) pictures.push_back(std::make_unique<DecodedPicture>(40 + 40 * i, 200));
+    pictures[3]->planes.left = 640;   // its right half shown
+    for (int frame = 0; frame < 3; ++frame) {
+        multicam->SetMulticamLayerCount(4);
+        multicam->BeginMulticam();
+        for (int i = 0; i < 4; ++i) {
+            pictures[i]->buffer.layerIndex = i;
+            pictures[i]->buffer.inPicture = i == 0 ? 1 : 0;
+            multicam->Deliver(&pictures[i]->buffer, 0, MIXDEV_DELIVER_MULTICAM);
+        }
+        multicam->EndMulticam(20);
+    }
+    app.Pump(100);
+    ASSERT_FALSE(app.SavePng(host.m_hWnd, "multicam-planar.png").empty());
+    const QImage shot = UiComposeWindow(host.m_hWnd);
+    const int cellW = 642 / 2, cellH = 362 / 2;
+    for (int i = 0; i < 4; ++i) {
+        const int x = (i % 2) * cellW, y = (i / 2) * cellH;
+        const QRgb left = shot.pixel(x + cellW / 4, y + cellH * 3 / 4), right = shot.pixel(x + cellW * 3 / 4, y + cellH * 3 / 4);
+        const int wantLeft = GreyOf(i == 3 ? 200 : 40 + 40 * i);
+        EXPECT_NEAR(qGreen(left), wantLeft, 3) << "cell " << i;
+        EXPECT_NEAR(qRed(left), wantLeft, 3) << "cell " << i;
+        EXPECT_NEAR(qGreen(right), GreyOf(200), 3) << "cell " << i;
+    }
+    multicam->Close();
+    host.DestroyWindow();
 }
 
 TEST_F(SystemDeviceTest, PreviewPaintsTheNewestPictureAndStopsWhenItsWindowIsDestroyed)

@@ -86,7 +86,8 @@ struct EffectSource {
         Shown shown;
         MediaBuffer* out = nullptr;
         if (source.GetVideoFrame(&out, 0, 0, 0, 0, 0) != 0 || !out) return shown;
-        const uint8_t* p = out->data + (size_t(out->height / 2) * out->width + out->width / 2) * 4;
+        const std::vector<uint8_t> picture = sourcemedia::PictureOf(*out);
+        const uint8_t* p = picture.data() + (size_t(out->height / 2) * out->width + out->width / 2) * 4;
         std::copy(p, p + 4, shown.centre.begin());
         shown.effectApplied = out->hasAlpha;
         shown.format = out->format;

@@ -26,7 +26,8 @@ std::vector<int> Column(DecSubgraph& source, double ms) {
     std::vector<int> column;
     MediaBuffer* out = nullptr;
     if (source.GetVideoFrame(&out, 0, 0, 0, 0, 0) != 0 || !out) return column;
-    for (int y = 0; y < out->height; ++y) column.push_back(out->data[(size_t(y) * out->width + 32) * 4 + 1]);
+    const std::vector<uint8_t> picture = sourcemedia::PictureOf(*out);
+    for (int y = 0; y < out->height; ++y) column.push_back(picture[(size_t(y) * out->width + 32) * 4 + 1]);
     source.ReleaseVideoFrame();
     return column;
 }

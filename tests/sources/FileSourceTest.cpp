@@ -48,7 +48,8 @@ struct OpenSource {
     int Frame() {
         MediaBuffer* out = nullptr;
         if (source.GetVideoFrame(&out, 0, 0, 0, 0, 0) != 0 || !out) return -1;
-        const uint8_t* centre = out->data + (size_t(out->height / 2) * out->width + out->width / 2) * 4;
+        const std::vector<uint8_t> picture = sourcemedia::PictureOf(*out);
+        const uint8_t* centre = picture.data() + (size_t(out->height / 2) * out->width + out->width / 2) * 4;
         int frame = FrameOf(centre);
         source.ReleaseVideoFrame();
         return frame;
@@ -210,7 +211,7 @@ TEST(FileSource, OfflineFilePlaysItsPlaceholder) {
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(out->width, 320);
     EXPECT_EQ(out->height, 180);
-    EXPECT_EQ(out->data[3], 0xFF);
+    EXPECT_EQ(sourcemedia::PictureOf(*out)[3], 0xFF);
     s.source.ReleaseVideoFrame();
     MediaBuffer* sound = nullptr;
     EXPECT_EQ(s.source.GetAudioBuffer(&sound), 0);
@@ -270,7 +271,7 @@ TEST(FileSource, UnreadableFileIsOfflineWithItsPlaceholderAtTheProjectSize) {
         ASSERT_NE(out, nullptr);
         EXPECT_EQ(out->width, 320) << file;
         EXPECT_EQ(std::abs(out->height), 180) << file;
-        EXPECT_EQ(out->data[3], 0xFF) << file;
+        EXPECT_EQ(sourcemedia::PictureOf(*out)[3], 0xFF) << file;
         s.source.ReleaseVideoFrame();
     }
 
@@ -365,7 +366,8 @@ TEST(FileSource, PicturesAreScaledToTheProjectSizeWithTheClipAspect) {
         EXPECT_EQ(out->width, 128);
         EXPECT_EQ(out->height, 72);
         EXPECT_EQ(out->stride, 512);
-        auto green = [&](int x, int y) { return int(out->data[(size_t(y) * 128 + x) * 4 + 1]); };
+        const std::vector<uint8_t> picture = sourcemedia::PictureOf(*out);
+        auto green = [&](int x, int y) { return int(picture[(size_t(y) * 128 + x) * 4 + 1]); };
         int row = 36;
         if (c.blackUpTo > 0) {
             EXPECT_EQ(green(c.blackUpTo - 1, row), 0) << c.label;
@@ -380,7 +382,7 @@ TEST(FileSource, PicturesAreScaledToTheProjectSizeWithTheClipAspect) {
             EXPECT_EQ(green(64, 20), 0) << c.label;   // beyond the source's width
             EXPECT_EQ(green(10, 60), 0) << c.label;   // beyond its height
         }
-        EXPECT_EQ(FrameOf(out->data + (size_t(row) * 128 + 40) * 4), 10) << c.label;
+        EXPECT_EQ(FrameOf(picture.data() + (size_t(row) * 128 + 40) * 4), 10) << c.label;
         s.source.ReleaseVideoFrame();
     }
 }

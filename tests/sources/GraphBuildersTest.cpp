@@ -46,7 +46,8 @@ int CentreFrame(DecSubgraph& s) {
     if (s.WaitForPicture(3000) != 0) return -1;
     MediaBuffer* out = nullptr;
     if (s.GetVideoFrame(&out, 0, 0, 0, 0, 0) != 0 || !out) return -1;
-    int frame = FrameOf(out->data + (size_t(out->height / 2) * out->width + out->width / 2) * 4);
+    const std::vector<uint8_t> picture = sourcemedia::PictureOf(*out);
+    int frame = FrameOf(picture.data() + (size_t(out->height / 2) * out->width + out->width / 2) * 4);
     s.ReleaseVideoFrame();
     return frame;
 }

@@ -32,9 +32,33 @@ inline int FrameOf(const uint8_t* pixel) {
 
 } // namespace sourcemedia
 
+#include "kernel/MediaBuffer.h"
 #include "platform/imageconverter/ImageConverter.h"
+#include "platform/imageconverter/PlanarPicture.h"
 
 #include <gtest/gtest.h>
+#include <vector>
+
+namespace sourcemedia {
+
+// The 32-bit picture (B, G, R, A, bottom-up) of a picture a source handed out:
+// its own, or its decoder's unconverted picture converted at its size as the mixer does.
+inline std::vector<uint8_t> PictureOf(const MediaBuffer& frame) {
+    const size_t bytes = size_t(frame.width) * size_t(std::abs(frame.height)) * 4;
+    if (frame.format != MEDIA_FORMAT_PLANAR) return std::vector<uint8_t>(frame.data, frame.data + bytes);
+    std::vector<uint8_t> picture(bytes);
+    CImageConverter* converter = GetConvInstance(-1, 1, nullptr, frame.width, std::abs(frame.height), 0, 0);
+    tagPicProps props;
+    props.format = MEDIA_FORMAT_ARGB32;
+    props.width = frame.width;
+    props.height = std::abs(frame.height);
+    if (converter)
+        converter->Img_ConvertPlanes(reinterpret_cast<const PlanarPicture*>(frame.data), picture.data(), &props, nullptr);
+    ReleaseConvInstance(converter);
+    return picture;
+}
+
+} // namespace sourcemedia
 
 namespace sourcemedia {
 

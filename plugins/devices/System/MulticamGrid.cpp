@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "kernel/MediaBuffer.h"
+#include "platform/imageconverter/PlanarPicture.h"
 #include "plugins/devices/System/VideoWindow.h"
 
 namespace {
@@ -52,10 +53,21 @@ void MulticamGrid::Add(const MediaBuffer& frame)
     const int index = frame.layerIndex;
     if (canvas_.isNull() || index < 0 || index >= layers_) return;
     const QRect cell = CellRect(index);
-    const QImage picture = FrameToImage(frame, cell.size());
-    if (picture.isNull()) return;
     QPainter painter(&canvas_);
-    painter.drawImage(AspectFitRect(picture.size(), cell), picture);
+    if (frame.format == MEDIA_FORMAT_PLANAR) {
+        if (!frame.data || frame.width <= 0 || frame.height == 0) return;
+        const QRect fitted = AspectFitRect(QSize(frame.width, std::abs(frame.height)), cell);
+        if (converters_.size() < size_t(layers_)) converters_.resize(size_t(layers_));
+        auto& converter = converters_[size_t(index)];
+        if (!converter) converter = std::make_unique<PlanarImage>();
+        const QImage picture = converter->Convert(*reinterpret_cast<const PlanarPicture*>(frame.data), fitted.size());
+        if (picture.isNull()) return;
+        painter.drawImage(fitted.topLeft(), picture);
+    } else {
+        const QImage picture = FrameToImage(frame, cell.size());
+        if (picture.isNull()) return;
+        painter.drawImage(AspectFitRect(picture.size(), cell), picture);
+    }
     filled_[size_t(index)] = 1;
     if (frame.inPicture) onAir_[size_t(index)] = 1;
 }

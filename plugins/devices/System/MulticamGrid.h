@@ -5,7 +5,10 @@
 
 #include <QImage>
 #include <QSize>
+#include <memory>
 #include <vector>
+
+#include "plugins/devices/System/PlanarImage.h"
 
 struct MediaBuffer;
 
@@ -17,8 +20,9 @@ public:
     void SetLayerCount(int layers);
     int LayerCount() const { return layers_; }
     void Begin(QSize size);
-    // Draws the frame into the cell of its layer index; frames of layers the
-    // grid has no cell for are left out.
+    // Draws the frame into the cell of its layer index, converted once to the
+    // cell's size (an unconverted picture straight from its planes); frames
+    // of layers the grid has no cell for are left out.
     void Add(const MediaBuffer& frame);
     // Labels and the on-air frame; the finished picture.
     const QImage& End();
@@ -31,4 +35,5 @@ private:
     QImage canvas_;
     std::vector<char> filled_;
     std::vector<char> onAir_;
+    std::vector<std::unique_ptr<PlanarImage>> converters_;   // one per cell: each keeps its scaler
 };

@@ -212,7 +212,9 @@ QImage BottomUpView(const MediaBuffer& frame, QSize fit)
     const int width = frame.width;
     const int height = std::abs(int(frame.height));
     const int stride = frame.stride > 0 ? frame.stride : width * 4;
-    if (!frame.data || width <= 0 || height <= 0 || width > 16384 || height > 16384 || stride < width * 4) return QImage();
+    if (!frame.data || frame.format == MEDIA_FORMAT_PLANAR || width <= 0 || height <= 0 || width > 16384 ||
+        height > 16384 || stride < width * 4)
+        return QImage();
     if (frame.byteSize > 0 && int64_t(frame.byteSize) < int64_t(stride) * height) return QImage();
     // The alpha of a transparent composite is not shown.
     const QImage view(frame.data, width, height, stride, QImage::Format_RGB32);

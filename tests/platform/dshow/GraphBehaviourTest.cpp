@@ -86,8 +86,9 @@ TEST(GraphBehaviour, SeekWhilePausedPrerollsThePictureAtTheTarget) {
         EXPECT_NEAR(double(m.video.starts.back()), 0.0, 1.0);
         EXPECT_NEAR(double(m.video.mediaStarts.back()), double(target), 1.0);
     }
-    // The key frame at 0.48 s came through first, before the target.
-    EXPECT_GT(m.video.dropped.load(), droppedBefore);
+    // The key frame at 0.48 s was decoded on the way to the target but, wholly
+    // before it, dropped by the decoder unconverted: nothing before the target came through.
+    EXPECT_EQ(m.video.dropped.load(), droppedBefore);
     ASSERT_TRUE(m.g.RunToEnd());
     EXPECT_EQ(int(m.video.starts.size() - before), 12);
     LONGLONG current = 0;

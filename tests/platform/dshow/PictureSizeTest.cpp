@@ -1,9 +1,11 @@
 // Pictures of sizes whose rows are not a multiple of the scaler's blocks: the
-// decoder's bottom-up RGB32 picture matches the ffmpeg program's own
-// conversion in every column and row.
+// decoder's bottom-up RGB32 picture, or its unconverted picture converted once
+// by its consumer, matches the ffmpeg program's own conversion in every
+// column and row; a picture converted from YUV is marked opaque.
 
 #include "tests/platform/dshow/GraphHarness.h"
 #include "tests/platform/dshow/TestMedia.h"
+#include "platform/imageconverter/ImageConverter.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -15,14 +17,31 @@ namespace {
 struct FirstPicture {
     std::mutex lock;
     std::vector<uint8_t> bytes;
+    int width = 0, height = 0;
+    bool planar = false, opaque = false;
 };
 
+// The first picture, bottom-up BGRA: the RGB32 one as it came, an unconverted one converted as the mixer does.
 int KeepFirst(IMediaSample* sample, int, void* context) {
     auto* keep = static_cast<FirstPicture*>(context);
     BYTE* data = nullptr;
     if (!sample || FAILED(sample->GetPointer(&data))) return 0;
     std::lock_guard<std::mutex> guard(keep->lock);
-    if (keep->bytes.empty()) keep->bytes.assign(data, data + sample->GetActualDataLength());
+    if (!keep->bytes.empty()) return 0;
+    PlanarPicture planes;
+    ComPtr<IQPictureSample> picture = QueryAs<IQPictureSample>(sample);
+    keep->planar = picture && picture->GetPlanes(&planes) == S_OK;
+    keep->opaque = picture && picture->IsOpaque() == S_OK;
+    if (!keep->planar) {
+        keep->bytes.assign(data, data + sample->GetActualDataLength());
+        return 0;
+    }
+    keep->width = planes.width;
+    keep->height = planes.height;
+    keep->bytes.resize(size_t(planes.width) * planes.height * 4);
+    CImageConverter converter;
+    tagPicProps props{PICFMT_ARGB32, planes.width, planes.height, 0};
+    if (converter.Img_ConvertPlanes(&planes, keep->bytes.data(), &props, nullptr) != 0) keep->bytes.clear();
     return 0;
 }
 
@@ -54,9 +73,10 @@ TEST(PictureSize, OddWidthsAndHeightsDecodeIntoEveryColumn) {
         {18, 10, "-c:v libx264 -pix_fmt yuv420p", "w18.mp4", CLSID_QMpeg4Splitter, CLSID_QH264Decoder},
         {1920, 1080, "-c:v libx264 -pix_fmt yuv420p", "w1920.mp4", CLSID_QMpeg4Splitter, CLSID_QH264Decoder},
     };
-    for (const SizeCase& c : cases) {
+    for (const SizeCase& c : cases)
+    for (bool unconverted : {false, true}) {
         std::string size = std::to_string(c.w) + "x" + std::to_string(c.h);
-        SCOPED_TRACE(size);
+        SCOPED_TRACE(size + (unconverted ? " unconverted" : " RGB32"));
         std::string path = testmedia::Ffmpeg(c.file, "-f lavfi -i testsrc=size=" + size + ":rate=25:duration=0.12 " +
                                                          c.codec);
         ASSERT_TRUE(testmedia::Exists(path));
@@ -72,6 +92,7 @@ TEST(PictureSize, OddWidthsAndHeightsDecodeIntoEveryColumn) {
             ASSERT_EQ(g.Direct(Out(reader.Get()).Get(), In(splitter.Get()).Get()), S_OK);
             auto decoder = g.Add(c.decoder, L"Video Decoder");
             ASSERT_EQ(g.Direct(Out(splitter.Get()).Get(), In(decoder.Get()).Get()), S_OK);
+            if (unconverted) QueryAs<IQDecoderOutput>(decoder.Get())->SetPlanarOutput(TRUE);
             auto grabber = g.Add(CLSID_QGrabber, L"Video Frame Grabber");
             auto renderer = g.Add(CLSID_NullRenderer, L"Null Renderer");
             QueryAs<IQGrabber>(grabber.Get())->SetCallback(KeepFirst, &first);
@@ -82,6 +103,9 @@ TEST(PictureSize, OddWidthsAndHeightsDecodeIntoEveryColumn) {
             ASSERT_EQ(g.control->GetState(5000, &state), S_OK);
             g.control->Stop();
         }
+        EXPECT_EQ(first.planar, unconverted);
+        if (unconverted) EXPECT_EQ(first.width, c.w);
+        else EXPECT_TRUE(first.opaque) << "converted from YUV, yet not marked opaque";
         ASSERT_EQ(first.bytes.size(), stride * c.h);
         // Bottom-up: memory row r is the picture's row h-1-r.
         int worstColumn = -1, worstRow = -1, worst = 0;

@@ -6,6 +6,11 @@
 #include <unistd.h>
 
 #include "PictureFixtures.h"
+#include "platform/imageconverter/PlanarPicture.h"
+
+extern "C" {
+#include <libavutil/pixfmt.h>
+}
 
 namespace {
 
@@ -92,6 +97,68 @@ TEST(ImageConvert, TopDownYuvLandsUprightInABottomUpPicture) {
     ASSERT_EQ(conv.Img_Convert2(yuy2.data(), out.Data(), &sp, &dp, nullptr, nullptr, 0, nullptr), 0);
     EXPECT_GE(Channel(out.At(2, h - 1), 8), 250);
     EXPECT_LE(Channel(out.At(2, 0), 8), 5);
+}
+
+// A decoder's 4:2:0 picture, 16 x 8: the top half white, the bottom half
+// black; the left half of the white a mid grey instead.
+struct DecodedPicture {
+    std::vector<uint8_t> y = std::vector<uint8_t>(16 * 8), u = std::vector<uint8_t>(8 * 4, 128),
+                         v = std::vector<uint8_t>(8 * 4, 128);
+    PlanarPicture planes;
+    DecodedPicture() {
+        for (int row = 0; row < 8; ++row)
+            for (int x = 0; x < 16; ++x) y[size_t(row) * 16 + x] = row >= 4 ? 16 : x < 8 ? 126 : 235;
+        planes.pixelFormat = AV_PIX_FMT_YUV420P;
+        planes.width = 16;
+        planes.height = 8;
+        planes.data[0] = y.data();
+        planes.data[1] = u.data();
+        planes.data[2] = v.data();
+        planes.linesize[0] = 16;
+        planes.linesize[1] = planes.linesize[2] = 8;
+        planes.right = 16;
+        planes.bottom = 8;
+    }
+};
+
+TEST(ImageConvert, DecodedPlanesLandUprightScaledAndOpaqueInOnePass) {
+    CImageConverter conv;
+    const int lumaWhite = 255, lumaGrey = 128;
+    struct Case {
+        const char* name;
+        bool topDown;
+        int left;          // the shown part starts here (the rest is cut off)
+        RECT target;       // in memory rows of the 32 x 16 target
+    };
+    const Case cases[] = {
+        {"enlarged into a bottom-up picture", false, 0, {0, 0, 32, 16}},
+        {"into a top-down picture", true, 0, {0, 0, 32, 16}},
+        {"its right half shown", false, 8, {0, 0, 32, 16}},
+        {"into a part of the target", false, 0, {8, 4, 24, 12}},
+    };
+    for (const Case& c : cases) {
+        DecodedPicture decoded;
+        decoded.planes.left = c.left;
+        Picture out(32, 16, 0x00123456u);
+        tagPicProps dp = out.Props(PICFMT_ARGB32, c.topDown);
+        ASSERT_EQ(conv.Img_ConvertPlanes(&decoded.planes, out.Data(), &dp, &c.target), 0) << c.name;
+        const RECT& t = c.target;
+        const int w = t.right - t.left;
+        // The picture's top line is the target's last memory row unless the target is top-down.
+        const int topRow = c.topDown ? t.top : t.bottom - 1, bottomRow = c.topDown ? t.bottom - 1 : t.top;
+        EXPECT_EQ(out.At(t.left + w / 2, bottomRow), 0xFF000000u) << c.name;
+        EXPECT_NEAR(Channel(out.At(t.right - 1, topRow), 8), lumaWhite, 2) << c.name;
+        const int topLeft = Channel(out.At(t.left, topRow), 8);
+        EXPECT_NEAR(topLeft, c.left > 0 ? lumaWhite : lumaGrey, 2) << c.name;
+        EXPECT_EQ(out.At(t.left, topRow) >> 24, 0xFFu) << c.name;
+        if (w < 32) EXPECT_EQ(out.At(0, 0), 0x00123456u) << c.name << ": outside the target rectangle";
+    }
+    DecodedPicture unknown;
+    unknown.planes.pixelFormat = -1;
+    Picture out(32, 16, 7);
+    tagPicProps dp = out.Props();
+    EXPECT_EQ(conv.Img_ConvertPlanes(&unknown.planes, out.Data(), &dp, nullptr), -1);
+    EXPECT_EQ(out.At(0, 0), 7u);
 }
 
 TEST(ImageConvert, NegativeTargetHeightFlipsTheRows) {
