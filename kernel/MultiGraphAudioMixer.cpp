@@ -8,6 +8,7 @@
 #include "kernel/DeviceManager.h"
 #include "kernel/MixDevice.h"
 #include "kernel/OutputQueue.h"
+#include "kernel/PlayKernel.h"
 #include "model/SystemUtils.h"
 #include "platform/com/TaskMemory.h"
 #include "platform/dshow/DShowGuids.h"
@@ -36,13 +37,15 @@ int16_t Clip(double value, int* clipped)
 }
 
 // The meter pair of one channel over n values: average and decaying peak.
-void UpdateMeters(std::atomic<int32_t>& average, std::atomic<int32_t>& peak, std::atomic<int32_t>& lastLevel,
+// Answers whether either changed.
+bool UpdateMeters(std::atomic<int32_t>& average, std::atomic<int32_t>& peak, std::atomic<int32_t>& lastLevel,
                   int level, int64_t sum, int largest, int64_t n)
 {
+    const int32_t oldAverage = average, oldPeak = peak;
     if (n <= 0) {
         average = 0;
         peak = 0;
-        return;
+        return oldAverage != 0 || oldPeak != 0;
     }
     average = MeterOf(double(std::llabs(sum / n)));
     const double fresh = 16.666666 * std::log(double(largest / 2)) - 60;
@@ -51,6 +54,15 @@ void UpdateMeters(std::atomic<int32_t>& average, std::atomic<int32_t>& peak, std
     else held = double(peak) * 0.97;
     const double value = std::max(fresh, held);
     peak = std::isfinite(value) ? int32_t(std::clamp(value, double(INT32_MIN), double(INT32_MAX))) : INT32_MIN;
+    return average != oldAverage || peak != oldPeak;
+}
+
+bool AllZero(const MediaBuffer& buffer)
+{
+    const int32_t bytes = std::max(0, std::min(buffer.audioBytes, buffer.byteSize));
+    for (int32_t i = 0; i < bytes; ++i)
+        if (buffer.data[i]) return false;
+    return true;
 }
 
 }  // namespace
@@ -215,7 +227,45 @@ int MultiGraphAudioMixer::FreeBuffers()
     }
     bufferCount = 0;
     carry_.clear();
+    quiet_ = false;
     return 0;
+}
+
+// Taken before bufferLock: deviceLock comes first wherever both are held.
+MultiGraphAudioMixer::Hearing MultiGraphAudioMixer::LookAtHearing()
+{
+    Hearing hearing;
+    {
+        CLightLockHolder hold(deviceLock);
+        if (!kernel || kernel->PlayKernel::GetState() == KERNEL_PLAYING || kernel->scrubbing != 0) return hearing;
+        hearing.generation = kernel->clockGeneration;
+        hearing.stamp = kernel->mixStamp;
+    }
+    // A running source (a live input) may be heard while the transport is paused.
+    std::unique_ptr<CLightLockHolder> keep;
+    for (const HeldLayer& layer : HoldLayers(activeLayerCount, keep))
+        for (MixSubGraph* source : layer.Raw())
+            if (source && (source->GetState() == SOURCE_RUNNING || source->IsScrubbing())) return hearing;
+    hearing.nothing = true;
+    return hearing;
+}
+
+// Paused, the sources give silence: once a pass has mixed silence and moved no
+// meter, later passes for the same clock and bindings hand that silence on
+// without asking the sources again.
+void MultiGraphAudioMixer::MixPass(MediaBuffer* mix, int value, const Hearing& hearing)
+{
+    const bool silent = hearing.nothing;
+    const int generation = hearing.generation, stamp = hearing.stamp;
+    if (silent && quiet_ && generation == quietGeneration_ && stamp == quietStamp_) {
+        ++keptSilenceCount;
+        return;
+    }
+    metersMoved_ = false;
+    MixLayers(mix, value);
+    quiet_ = silent && !metersMoved_ && AllZero(*mix);
+    quietGeneration_ = generation;
+    quietStamp_ = stamp;
 }
 
 void MultiGraphAudioMixer::MixLayers(MediaBuffer* mix, int value)
@@ -242,7 +292,10 @@ void MultiGraphAudioMixer::MixLayers(MediaBuffer* mix, int value)
                 mixed = true;
                 source->ReleaseAudioBuffer();
             }
-            if (!mixed && i < AUDIO_LAYER_METERS) layerMeters[i][0] = layerMeters[i][1] = 0;
+            if (!mixed && i < AUDIO_LAYER_METERS) {
+                metersMoved_ = metersMoved_ || layerMeters[i][0] != 0 || layerMeters[i][1] != 0;
+                layerMeters[i][0] = layerMeters[i][1] = 0;
+            }
         }
     }
     if (holdA || holdB) ApplyFades(mix);
@@ -304,8 +357,9 @@ void MultiGraphAudioMixer::MixSource(MediaBuffer* mix, MediaBuffer* buffer, MixS
         peakB = std::max(peakB, std::abs(b));
     }
     ChannelParams& meters = source->m_Channels[0];
-    UpdateMeters(meters.averageMeterL, meters.peakMeterL, meters.lastLevelL, vL, sumA, peakA, n);
-    UpdateMeters(meters.averageMeterR, meters.peakMeterR, meters.lastLevelR, vR, sumB, peakB, n);
+    const bool movedL = UpdateMeters(meters.averageMeterL, meters.peakMeterL, meters.lastLevelL, vL, sumA, peakA, n);
+    const bool movedR = UpdateMeters(meters.averageMeterR, meters.peakMeterR, meters.lastLevelR, vR, sumB, peakB, n);
+    metersMoved_ = metersMoved_ || movedL || movedR;
     if (clippedL > 10) {
         ++meters.saturatedL;
         ++g_AudioSaturationCount;
@@ -315,6 +369,8 @@ void MultiGraphAudioMixer::MixSource(MediaBuffer* mix, MediaBuffer* buffer, MixS
         ++g_AudioSaturationCount;
     }
     if (buffer->layerIndex >= 0 && buffer->layerIndex < AUDIO_LAYER_METERS) {
+        metersMoved_ = metersMoved_ || layerMeters[buffer->layerIndex][0] != meters.peakMeterL ||
+                       layerMeters[buffer->layerIndex][1] != meters.peakMeterR;
         layerMeters[buffer->layerIndex][0] = meters.peakMeterL;
         layerMeters[buffer->layerIndex][1] = meters.peakMeterR;
     }
@@ -339,10 +395,11 @@ void MultiGraphAudioMixer::ApplyFades(MediaBuffer* buffer)
 int MultiGraphAudioMixer::MixToQueue(MediaBuffer* slot, int value, int64_t start, int64_t stop)
 {
     if (!slot) return -1;
+    const Hearing hearing = LookAtHearing();
     CLightLockHolder hold(bufferLock);
     if (bufferCount > 1) {
         MediaBuffer* mix = &buffers[kMix];
-        MixLayers(mix, value);
+        MixPass(mix, value, hearing);
         mix->startTime = start;
         mix->stopTime = stop;
         CopyToQueueMedia(slot, mix, QUEUE_KIND_AUDIO);
@@ -352,10 +409,11 @@ int MultiGraphAudioMixer::MixToQueue(MediaBuffer* slot, int value, int64_t start
 
 int MultiGraphAudioMixer::MixAndDeliver(MediaBuffer* sample, int value, int64_t start, int64_t stop)
 {
+    const Hearing hearing = LookAtHearing();
     CLightLockHolder hold(bufferLock);
     if (bufferCount > 1) {
         MediaBuffer* mix = &buffers[kMix];
-        MixLayers(mix, value);
+        MixPass(mix, value, hearing);
         RenderToDevice(mix, sample, 0);
         FeedPreviewOutputs(mix, 0, value);
         ++mixCount;

@@ -46,14 +46,29 @@ public:
 
     int layerMeters[AUDIO_LAYER_METERS][2] = {};
     std::atomic<int32_t> mixCount{0};
+    // Passes that handed on the silence kept from the last one instead of mixing.
+    std::atomic<int64_t> keptSilenceCount{0};
 
 protected:
     void RegisterQueueCallbacks(MixDevice* device, OutputQueue* queue) override;
 
 private:
+    // Whether the sources can only give silence (paused, no scrub, none
+    // running), with the clock generation and mix stamp it holds for.
+    struct Hearing {
+        bool nothing = false;
+        int generation = -1, stamp = -1;
+    };
+    Hearing LookAtHearing();
+    // Mixes into mix, or leaves the silence it holds when nothing can be heard.
+    void MixPass(MediaBuffer* mix, int value, const Hearing& hearing);
     void MixLayers(MediaBuffer* mix, int value);
     void MixSource(MediaBuffer* mix, MediaBuffer* buffer, MixSubGraph* source);
     void ApplyFades(MediaBuffer* buffer);
 
     std::vector<int16_t> carry_;  // sound mixed beyond the last device period, played first next time
+    // The last pass mixed silence and moved no meter, for this clock and these bindings.
+    bool quiet_ = false;
+    int quietGeneration_ = -1, quietStamp_ = -1;
+    bool metersMoved_ = false;
 };

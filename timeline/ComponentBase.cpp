@@ -364,9 +364,14 @@ int CComponentBase::DrawMarkers(CDC* dc)
     return 0;
 }
 
+bool CComponentBase::SelectionFrameToDraw() const
+{
+    return m_Visible && m_Selectable && !(m_SelState == 0 && m_DrawnState == 0);
+}
+
 void CComponentBase::DrawSelectionFrame(CDC* dc)
 {
-    if (!dc || !m_Visible || !m_Selectable || (m_SelState == 0 && m_DrawnState == 0))
+    if (!dc || !SelectionFrameToDraw())
         return;
     int visibleStart = 0, visibleWidth = 0;
     bool clipped = false;
@@ -407,6 +412,9 @@ void CComponentBase::DrawSelectionFrame(CDC* dc)
 
 void CComponentBase::RedrawSelection()
 {
+    // An unselected frame drawn as it is stays: no picture is touched.
+    if (!SelectionFrameToDraw())
+        return;
     CDC* dc = GetDC();
     if (!dc)
         return;

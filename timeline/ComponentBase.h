@@ -65,6 +65,8 @@ public:
 
     void PaintItem(CDC* dc);
     void DrawSelectionFrame(CDC* dc);
+    // Whether the selection frame is selected (its dots run) or not drawn as it is.
+    bool SelectionFrameToDraw() const;
     void RedrawSelection();
     // Marks the markers as changed by the user, so CommitMarkers writes them.
     void MarkMarkersChanged() { m_MarkersChanged = 1; }

@@ -5,6 +5,8 @@
 #include "platform/ui/Dc.h"
 #include "platform/ui/DcPixels.h"
 
+#include <algorithm>
+
 using namespace uidc;
 
 namespace {
@@ -18,11 +20,14 @@ QImage GrabSource(HDC src, const QRect& r)
     DcWithImage(src, [&](QImage& image, QPoint offset, const QRegion&) {
         const QRect from = r.translated(offset);
         const QRect valid = from.intersected(image.rect());
+        if (valid.isEmpty())
+            return;
+        const uchar* in = image.constBits();
+        uchar* to = out.bits();
         for (int y = valid.top(); y <= valid.bottom(); ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-            auto* dst = reinterpret_cast<QRgb*>(out.scanLine(y - from.top()));
-            for (int x = valid.left(); x <= valid.right(); ++x)
-                dst[x - from.left()] = line[x];
+            const auto* line = reinterpret_cast<const QRgb*>(in + y * image.bytesPerLine()) + valid.left();
+            auto* dst = reinterpret_cast<QRgb*>(to + (y - from.top()) * out.bytesPerLine()) + valid.left() - from.left();
+            std::copy_n(line, valid.width(), dst);
         }
     });
     return out;
@@ -61,18 +66,28 @@ void Put(HDC dst, const QRect& target, const QImage* source, DWORD rop, bool tra
     if (UiGdiObject* b = uigdi::Lookup(dst->s.brush, UiGdiObject::Brush))
         pattern = ToRgb(b->color);
     DcWithImage(dst, [&](QImage& image, QPoint offset, const QRegion& clip) {
-        for (const QRect& part : clip.intersected(QRegion(target))) {
-            for (int y = part.top(); y <= part.bottom(); ++y) {
-                const int py = y + offset.y();
-                if (py < 0 || py >= image.height())
+        uchar* bits = nullptr;
+        const uchar* from = source ? source->constBits() : nullptr;
+        for (const QRect& part : clip) {
+            // Device units within the picture: the pixels of the part the target covers.
+            const QRect area = part.intersected(target).translated(offset).intersected(image.rect());
+            if (area.isEmpty())
+                continue;
+            if (!bits)
+                bits = image.bits();
+            for (int py = area.top(); py <= area.bottom(); ++py) {
+                auto* line = reinterpret_cast<QRgb*>(bits + py * image.bytesPerLine());
+                const int y = py - offset.y();
+                const QRgb* src =
+                    from ? reinterpret_cast<const QRgb*>(from + (y - target.top()) * source->bytesPerLine()) : nullptr;
+                const int shift = offset.x() + target.left();   // px minus the source's x
+                if (src && rop == SRCCOPY && !transparent) {
+                    for (int px = area.left(); px <= area.right(); ++px)
+                        line[px] = src[px - shift] | 0xFF000000u;
                     continue;
-                auto* line = reinterpret_cast<QRgb*>(image.scanLine(py));
-                const QRgb* src = source ? reinterpret_cast<const QRgb*>(source->constScanLine(y - target.top())) : nullptr;
-                for (int x = part.left(); x <= part.right(); ++x) {
-                    const int px = x + offset.x();
-                    if (px < 0 || px >= image.width())
-                        continue;
-                    const QRgb s = src ? src[x - target.left()] : 0;
+                }
+                for (int px = area.left(); px <= area.right(); ++px) {
+                    const QRgb s = src ? src[px - shift] : 0;
                     if (transparent && (s & 0xFFFFFF) == (key & 0xFFFFFF))
                         continue;
                     line[px] = Combine(rop, s, line[px], pattern);

@@ -5,6 +5,7 @@
 #include "platform/ui/DcPixels.h"
 #include "platform/ui/Rgn.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -59,6 +60,35 @@ bool BrushOf(HDC dc, COLORREF* colour)
 // per DC so a rectangle or polyline continues its pattern round the corners.
 thread_local int t_dashPos = 0;
 
+QRgb* Line(QImage& image, uchar* bits, int y) { return reinterpret_cast<QRgb*>(bits + y * image.bytesPerLine()); }
+
+// A solid line along a row or a column, from a up to b with b left out, written
+// span by span within each rectangle of the clip.
+void StraightLine(HDC dc, QPoint a, QPoint b, COLORREF colour)
+{
+    const QRect span = a.y() == b.y() ? QRect(QPoint(a.x() < b.x() ? a.x() : b.x() + 1, a.y()),
+                                               QPoint(a.x() < b.x() ? b.x() - 1 : a.x(), a.y()))
+                                      : QRect(QPoint(a.x(), a.y() < b.y() ? a.y() : b.y() + 1),
+                                              QPoint(a.x(), a.y() < b.y() ? b.y() - 1 : a.y()));
+    const int rop = dc->s.rop2;
+    const QRgb pen = ToRgb(colour);
+    DcWithImage(dc, [&](QImage& image, QPoint offset, const QRegion& clip) {
+        uchar* bits = nullptr;
+        for (const QRect& part : clip) {
+            const QRect area = part.intersected(span).translated(offset).intersected(image.rect());
+            if (area.isEmpty())
+                continue;
+            if (!bits)
+                bits = image.bits();
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                QRgb* line = Line(image, bits, y);
+                for (int x = area.left(); x <= area.right(); ++x)
+                    line[x] = ApplyRop2(rop, pen, line[x]);
+            }
+        }
+    });
+}
+
 // A one-pixel line in device pixels from a to b, the last pixel left out.
 void ThinLine(HDC dc, QPoint a, QPoint b, const PenInfo& pen)
 {
@@ -66,6 +96,10 @@ void ThinLine(HDC dc, QPoint a, QPoint b, const PenInfo& pen)
     int period = 0;
     for (int d : dashes)
         period += d;
+    if (!period && a != b && (a.x() == b.x() || a.y() == b.y())) {
+        StraightLine(dc, a, b, pen.colour);
+        return;
+    }
     const bool opaqueGaps = dc->s.bkMode == OPAQUE;
     const COLORREF bk = dc->s.bkColor;
     DcWithImage(dc, [&](QImage& image, QPoint offset, const QRegion& clip) {
@@ -134,13 +168,15 @@ void FillDevice(HDC dc, const QRect& r, COLORREF colour, bool useRop)
     if (!useRop || dc->s.rop2 == R2_COPYPEN) {
         DcWithImage(dc, [&](QImage& image, QPoint offset, const QRegion& clip) {
             const QRgb c = ToRgb(colour);
-            for (const QRect& part : clip.intersected(QRegion(r))) {
-                const QRect area = part.translated(offset).intersected(image.rect());
-                for (int y = area.top(); y <= area.bottom(); ++y) {
-                    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-                    for (int x = area.left(); x <= area.right(); ++x)
-                        line[x] = c;
-                }
+            uchar* bits = nullptr;
+            for (const QRect& part : clip) {
+                const QRect area = part.intersected(r).translated(offset).intersected(image.rect());
+                if (area.isEmpty())
+                    continue;
+                if (!bits)
+                    bits = image.bits();
+                for (int y = area.top(); y <= area.bottom(); ++y)
+                    std::fill_n(Line(image, bits, y) + area.left(), area.width(), c);
             }
         });
         return;
@@ -148,10 +184,15 @@ void FillDevice(HDC dc, const QRect& r, COLORREF colour, bool useRop)
     const int rop = dc->s.rop2;
     DcWithImage(dc, [&](QImage& image, QPoint offset, const QRegion& clip) {
         const QRgb c = ToRgb(colour);
-        for (const QRect& part : clip.intersected(QRegion(r))) {
-            const QRect area = part.translated(offset).intersected(image.rect());
+        uchar* bits = nullptr;
+        for (const QRect& part : clip) {
+            const QRect area = part.intersected(r).translated(offset).intersected(image.rect());
+            if (area.isEmpty())
+                continue;
+            if (!bits)
+                bits = image.bits();
             for (int y = area.top(); y <= area.bottom(); ++y) {
-                auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+                QRgb* line = Line(image, bits, y);
                 for (int x = area.left(); x <= area.right(); ++x)
                     line[x] = ApplyRop2(rop, c, line[x]);
             }

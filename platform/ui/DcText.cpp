@@ -3,6 +3,7 @@
 #include "platform/ui/Dc.h"
 #include "platform/ui/UiText.h"
 #include "platform/ui/DcPixels.h"
+#include "platform/ui/DcShapedText.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -14,12 +15,14 @@ namespace {
 
 bool HaveFonts() { return QGuiApplication::instance() != nullptr; }
 
-QFont FontOf(HDC dc)
+UiGdiObject* FontObjectOf(HDC dc)
 {
     if (UiGdiObject* f = uigdi::Lookup(dc->s.font, UiGdiObject::Font))
-        return f->font;
-    return uigdi::Lookup(GetStockObject(DEFAULT_GUI_FONT))->font;
+        return f;
+    return uigdi::Lookup(GetStockObject(DEFAULT_GUI_FONT));
 }
+
+QFont FontOf(HDC dc) { return FontObjectOf(dc)->font; }
 
 QString ToQ(const char* text, int count)
 {
@@ -50,20 +53,30 @@ QString StripPrefix(const QString& s)
 
 void DrawRun(HDC dc, QPoint topLeft, const QString& text, const QRect* clipRect)
 {
-    const QFont font = FontOf(dc);
+    UiGdiObject* fontObject = FontObjectOf(dc);
+    const QFont font = fontObject->font;
     const QFontMetrics fm(font);
-    const QRect box(topLeft, QSize(fm.horizontalAdvance(text), fm.height()));
+    UiShapedText shaped;
+    const bool isShaped = UiShapeText(fontObject, text, &shaped);
     const COLORREF fg = dc->s.textColor, bk = dc->s.bkColor;
     const bool opaque = dc->s.bkMode == OPAQUE;
+    // Measuring lays the text out as drawing it does: only a background needs it.
+    const QRect box = opaque ? QRect(topLeft, QSize(fm.horizontalAdvance(text), fm.height())) : QRect();
     Paint(dc, false, [&](QPainter& p) {
         if (clipRect)
             p.setClipRect(*clipRect, Qt::IntersectClip);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         if (opaque)
             p.fillRect(box, QColor(ToRgb(bk)));
-        p.setFont(font);
         p.setPen(QColor(ToRgb(fg)));
-        p.drawText(QPoint(topLeft.x(), topLeft.y() + fm.ascent()), text);
+        const QPoint baseline(topLeft.x(), topLeft.y() + fm.ascent());
+        if (isShaped) {
+            for (const QGlyphRun& run : shaped.runs)
+                p.drawGlyphRun(QPointF(baseline.x(), baseline.y() - shaped.ascent), run);
+            return;
+        }
+        p.setFont(font);
+        p.drawText(baseline, text);
     });
 }
 
@@ -79,11 +92,10 @@ BOOL CDC::TextOut(int x, int y, const char* text, int count)
     const QFontMetrics fm(FontOf(m_hDC));
     QPoint d = ToDevice(m_hDC->s, x, y);
     const UINT align = m_hDC->s.textAlign;
-    const int width = fm.horizontalAdvance(s);
     if ((align & TA_CENTER) == TA_CENTER)
-        d.rx() -= width / 2;
+        d.rx() -= fm.horizontalAdvance(s) / 2;
     else if (align & TA_RIGHT)
-        d.rx() -= width;
+        d.rx() -= fm.horizontalAdvance(s);
     if ((align & TA_BASELINE) == TA_BASELINE)
         d.ry() -= fm.ascent();
     else if (align & TA_BOTTOM)
@@ -179,12 +191,11 @@ int CDC::DrawText(const char* text, int count, RECT* rect, UINT format)
     }
     const QRect clip = box;
     for (const auto& l : lines) {
-        const int w = fm.horizontalAdvance(l);
         int x = box.left();
         if (format & DT_CENTER)
-            x = box.left() + (box.width() - w) / 2;
+            x = box.left() + (box.width() - fm.horizontalAdvance(l)) / 2;
         else if (format & DT_RIGHT)
-            x = box.left() + box.width() - w;
+            x = box.left() + box.width() - fm.horizontalAdvance(l);
         DrawRun(m_hDC, QPoint(x, y), l, (format & DT_NOCLIP) ? nullptr : &clip);
         y += lineHeight;
     }

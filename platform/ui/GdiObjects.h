@@ -8,7 +8,10 @@
 #include <QFont>
 #include <QImage>
 #include <QRegion>
+#include <memory>
 #include <mutex>
+
+struct UiTextShapes;
 
 struct UiGdiObject {
     enum Kind { Pen, Brush, Font, Bitmap, Region };
@@ -22,6 +25,7 @@ struct UiGdiObject {
 
     LOGFONT logFont{};
     QFont font;
+    std::shared_ptr<UiTextShapes> shapes;   // fonts: the texts laid out in it (DcShapedText)
 
     QImage image;                // bitmaps: RGB32, top-down
     std::recursive_mutex imageLock;

@@ -77,6 +77,7 @@ int CWinThread::Run()
     // can keep it from ever emptying; their command states are then brought
     // up to date at least this often.
     constexpr auto kIdleAtLeastEvery = std::chrono::milliseconds(100);
+    constexpr auto kTickIdleAtLeastEvery = std::chrono::seconds(1);
     LONG idleCount = 0;
     bool idle = true;
     auto lastIdle = std::chrono::steady_clock::now();
@@ -89,9 +90,16 @@ int CWinThread::Run()
                 idle = false;
         }
         do {
+            const uint64_t changesBefore = uiwin::ScreenChangesOnThisThread();
             if (!PumpMessage())
                 return ExitInstance();
-            if (IsIdleMessage(&m_msgCur)) {
+            // A tick that changed the screen may have shown a state a kernel
+            // thread changed, so the commands are brought up to date with it;
+            // ticks that changed nothing do so only now and then.
+            const bool tick = m_msgCur.message == WM_TIMER &&
+                              (uiwin::ScreenChangesOnThisThread() != changesBefore ||
+                               std::chrono::steady_clock::now() - lastIdle >= kTickIdleAtLeastEvery);
+            if (tick || IsIdleMessage(&m_msgCur)) {
                 idle = true;
                 idleCount = 0;
             }
@@ -99,8 +107,8 @@ int CWinThread::Run()
     }
 }
 
-// Timers count: a state changed by a kernel thread shows on the next tick.
-// Paints, the caret's system timer and a mouse that did not move do not.
+// Paints, timers (Run weighs their ticks), the caret's system timer and a
+// mouse that did not move do not count.
 BOOL CWinThread::IsIdleMessage(MSG* msg)
 {
     if (msg->message == WM_MOUSEMOVE) {
@@ -108,7 +116,7 @@ BOOL CWinThread::IsIdleMessage(MSG* msg)
         m_lastMousePoint = msg->pt;
         return !same;
     }
-    return msg->message != WM_PAINT && msg->message != 0x0118;
+    return msg->message != WM_PAINT && msg->message != WM_TIMER && msg->message != 0x0118;
 }
 
 CWinApp::CWinApp(const char* appName) : m_pszAppName(appName)

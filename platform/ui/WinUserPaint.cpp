@@ -39,6 +39,7 @@ BOOL InvalidateRect(HWND h, const RECT* rect, BOOL erase)
         r.bottom = std::min(r.bottom, client.bottom);
         if (Empty(r))
             return TRUE;
+        NoteScreenChange();
         w->updateRect = w->needsPaint ? Union(w->updateRect, r) : r;
         w->needsPaint = true;
         if (erase)

@@ -243,6 +243,13 @@ std::atomic<uint64_t>& DrawGeneration()
 }
 
 namespace {
+thread_local uint64_t t_screenChanges = 0;
+}
+
+uint64_t ScreenChangesOnThisThread() { return t_screenChanges; }
+void NoteScreenChange() { ++t_screenChanges; }
+
+namespace {
 
 struct DrawnNotes {
     std::mutex lock;
@@ -267,6 +274,7 @@ void NoteWindowDrawn(UiWindow* w)
         if (std::find(n.windows.begin(), n.windows.end(), h) == n.windows.end())
             n.windows.push_back(h);
     }
+    NoteScreenChange();
     DrawGeneration()++;
 }
 
@@ -277,6 +285,7 @@ void NoteLayoutChanged()
         std::lock_guard<std::mutex> guard(n.lock);
         n.layoutChanged = true;
     }
+    NoteScreenChange();
     DrawGeneration()++;
 }
 

@@ -60,6 +60,10 @@ std::thread::id UiThread();
 
 // Bumped whenever a picture changes; presenters compare it.
 std::atomic<uint64_t>& DrawGeneration();
+// How often this thread invalidated, drew into or rearranged windows: the
+// message loop tells a timer tick that changed the screen from one that did not.
+uint64_t ScreenChangesOnThisThread();
+void NoteScreenChange();
 // A window's picture was drawn into (bumps the generation).
 void NoteWindowDrawn(UiWindow* w);
 // Windows came, went, moved, were restacked or changed their frames: the

@@ -7,6 +7,7 @@
 
 std::atomic<int> NumberedSource::live{0};
 std::atomic<int> NumberedSource::opened{0};
+std::atomic<int> NumberedSource::audioAsked{0};
 
 namespace {
 
@@ -146,7 +147,10 @@ int NumberedSource::GetAudioBuffer(MediaBuffer** out)
     if (!out) return -1;
     const int frames = 1920;  // one frame at 25 frames per second
     const uint16_t channels = std::strstr(m_MediaPath, "MONO") ? 1 : 2;
-    samples_.assign(size_t(frames) * channels, SampleOf(clipId));
+    ++audioAsked;
+    // As the file source: a source that does not run (nor scrub) gives silence.
+    const bool heard = state == SOURCE_RUNNING || m_Scrubbing;
+    samples_.assign(size_t(frames) * channels, heard ? SampleOf(clipId) : 0);
     sound_.Reset();
     sound_.data = reinterpret_cast<uint8_t*>(samples_.data());
     sound_.audioBytes = frames * 2 * channels;

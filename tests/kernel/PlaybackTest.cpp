@@ -632,6 +632,49 @@ TEST_F(Playback, AMonoCameraIsHeardOnBothSides)
     EXPECT_EQ(Heard(), std::make_pair(s, s));
 }
 
+// Paused, the sources give silence: once the meters have come to rest the
+// mixer hands that silence on without asking them; play and a scrub are heard.
+TEST_F(Playback, PausedSilenceIsNotMixedAgainAndPlayAndScrubAreHeard)
+{
+    Use(1, {{96, 0, 0, 6000, 0}});
+    ASSERT_TRUE(Bound({96}));
+    const int16_t s = NumberedSource::SampleOf(96);
+    MultiGraphAudioMixer* mixer = kernel_->player->audioMixer;
+    ASSERT_NE(mixer, nullptr);
+    auto settles = [&] {
+        for (int i = 0; i < 400; ++i) {
+            const int64_t kept = mixer->keptSilenceCount;
+            Step();
+            if (mixer->keptSilenceCount > kept) return true;
+        }
+        return false;
+    };
+
+    kernel_->Play(0, 8000, PLAYEND_NONE, 1.0f);
+    Step(4);
+    EXPECT_EQ(Heard(), std::make_pair(s, s));
+    kernel_->Pause();
+    ASSERT_TRUE(settles()) << "paused silence is mixed again and again";
+    const int asked = NumberedSource::audioAsked;
+    Step(10);
+    EXPECT_EQ(NumberedSource::audioAsked, asked) << "a paused source is asked for its sound";
+    EXPECT_EQ(Heard(), std::make_pair(int16_t(0), int16_t(0)));
+
+    kernel_->Play(Clock(), 8000, PLAYEND_NONE, 1.0f);
+    EXPECT_TRUE(WaitFor([&] {
+        Step();
+        return Heard() == std::make_pair(s, s);
+    })) << "play after a still pause is not heard";
+
+    kernel_->Pause();
+    ASSERT_TRUE(settles());
+    const int beforeScrub = NumberedSource::audioAsked;
+    kernel_->scrubbing = 1;
+    Step(3);
+    EXPECT_GT(NumberedSource::audioAsked, beforeScrub) << "a scrub does not reach the sources";
+    kernel_->scrubbing = 0;
+}
+
 TEST_F(Playback, TwentyAnglesAreAllMixedAndTheTopOneShows)
 {
     std::vector<ClipSpec> clips;

@@ -175,7 +175,8 @@ TEST(MessageLoop, RunAnswersTheQuitCode)
 }
 
 // A state that changes with no message of its own (a kernel thread's) shows
-// once a timer ticks: every tick is followed by an idle pass.
+// when a timer's tick changes the screen: such a tick is followed by an idle
+// pass. A still program's ticks change nothing and bring none.
 class CTickingApp : public CWinApp {
 public:
     CTickingApp() : CWinApp("Ticking") {}
@@ -191,9 +192,12 @@ public:
 class CTickFrame : public CWnd {
 public:
     int ticks = 0;
+    bool invalidates = false;
     afx_msg void OnTimer(UINT_PTR)
     {
-        if (++ticks == 5)
+        if (invalidates)
+            Invalidate(FALSE);
+        if (++ticks == 10)
             ::PostQuitMessage(0);
     }
     DECLARE_MESSAGE_MAP()
@@ -202,19 +206,29 @@ BEGIN_MESSAGE_MAP(CTickFrame, CWnd)
     ON_WM_TIMER()
 END_MESSAGE_MAP()
 
-TEST(MessageLoop, EveryTimerTickIsFollowedByAnIdlePass)
+TEST(MessageLoop, OnlyTimerTicksThatChangeTheScreenAreFollowedByAnIdlePass)
 {
     UiTestApp ui;
-    CTickingApp app;
-    CTickFrame frame;
-    ASSERT_TRUE(frame.CreateEx(0, "UiFrame", "t", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr));
-    app.m_pMainWnd = &frame;
-    frame.SetTimer(1, 5);
-    app.Run();
-    EXPECT_GE(app.idles, 5);
-    app.m_pMainWnd = nullptr;
+    for (const bool invalidates : {true, false}) {
+        SCOPED_TRACE(invalidates ? "the tick invalidates" : "the tick changes nothing");
+        CTickingApp app;
+        CTickFrame frame;
+        frame.invalidates = invalidates;
+        ASSERT_TRUE(frame.CreateEx(0, "UiFrame", "t", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr));
+        app.m_pMainWnd = &frame;
+        frame.UpdateWindow();
+        frame.SetTimer(1, 5);
+        app.Run();   // ten ticks of 5 ms: well within the second a still program waits
+        if (invalidates)
+            EXPECT_GE(app.idles, 10);
+        else
+            EXPECT_LE(app.idles, 2);
+        app.m_pMainWnd = nullptr;
+        frame.DestroyWindow();
+    }
 
     // A mouse that did not move is no reason for another pass; one that did is.
+    CTickingApp app;
     MSG msg{};
     msg.message = WM_MOUSEMOVE;
     msg.pt = POINT{10, 10};
