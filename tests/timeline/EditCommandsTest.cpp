@@ -117,6 +117,19 @@ TEST(EditCommands, ClipMenuItemsReachTheirEdits)
     }
 }
 
+// The clip menu's Razor arms the razor tool on the clip, as its key X does.
+TEST(EditCommands, ClipMenuRazorArmsTheTool)
+{
+    Session f;
+    ASSERT_NE(f.view, nullptr);
+    CComponentBase* b = f.Clip(0, "B");
+    ASSERT_NE(b, nullptr);
+    UiTestHooks::AnswerPopupMenuText("Razor\tX");
+    f.RightClick(f.At(b, 20, 5));
+    EXPECT_EQ(g_EditState.load(), EDIT_STATE_RAZOR);
+    EXPECT_EQ(g_pProject->GetUndoCount(), 0) << "nothing is cut before the click";
+}
+
 // The empty part of a track: its menu closes the gap the right press was on.
 TEST(EditCommands, TrackMenuDeletesTheGapUnderThePress)
 {
