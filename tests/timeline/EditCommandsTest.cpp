@@ -158,6 +158,16 @@ TEST(EditCommands, CtrlArrowsMoveTheSelectedClips)
     f.Pump();
     EXPECT_EQ(Titles(), " A@0 B@2000 C@6040 | Y@0");
     EXPECT_EQ(g_pProject->GetUndoCount(), 3);
+    // The clip clicked stays the current one: C opens Clip Info on it.
+    bool info = false;
+    UiTestHooks::AnswerDialogWhen(IDD_CLIP_INFO, [&](CDialog&, int* result) {
+        info = true;
+        *result = IDCANCEL;
+        return true;
+    });
+    f.s.program->ui.KeyPress(f.view->m_hWnd, 'C');
+    f.Pump();
+    EXPECT_TRUE(info);
     // With nothing selected nothing moves.
     f.view->UnselectAll();
     f.s.program->ui.KeyPress(f.view->m_hWnd, VK_RIGHT, true);
