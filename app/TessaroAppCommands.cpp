@@ -69,6 +69,14 @@ BEGIN_MESSAGE_MAP(CTessaroApp, CWinApp)
     // The external multicam tool, the alignment by timecode and the playout export.
     ON_COMMAND_RANGE(33516, 33517, OnTimelineCommand)
     ON_COMMAND_RANGE(33671, 33671, OnTimelineCommand)
+    // The Timeline menu's play, tool and movie-range commands.
+    ON_COMMAND_RANGE(33507, 33507, OnTimelineCommand)
+    ON_COMMAND_RANGE(33693, 33693, OnTimelineCommand)
+    ON_COMMAND_RANGE(ID_TIMELINE_GROUP_MOVE_TOOL, ID_TIMELINE_GROUP_MOVE_TOOL, OnTimelineCommand)
+    ON_COMMAND_RANGE(32894, 32894, OnTimelineCommand)
+    ON_COMMAND_RANGE(32897, 32898, OnTimelineCommand)
+    ON_COMMAND_RANGE(ID_TIMELINE2_SET_MOVIE_IN, ID_TIMELINE2_SET_MOVIE_OUT, OnTimelineCommand)
+    ON_COMMAND_RANGE(33361, 33361, OnTimelineCommand)
     ON_COMMAND_RANGE(ID_TIMELINE2_CLIP_VOLUME_CHANGED, ID_TIMELINE2_CLIP_VOLUME_CHANGED, OnTimelineCommand)
     ON_COMMAND_RANGE(ID_MULTICAM_SEL_CAM1, ID_MULTICAM_SEL_CAM9, OnTimelineCommand)
     // Undo and redo belong to the timeline window even while another child is active.

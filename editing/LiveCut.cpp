@@ -10,30 +10,36 @@ int LiveCutToCamera(CProject* project, PlayKernel* kernel, int64_t timelineId, i
 {
     if (project == nullptr || camera < 0)
         return MULTICAM_CUT_NO_ANGLE;
-    {
-        CLightLockHolder hold(project->m_Timelines.m_OuterLock);
-        if (project->m_Timelines.FindById(timelineId) == nullptr)
-            return MULTICAM_CUT_NO_ANGLE;
-    }
-    // Fresh from the project: a change made meanwhile elsewhere (a volume from
-    // the meters) is neither lost nor restored stale by undo.
-    CTimeline timeline;
-    timeline.id = timelineId;
-    project->GetTimeline(&timeline);
-    const int outcome = PlanCutToCamera(&timeline, camera, playFrame);
-    if (outcome == MULTICAM_CUT_NO_CLIP || outcome == MULTICAM_CUT_NO_ANGLE)
-        return outcome;
-
-    // The entry holds the timeline as it is before this cut; then the same
-    // copy is cut and written back whole, once.
-    char label[32];
-    std::snprintf(label, sizeof label, kMulticamUndoLabel, camera + 1);
-    project->PushUndo(&timeline, label, 1);
-    if (outcome != MULTICAM_CUT_DONE)
-        return outcome;
+    int outcome = MULTICAM_CUT_NO_ANGLE;
     CComponentList flagged;
-    CutTimelineToCamera(&timeline, camera, playFrame, &flagged);
-    project->SetTimeline(&timeline);
+    {
+        // The project's own timeline, cut in place under the list's lock: a
+        // change made meanwhile elsewhere (a volume from the meters) is
+        // neither lost nor restored stale by undo, and whoever copies the
+        // timeline sees it whole from before or after the cut.
+        CLightLockHolder hold(project->m_Timelines.m_OuterLock);
+        CTimeline* own = project->m_Timelines.FindById(timelineId);
+        if (own == nullptr)
+            return MULTICAM_CUT_NO_ANGLE;
+        CLightLockHolder holdTimeline(own->m_Lock);
+        {
+            CLightLockHolder holdTracks(own->m_Tracks.m_OuterLock);
+            outcome = PlanCutToCamera(own, camera, playFrame);
+        }
+        if (outcome == MULTICAM_CUT_NO_CLIP || outcome == MULTICAM_CUT_NO_ANGLE)
+            return outcome;
+        // The entry holds the timeline as it is before this cut.
+        char label[32];
+        std::snprintf(label, sizeof label, kMulticamUndoLabel, camera + 1);
+        project->PushUndo(own, label, 1);
+        if (outcome != MULTICAM_CUT_DONE)
+            return outcome;
+        {
+            CLightLockHolder holdTracks(own->m_Tracks.m_OuterLock);
+            CutTimelineToCamera(own, camera, playFrame, &flagged);
+        }
+        ++project->m_Modified;
+    }
     if (kernel != nullptr) {
         kernel->TimelineChanged();
         // The kernel takes the list's lock itself.

@@ -1,7 +1,7 @@
 #pragma once
-// One live cut on the project: the project's timeline is read once, cut on a
-// copy and written back once, so the kernel's prepare thread only ever copies
-// a whole timeline from before or after the cut.
+// One live cut on the project: the project's timeline is cut in place under
+// its list's lock, so the kernel's prepare thread only ever copies a whole
+// timeline from before or after the cut.
 
 #include <cstdint>
 

@@ -3,7 +3,9 @@
 #include "model/Track.h"
 
 #include <cstring>
-#include <unordered_map>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -20,16 +22,21 @@ int CollectMediaChanges(const CTimeline& before, const CTimeline& after, CCompon
 {
     if (out == nullptr)
         return 0;
-    std::unordered_map<int64_t, const CComponent*> old;
+    // The earlier clips by id, the first of equal ids first: one flat sorted
+    // list rather than a node per clip.
+    std::vector<std::pair<int64_t, const CComponent*>> old;
     for (int32_t t = 0; const CTrack* track = before.m_Tracks.GetAt(t); ++t)
         for (int32_t i = 0; const CComponent* c = track->m_Components.GetAt(i); ++i)
-            old.emplace(static_cast<int64_t>(c->id), c);
+            old.emplace_back(static_cast<int64_t>(c->id), c);
+    std::stable_sort(old.begin(), old.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     CLightLockHolder hold(out->m_OuterLock);
     int count = 0;
     for (int32_t t = 0; const CTrack* track = after.m_Tracks.GetAt(t); ++t)
         for (int32_t i = 0; const CComponent* c = track->m_Components.GetAt(i); ++i) {
-            const auto found = old.find(static_cast<int64_t>(c->id));
-            if (found == old.end() || PlaysTheSameMedia(*found->second, *c))
+            const int64_t id = c->id;
+            const auto found = std::lower_bound(old.begin(), old.end(), id,
+                                                [](const auto& entry, int64_t key) { return entry.first < key; });
+            if (found == old.end() || found->first != id || PlaysTheSameMedia(*found->second, *c))
                 continue;
             auto* copy = new CComponent;
             *copy = *c;

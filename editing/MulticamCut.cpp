@@ -63,38 +63,82 @@ struct Placed {
     CComponent* clip;
 };
 
-// The clips linked with `clip`, itself among them: ids or link ids that meet
-// one of its two ids; an unsynced clip must be of its kind.
-std::vector<Placed> LinkGroup(CTimeline* timeline, const CComponent& clip, const std::set<CComponent*>& gone)
-{
-    std::vector<Placed> group;
-    const int64_t id1 = clip.id, id2 = clip.linkedId;
-    for (int32_t t = 0, n = timeline->m_Tracks.GetCount(); t < n; ++t) {
-        CTrack* track = timeline->m_Tracks.GetAt(t);
-        if (track == nullptr)
-            continue;
-        for (int32_t i = 0, k = track->m_Components.GetCount(); i < k; ++i) {
-            CComponent* c = track->m_Components.GetAt(i);
-            if (c == nullptr || gone.count(c) != 0)
+// The ids, link ids and places of the timeline's clips in one flat list: one
+// pass over the clips per cut, and each link group looked up in that list
+// rather than in the clips themselves. Pieces made by the cut are added as
+// they are made.
+class LinkIndex {
+public:
+    explicit LinkIndex(CTimeline* timeline)
+    {
+        for (int32_t t = 0, n = timeline->m_Tracks.GetCount(); t < n; ++t) {
+            CTrack* track = timeline->m_Tracks.GetAt(t);
+            if (track == nullptr)
                 continue;
-            const int64_t id = c->id, linked = c->linkedId;
-            const bool matches = id == id1 || (linked != 0 && linked == id1) || (id2 != 0 && id == id2)
-                || (linked != 0 && id2 != 0 && linked == id2);
-            if (!matches || (c->unsynced != 0 && c->type != clip.type))
-                continue;
-            group.push_back({track, c});
+            for (int32_t i = 0, k = track->m_Components.GetCount(); i < k; ++i)
+                if (CComponent* c = track->m_Components.GetAt(i))
+                    Add(c, track, t);
         }
     }
-    return group;
-}
 
-int32_t IndexOf(const CTrack* track, const CComponent* clip)
-{
-    for (int32_t i = 0, n = track->m_Components.GetCount(); i < n; ++i)
-        if (track->m_Components.GetAt(i) == clip)
-            return i;
-    return -1;
-}
+    void Add(CComponent* clip, CTrack* track, int32_t trackIndex)
+    {
+        m_Entries.push_back({clip->id, clip->linkedId, clip, track, trackIndex});
+    }
+
+    void Add(CComponent* clip, CTrack* track)
+    {
+        for (const Entry& e : m_Entries)
+            if (e.track == track) {
+                Add(clip, track, e.trackIndex);
+                return;
+            }
+    }
+
+    // The clips linked with `clip`, itself among them, in timeline order: ids
+    // or link ids that meet one of its two ids; an unsynced clip must be of
+    // its kind.
+    std::vector<Placed> Group(const CComponent& clip, const std::set<CComponent*>& gone) const
+    {
+        const int64_t id1 = clip.id, id2 = clip.linkedId;
+        struct Ordered {
+            int32_t trackIndex;
+            int32_t index;
+            Placed placed;
+        };
+        std::vector<Ordered> ordered;
+        for (const Entry& e : m_Entries) {
+            const int64_t id = e.id, linked = e.linked;
+            const bool matches = id == id1 || (linked != 0 && linked == id1) || (id2 != 0 && id == id2)
+                || (linked != 0 && id2 != 0 && linked == id2);
+            if (!matches || gone.count(e.clip) != 0 || (e.clip->unsynced != 0 && e.clip->type != clip.type))
+                continue;
+            const int32_t index = e.track->m_Components.IndexOf(e.clip);
+            if (index >= 0)
+                ordered.push_back({e.trackIndex, index, {e.track, e.clip}});
+        }
+        std::sort(ordered.begin(), ordered.end(), [](const Ordered& a, const Ordered& b) {
+            return a.trackIndex != b.trackIndex ? a.trackIndex < b.trackIndex : a.index < b.index;
+        });
+        std::vector<Placed> group;
+        for (const Ordered& o : ordered)
+            if (group.empty() || group.back().clip != o.placed.clip)
+                group.push_back(o.placed);
+        return group;
+    }
+
+private:
+    struct Entry {
+        int64_t id;
+        int64_t linked;
+        CComponent* clip;
+        CTrack* track;
+        int32_t trackIndex;
+    };
+    std::vector<Entry> m_Entries;
+};
+
+int32_t IndexOf(const CTrack* track, const CComponent* clip) { return track->m_Components.IndexOf(clip); }
 
 // Gives `piece` (a copy of `whole`) the part of `whole` from frame a to frame b.
 void ShapePiece(CComponent* piece, const CComponent& whole, int64_t a, int64_t b)
@@ -121,6 +165,7 @@ void ShapePiece(CComponent* piece, const CComponent& whole, int64_t a, int64_t b
 
 struct CutState {
     CTimeline* timeline;
+    LinkIndex* links;
     int64_t m;
     int64_t t;
     std::set<CComponent*> cut;       // each clip is cut once, whatever groups it is in
@@ -172,6 +217,7 @@ void CutMember(CutState* st, const Placed& q, bool enable, int64_t left, int64_t
             else
                 piece->id = group;
             q.track->m_Components.InsertAt(i < keep ? at++ : at + static_cast<int32_t>(i - keep), piece);
+            st->links->Add(piece, q.track);
         }
         if (count > 1)
             ShapePiece(piece, whole, a, b);
@@ -220,8 +266,8 @@ bool HoldsAnAngle(const std::vector<Placed>& group)
 // by member, when every member continues its partner; otherwise nothing.
 bool MergeGroups(CutState* st, CComponent* piece, CComponent* other, bool otherFirst)
 {
-    const std::vector<Placed> mine = LinkGroup(st->timeline, *piece, st->removed);
-    const std::vector<Placed> theirs = LinkGroup(st->timeline, *other, st->removed);
+    const std::vector<Placed> mine = st->links->Group(*piece, st->removed);
+    const std::vector<Placed> theirs = st->links->Group(*other, st->removed);
     if (mine.size() != theirs.size() || !HoldsAnAngle(mine))
         return false;
     std::vector<std::pair<CComponent*, Placed>> pairs;
@@ -349,7 +395,8 @@ int CutTimelineToCamera(CTimeline* timeline, int32_t camera, int64_t playFrame, 
     auto cameraClipsOf = CameraClipsOf;
 
     // The chosen angle takes over up to the next existing cut.
-    CutState st{timeline, playFrame, EndFrame(*chosen), {}, {}, {}, {}};
+    LinkIndex links(timeline);
+    CutState st{timeline, &links, playFrame, EndFrame(*chosen), {}, {}, {}, {}};
     for (CTrack* track : angles)
         if (track != chosenTrack)
             for (CComponent* c : cameraClipsOf(track))
@@ -368,7 +415,7 @@ int CutTimelineToCamera(CTimeline* timeline, int32_t camera, int64_t playFrame, 
             continue;
         const int64_t left = CIdGenerator::NewId(ID_KIND_COMPONENT);
         const int64_t right = CIdGenerator::NewId(ID_KIND_COMPONENT);
-        for (const Placed& q : LinkGroup(timeline, *p, st.removed)) {
+        for (const Placed& q : links.Group(*p, st.removed)) {
             if (!st.cut.insert(q.clip).second)
                 continue;
             CutMember(&st, q, enable, left, right);

@@ -49,7 +49,11 @@ CComponent& CComponent::operator=(const CComponent& other)
 {
     if (this == &other)
         return *this;
-    memcpy(static_cast<CComponentData*>(this), static_cast<const CComponentData*>(&other), sizeof(CComponentData));
+    // A copy into a clip that holds the same record (a working copy brought
+    // up to date) reads it and writes nothing.
+    if (memcmp(static_cast<CComponentData*>(this), static_cast<const CComponentData*>(&other), sizeof(CComponentData))
+        != 0)
+        memcpy(static_cast<CComponentData*>(this), static_cast<const CComponentData*>(&other), sizeof(CComponentData));
     m_TrackIndex = other.m_TrackIndex;
     memcpy(m_EditorValues, other.m_EditorValues, sizeof m_EditorValues);
     m_Disabled = other.m_Disabled;

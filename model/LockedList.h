@@ -96,6 +96,16 @@ public:
     int32_t GetSize() const { return GetCount(); }
     bool IsEmpty() const { return GetCount() == 0; }
 
+    // The position of the member, or -1.
+    int32_t IndexOf(const T* item) const
+    {
+        CLightLockHolder hold(m_InnerLock);
+        for (size_t i = 0; i < m_Items.size(); ++i)
+            if (m_Items[i] == item)
+                return static_cast<int32_t>(i);
+        return -1;
+    }
+
     // The first member with the id, or null.
     T* FindById(int64_t id) const
     {
@@ -186,17 +196,38 @@ public:
     {
         if (&source == this)
             return;
-        RemoveAll();
-        CLightLockHolder hold(m_InnerLock);
-        m_Items.reserve(source.m_Items.size());
-        for (const T* item : source.m_Items) {
-            if (item == nullptr)
-                continue;
-            T* copy = new T;
-            *copy = *item;
-            m_Items.push_back(copy);
+        AssignItems(source.m_Items, [](const T* item) { return item; });
+    }
+
+    // Makes the list hold, in order, copies of the non-null items that
+    // itemOf(x) gives for each x of items. The members already here are
+    // assigned over by position and only the missing ones are made, so a
+    // copy into a list that held much the same costs little more than its
+    // changes; the list ends equal to a fresh copy either way.
+    template <class Items, class ItemOf>
+    void AssignItems(const Items& items, ItemOf itemOf)
+    {
+        std::vector<T*> surplus;
+        {
+            CLightLockHolder hold(m_InnerLock);
+            size_t kept = 0;
+            for (const auto& x : items) {
+                const T* item = itemOf(x);
+                if (item == nullptr)
+                    continue;
+                if (kept == m_Items.size())
+                    m_Items.push_back(nullptr);
+                if (m_Items[kept] == nullptr)
+                    m_Items[kept] = new T;
+                *m_Items[kept] = *item;
+                ++kept;
+            }
+            surplus.assign(m_Items.begin() + static_cast<ptrdiff_t>(kept), m_Items.end());
+            m_Items.resize(kept);
+            ++m_ChangeCounter;
         }
-        ++m_ChangeCounter;
+        for (T* item : surplus)
+            delete item;
     }
 
     int32_t m_ChangeCounter = 0;

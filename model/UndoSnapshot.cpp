@@ -154,28 +154,33 @@ void CUndoSnapshot::CopyTo(CTimeline* out) const
     if (out == nullptr)
         return;
     memcpy(static_cast<void*>(static_cast<CTimelineData*>(out)), &m_Record, sizeof m_Record);
-    CTrackList tracks;
-    for (const TrackPart& part : m_Tracks) {
-        auto* track = new CTrack;
-        memcpy(static_cast<void*>(static_cast<CTrackData*>(track)), &part.record, sizeof part.record);
-        for (const auto& chunk : part.chunks)
-            for (const auto& clip : *chunk) {
-                auto* copy = new CComponent;
-                *copy = *clip;
-                track->m_Components.Add(copy);
-            }
-        tracks.Add(track);
-    }
-    CMarkerPointList markers;
-    for (const CMarkerPoint& marker : m_Markers) {
-        auto* copy = new CMarkerPoint;
-        *copy = marker;
-        markers.Add(copy);
-    }
+    // Into the tracks and clips the copy holds already, so a copy that held
+    // much the same timeline is only written over where it differs.
     {
-        CLightLockHolder hold(out->m_Tracks.m_OuterLock);
-        out->m_Tracks.SwapItems(tracks);
+        CTrackList& tracks = out->m_Tracks;
+        CLightLockHolder hold(tracks.m_OuterLock);
+        const auto wanted = static_cast<int32_t>(m_Tracks.size());
+        while (tracks.GetCount() > wanted)
+            tracks.RemoveAt(tracks.GetCount() - 1);
+        for (int32_t t = 0; t < wanted; ++t) {
+            if (t == tracks.GetCount())
+                tracks.Add(new CTrack);
+            else if (tracks.GetAt(t) == nullptr) {
+                tracks.RemoveAt(t);
+                tracks.InsertAt(t, new CTrack);
+            }
+            CTrack* track = tracks.GetAt(t);
+            const TrackPart& part = m_Tracks[static_cast<size_t>(t)];
+            memcpy(static_cast<void*>(static_cast<CTrackData*>(track)), &part.record, sizeof part.record);
+            std::vector<const CComponent*> clips;
+            clips.reserve(part.clipCount);
+            for (const auto& chunk : part.chunks)
+                for (const auto& clip : *chunk)
+                    clips.push_back(clip.get());
+            CLightLockHolder holdClips(track->m_Components.m_OuterLock);
+            track->m_Components.AssignItems(clips, [](const CComponent* clip) { return clip; });
+        }
     }
     CLightLockHolder hold(out->m_Markers.m_OuterLock);
-    out->m_Markers.SwapItems(markers);
+    out->m_Markers.AssignItems(m_Markers, [](const CMarkerPoint& marker) { return &marker; });
 }

@@ -15,6 +15,7 @@
 #include "model/Project.h"
 #include "monitor/VUMeterView.h"
 #include "res/CommandIds.h"
+#include "timeline/ClipSelection.h"
 #include "timeline/EditState.h"
 #include "timeline/TimelineBaseTrack.h"
 
@@ -182,6 +183,13 @@ void CTimelineView::MoveClipsOneFrame(int direction)
         CopyClipList(&g_DragValidClips, &placed);
         ShowEditedTimeline();
         SelectComponents(&placed);
+        // The clips placed are read again from the project, without the
+        // selection states: the clip that was current stays current, so the
+        // keys that act on it (C, X) still find it.
+        CLightLockHolder hold(dragged.m_OuterLock);
+        for (int32_t i = 0; CComponent* clip = dragged.GetAt(i); ++i)
+            if (ClipSelState(*clip) == CLIP_CURRENT)
+                FocusComponent(clip->id);
     }
     {
         CLightLockHolder hold(g_DragGhostClips.m_OuterLock);

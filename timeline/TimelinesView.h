@@ -6,6 +6,7 @@
 
 #include "app/CustomFormView.h"
 #include "app/SkinnedControls.h"
+#include "editing/UndoStep.h"
 #include "model/ComponentList.h"
 #include "model/TimelineList.h"
 #include "monitor/Recapture.h"
@@ -53,6 +54,10 @@ public:
     CLightLock m_DialogsLock;
 
 protected:
+    // Kept from one undo or redo to the next: its copies are only written
+    // over where the timeline changed.
+    CUndoStep m_UndoStep;
+
     // Puts the shown dialog on its placeholder; no copies, no focus.
     void PlaceActiveDialog();
     TimelineDialog* DialogOfTab(int tab);

@@ -3,7 +3,6 @@
 
 #include "timeline/TimelinesView.h"
 
-#include "editing/MediaChanges.h"
 #include "kernel/AppPlayKernel.h"
 #include "model/Project.h"
 #include "monitor/VUMeterView.h"
@@ -37,18 +36,6 @@ void UpdateUndoItem(CCmdUI* ui, UINT baseText, bool redo)
     ui->Enable(any ? TRUE : FALSE);
 }
 
-// Zoom and scroll are how the user looks at the timeline, not what was
-// edited: the restored timeline keeps the zoom the project has now.
-void KeepZoom(CTimeline* restored, int64_t id)
-{
-    CTimeline shown;
-    shown.id = id;
-    if (g_pProject->GetTimeline(&shown) != 0)
-        return;
-    restored->zoomLevel = shown.zoomLevel;
-    restored->zoomFine = shown.zoomFine;
-}
-
 // The active tab after an undo or redo: laid out again where the user left
 // its scroll, its editor view and the kernel reloaded.
 void ShowRestored(CTimelinesView& tabs, bool applied, int scrollX, CComponentList* mediaChanged)
@@ -76,56 +63,41 @@ bool CTimelinesView::ApplyUndoEntry(bool redo, CComponentList* mediaChanged)
 {
     TimelineDialog* activeDialog = GetActiveDialog();
     const int64_t activeId = DialogTimelineId(activeDialog);
-    CUndoData entry;
-    while (redo ? g_pProject->PopRedo(&entry) : g_pProject->PopUndo(&entry)) {
-        const int64_t id = entry.m_Timeline.id;
-        TimelineDialog* dialog = nullptr;
-        int index = -1;
-        int count = 0;
-        {
-            CLightLockHolder hold(m_DialogsLock);
-            count = static_cast<int>(m_Dialogs.size());
-            for (int i = 0; i < count && !dialog; ++i)
-                if (DialogTimelineId(m_Dialogs[static_cast<size_t>(i)]) == id) {
-                    dialog = m_Dialogs[static_cast<size_t>(i)];
-                    index = i;
-                }
-        }
-        // A timeline without an open tab cannot be shown: its entry is dropped.
-        if (!dialog)
-            continue;
-        const std::string label = entry.GetLabel();
-        // The state left goes on the other stack as the project holds it:
-        // the tab's copy may be older than the last edit.
-        CTimeline current;
-        current.id = id;
-        g_pProject->GetTimeline(&current);
-        if (redo)
-            g_pProject->PushUndo(&current, label.c_str(), 0);
-        else
-            g_pProject->PushRedo(&current, label.c_str());
-        KeepZoom(&entry.m_Timeline, id);
-        if (mediaChanged != nullptr)
-            CollectMediaChanges(current, entry.m_Timeline, mediaChanged);
-        g_pProject->SetTimeline(&entry.m_Timeline);
-        dialog->SetTimeline(&entry.m_Timeline);
-        // Both read the restored content from the project afterwards: the
-        // meters at once, the kernel at its next TimelineChanged.
-        if (g_pPlayKernel)
-            g_pPlayKernel->SetTimeline(&current);
-        if (g_pVUMeterView)
-            g_pVUMeterView->SetTimeline(&current, 1);
-        if (id != activeId) {
-            const int tab = count - 1 - index;
-            m_Selected = -1;
-            if (m_Tabs.m_hWnd)
-                m_Tabs.SetCurSel(tab);
-            SelectTab(tab);
-        }
-        dialog->ReloadTimeline(TRUE);
-        return true;
+    TimelineDialog* dialog = nullptr;
+    int index = -1;
+    int count = 0;
+    // A timeline without an open tab cannot be shown: its entry is dropped.
+    auto shown = [&](int64_t id) {
+        CLightLockHolder hold(m_DialogsLock);
+        count = static_cast<int>(m_Dialogs.size());
+        for (int i = 0; i < count; ++i)
+            if (DialogTimelineId(m_Dialogs[static_cast<size_t>(i)]) == id) {
+                dialog = m_Dialogs[static_cast<size_t>(i)];
+                index = i;
+                return true;
+            }
+        return false;
+    };
+    if (!m_UndoStep.Apply(g_pProject, redo, shown, mediaChanged))
+        return false;
+    CTimeline& restored = m_UndoStep.Restored();
+    dialog->SetTimeline(&restored);
+    // Both read the restored content from the project afterwards: the
+    // meters at once, the kernel at its next TimelineChanged. A kernel that
+    // plays this timeline already needs no copy of it before then.
+    if (g_pPlayKernel && g_pPlayKernel->timelineId != restored.id)
+        g_pPlayKernel->SetTimeline(&restored);
+    if (g_pVUMeterView)
+        g_pVUMeterView->SetTimeline(&restored, 1);
+    if (restored.id != activeId) {
+        const int tab = count - 1 - index;
+        m_Selected = -1;
+        if (m_Tabs.m_hWnd)
+            m_Tabs.SetCurSel(tab);
+        SelectTab(tab);
     }
-    return false;
+    dialog->ReloadTimeline(TRUE);
+    return true;
 }
 
 void CTimelinesView::OnUndo()

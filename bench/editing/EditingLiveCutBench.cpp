@@ -1,19 +1,19 @@
 // Prints "clips N cuts K cut_ms_median M cut_ms_p99 P undo_bytes_per_cut U":
 // K cuts at random play times and angles on a 9-angle timeline of N clips.
-// A cut's time runs from the command to a fresh copy of the project's new
-// timeline, the copy the kernel's prepare pass takes; U is the heap the undo
-// stack holds per entry. Then "clips N undos K undo_ms_median M undo_ms_p99 P":
-// K of those cuts undone and redone as the tab view does it (the state left
-// onto the other stack, the clips whose media changed found, the entry
-// written back), each timed to the kernel's fresh copy.
+// A cut's time runs from the command to the kernel's copy of the timeline
+// refreshed from the project, as its prepare pass does it; U is the heap the
+// undo stack holds per entry. Then "clips N undos K undo_ms_median M
+// undo_ms_p99 P": K of those cuts undone and redone through the tab view's
+// undo step (the state left onto the other stack, the clips whose media
+// changed found, the entry written back), then handed to the tab's copy as
+// the view does, each timed to the kernel's refreshed copy.
 #include "editing/LiveCut.h"
-#include "editing/MediaChanges.h"
 #include "editing/MulticamCut.h"
+#include "editing/UndoStep.h"
 #include "model/IdGenerator.h"
 #include "model/Project.h"
 #include "model/RecordText.h"
 #include "model/Track.h"
-#include "model/UndoData.h"
 
 #include <malloc.h>
 
@@ -74,27 +74,23 @@ size_t CopyBytes(const CProject& project, int64_t id)
     return bytes;
 }
 
+// The copies that outlive a step: the tab's and the kernel's.
+struct Copies {
+    CTimeline tab;
+    CTimeline kernel;
+};
+
 // One undo (or redo) step; answers its time in ms, or a negative value when
 // the stack was empty.
-double TimedStep(CProject& project, int64_t id, bool redo)
+double TimedStep(CProject& project, CUndoStep& step, Copies& copies, bool redo)
 {
     const auto begin = std::chrono::steady_clock::now();
-    CUndoData entry;
-    if (!(redo ? project.PopRedo(&entry) : project.PopUndo(&entry)))
-        return -1;
-    CTimeline current;
-    current.id = id;
-    project.GetTimeline(&current);
-    if (redo)
-        project.PushUndo(&current, entry.GetLabel().c_str(), 0);
-    else
-        project.PushRedo(&current, entry.GetLabel().c_str());
     CComponentList changed;
-    CollectMediaChanges(current, entry.m_Timeline, &changed);
-    project.SetTimeline(&entry.m_Timeline);
-    CTimeline seen;
-    seen.id = id;
-    project.GetTimeline(&seen);
+    if (!step.Apply(&project, redo, nullptr, &changed))
+        return -1;
+    copies.tab = step.Restored();
+    // The kernel plays this timeline: it refreshes its own copy.
+    project.GetTimeline(&copies.kernel);
     const auto end = std::chrono::steady_clock::now();
     return std::chrono::duration<double, std::milli>(end - begin).count();
 }
@@ -115,6 +111,11 @@ int main()
     const double lengthFrames = (kClips / kAngles) * kSegmentMs / 40.0;
     project.AddTimeline(timeline);
 
+    Copies copies;
+    copies.tab.id = copies.kernel.id = id;
+    project.GetTimeline(&copies.tab);
+    project.GetTimeline(&copies.kernel);
+
     std::mt19937 random(21);
     std::vector<double> times;
     const size_t timelineBefore = CopyBytes(project, id);
@@ -125,9 +126,7 @@ int main()
         const auto frame = static_cast<int64_t>(random() % static_cast<uint32_t>(lengthFrames));
         const auto begin = std::chrono::steady_clock::now();
         const int outcome = LiveCutToCamera(&project, nullptr, id, camera, frame);
-        CTimeline seen;
-        seen.id = id;
-        project.GetTimeline(&seen);
+        project.GetTimeline(&copies.kernel);
         const auto end = std::chrono::steady_clock::now();
         if (outcome != MULTICAM_CUT_DONE)
             continue;
@@ -136,8 +135,9 @@ int main()
     }
     const size_t heapAfter = HeapInUse();
     const size_t timelineAfter = CopyBytes(project, id);
+    // The project's timeline and the kernel's copy grew alike.
     const double undoBytes = (static_cast<double>(heapAfter) - static_cast<double>(heapBefore)
-                              - (static_cast<double>(timelineAfter) - static_cast<double>(timelineBefore)))
+                              - 2 * (static_cast<double>(timelineAfter) - static_cast<double>(timelineBefore)))
         / std::max(project.GetUndoCount(), 1);
 
     std::sort(times.begin(), times.end());
@@ -146,12 +146,13 @@ int main()
     std::printf("clips %d cuts %d cut_ms_median %.3f cut_ms_p99 %.3f undo_bytes_per_cut %.0f\n", kClips, cuts, median,
                 p99, undoBytes);
 
+    CUndoStep step;
     std::vector<double> undoTimes;
     for (int i = 0; i < kUndos; ++i)
-        if (const double ms = TimedStep(project, id, false); ms >= 0)
+        if (const double ms = TimedStep(project, step, copies, false); ms >= 0)
             undoTimes.push_back(ms);
     for (int i = 0; i < kUndos; ++i)
-        if (const double ms = TimedStep(project, id, true); ms >= 0)
+        if (const double ms = TimedStep(project, step, copies, true); ms >= 0)
             undoTimes.push_back(ms);
     if (undoTimes.empty())
         return 1;

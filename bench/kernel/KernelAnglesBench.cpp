@@ -8,7 +8,11 @@
 // with C and D in cores (CPU seconds per second of media), R = C / D, A the
 // time from the play call (from a paused, cued position) to the first output
 // frame showing the angle on air and G the longest gap between output frames
-// in the first 2 s; and last the largest N played without a lost frame.
+// in the first 2 s. Then a 16-angle run of its own whose timeline was cut 20
+// times through the editing path before play, and whose cuts are undone one a
+// second during playback as the tab view undoes them:
+//   angles 16 undos 20 lost L stalled S
+// And last the largest N played without a lost frame.
 
 #include <spawn.h>
 #include <sys/resource.h>
@@ -24,6 +28,9 @@
 #include <thread>
 #include <vector>
 
+#include "editing/LiveCut.h"
+#include "editing/MulticamCut.h"
+#include "editing/UndoStep.h"
 #include "kernel/AppPlayKernel.h"
 #include "kernel/DeviceManager.h"
 #include "kernel/OutputQueue.h"
@@ -38,6 +45,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kSeconds = 30;
 constexpr double kFrameMs = 40;
+constexpr int kUndoAngles = 16;
+constexpr int kUndos = 20;
 
 double CpuSeconds(int who = RUSAGE_SELF)
 {
@@ -121,6 +130,38 @@ void Cut(CProject& project, int64_t timelineId, double t, int angle, int64_t& ne
     g_pPlayKernel->TimelineChanged();
 }
 
+// Cuts made through the editing path, as the camera keys make them: one a
+// second from 1.5 s on, each to the next angle, each with its undo entry.
+void CutAhead(CProject& project, int64_t timelineId, int n, int cuts)
+{
+    for (int k = 0; k < cuts; ++k) {
+        const int64_t frame = int64_t((k + 1.5) * 1000.0 / kFrameMs);
+        LiveCutToCamera(&project, g_pPlayKernel, timelineId, (k + 1) % n, frame);
+    }
+}
+
+// One undo as the tab view and the editor view take it: the step, then the
+// kernel told of the new timeline and given every clip's enable bytes.
+void UndoOnce(CProject& project, CUndoStep& step)
+{
+    CComponentList mediaChanged;
+    if (!step.Apply(&project, false, nullptr, &mediaChanged))
+        return;
+    g_pPlayKernel->TimelineChanged();
+    CComponentList clips;
+    CTimeline& restored = step.Restored();
+    for (int32_t t = 0; t < restored.m_Tracks.GetCount(); ++t) {
+        CTrack* track = restored.m_Tracks.GetAt(t);
+        for (int32_t i = 0; i < track->m_Components.GetCount(); ++i) {
+            auto* copy = new CComponent;
+            *copy = *track->m_Components.GetAt(i);
+            copy->m_TrackIndex = t;
+            clips.Add(copy);
+        }
+    }
+    g_pPlayKernel->UpdateComponentListFlags(&clips);
+}
+
 struct Result {
     int64_t frames = 0, lost = 0, stalled = 0;
     double lateP99 = 0, cores = 0, startMs = -1, startGapMs = 0;
@@ -148,7 +189,9 @@ void WatchStart(AppPlayKernel* kernel, Clock::time_point played, Result& result)
     result.startGapMs = std::max(result.startGapMs, std::chrono::duration<double, std::milli>(Clock::now() - last).count());
 }
 
-Result PlayAngles(const char* media, int n)
+// With undos > 0 the run cuts ahead before play and undoes once a second
+// during playback in place of the live cuts.
+Result PlayAngles(const char* media, int n, int undos = 0)
 {
     Result result;
     CProject project;
@@ -181,6 +224,11 @@ Result PlayAngles(const char* media, int n)
     kernel->SetTimeline(timeline);
     // Every angle bound and cued before play starts.
     for (int i = 0; i < 100 && int(kernel->CopyBindings().size()) < n; ++i) kernel->RequestUpdateAndWait(200);
+    if (undos > 0) {
+        CutAhead(project, timelineId, n, undos);
+        kernel->RequestUpdateAndWait(2000);
+    }
+    CUndoStep step;
 
     void* plugin = NullPlugin();
     auto resetMulticam = plugin ? reinterpret_cast<void (*)(int)>(dlsym(plugin, "NullMulticam_Reset")) : nullptr;
@@ -200,7 +248,11 @@ Result PlayAngles(const char* media, int n)
     const auto start = Clock::now();
     for (int second = 1; second <= kSeconds; ++second) {
         std::this_thread::sleep_until(start + std::chrono::seconds(second));
-        if (second < kSeconds && n > 1) Cut(project, timelineId, kernel->GetCurrentTime() + 2 * kFrameMs, second % n, nextId);
+        if (undos > 0) {
+            if (second <= undos) UndoOnce(project, step);
+        } else if (second < kSeconds && n > 1) {
+            Cut(project, timelineId, kernel->GetCurrentTime() + 2 * kFrameMs, second % n, nextId);
+        }
     }
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     result.cores = (CpuSeconds() - cpuBefore) / wall;
@@ -253,6 +305,9 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         if (r.lost == 0) best = n;
     }
+    const Result undone = PlayAngles(argv[1], kUndoAngles, kUndos);
+    std::printf("angles %d undos %d lost %lld stalled %lld\n", kUndoAngles, kUndos, (long long)undone.lost,
+                (long long)undone.stalled);
     std::printf("%d\n", best);
     delete g_pDeviceManager;
     g_pDeviceManager = nullptr;

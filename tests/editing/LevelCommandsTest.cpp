@@ -336,3 +336,28 @@ TEST(LevelCommands, DmxDialogsSetTheValueAndTheChannelInRange)
     t.Command(ID_DMX_SET_CHANNEL);
     EXPECT_EQ(g_pProject->GetUndoCount(), count);
 }
+
+// Both DMX dialogs open from the DMX clip's own menu, chosen as a person would.
+TEST(LevelCommands, DmxClipMenuOpensBothDmxDialogs)
+{
+    Session t;
+    ASSERT_NE(t.view, nullptr);
+    const struct {
+        const char* item;
+        int dialog;
+    } cases[] = {{"Set Selected DMX Values\tALT+D", IDD_DMX_SET_VALUE}, {"Set DMX Channel\tALT+C", IDD_DMX_SET_CHANNEL}};
+    for (const auto& c : cases) {
+        t.SelectPoint(0);
+        bool shown = false;
+        UiTestHooks::AnswerDialogWhen(c.dialog, [&](CDialog&, int* result) {
+            shown = true;
+            *result = IDCANCEL;
+            return true;
+        });
+        UiTestHooks::AnswerPopupMenuText(c.item);
+        const RECT r = t.Item(0)->m_Rect;
+        t.s.program->ui.Click(t.view->m_hWnd, POINT{r.left + 20, r.top + 5}, true);
+        t.s.program->ui.Pump();
+        EXPECT_TRUE(shown) << c.item;
+    }
+}

@@ -248,6 +248,44 @@ TEST(ProjectUndo, SnapshotsGiveBackWhatWasPushedWhateverTheyShare)
     EXPECT_FALSE(project.PopUndo(nullptr));
 }
 
+// Copies and pops write into the members a copy holds already: whatever the
+// copy held before, it ends as a fresh copy would.
+TEST(ProjectUndo, CopiesAndPopsIntoAnOlderCopyEndAsFreshOnes)
+{
+    CProject project;
+    CTimeline live;
+    FillLongTimeline(live, 300, 3);
+    CTimeline working;
+    working = live;
+    std::vector<std::unique_ptr<CTimeline>> states;
+    const std::function<void()> edits[] = {
+        [&] { live.m_Tracks.GetAt(1)->m_Components.RemoveAt(0); },
+        [&] { ClipAt(live, 30)->m_LevelPoints.RemoveAll(); },
+        [&] { ClipAt(live, 31)->m_Effects.RemoveAll(); },
+        [&] { live.m_Tracks.GetAt(2)->m_Components.Add(modeltest::MakeRichClip(COMPONENT_VIDEO, 1e6, 1e6 + 40)); },
+        [&] {
+            auto* track = new CTrack;
+            track->m_Components.Add(modeltest::MakeRichClip(COMPONENT_AUDIO, 0, 500));
+            live.m_Tracks.Add(track);
+        },
+        [&] { live.m_Tracks.RemoveAt(0); },
+        [&] { live.m_Markers.RemoveAll(); },
+    };
+    for (size_t i = 0; i < std::size(edits); ++i) {
+        states.push_back(std::make_unique<CTimeline>());
+        *states.back() = live;
+        project.PushUndo(&live, "edit", 1);
+        edits[i]();
+        working = live;
+        ExpectSameAsPushed(live, working, "copy after edit " + std::to_string(i));
+    }
+    CUndoData popped;
+    for (size_t i = states.size(); i-- > 0;) {
+        ASSERT_TRUE(project.PopUndo(&popped));
+        ExpectSameAsPushed(*states[i], popped.m_Timeline, "undo " + std::to_string(i));
+    }
+}
+
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define UNDO_HEAP_MEASURED 0
 #else

@@ -117,6 +117,19 @@ TEST(EditCommands, ClipMenuItemsReachTheirEdits)
     }
 }
 
+// The clip menu's Razor arms the razor tool on the clip, as its key X does.
+TEST(EditCommands, ClipMenuRazorArmsTheTool)
+{
+    Session f;
+    ASSERT_NE(f.view, nullptr);
+    CComponentBase* b = f.Clip(0, "B");
+    ASSERT_NE(b, nullptr);
+    UiTestHooks::AnswerPopupMenuText("Razor\tX");
+    f.RightClick(f.At(b, 20, 5));
+    EXPECT_EQ(g_EditState.load(), EDIT_STATE_RAZOR);
+    EXPECT_EQ(g_pProject->GetUndoCount(), 0) << "nothing is cut before the click";
+}
+
 // The empty part of a track: its menu closes the gap the right press was on.
 TEST(EditCommands, TrackMenuDeletesTheGapUnderThePress)
 {
@@ -145,6 +158,16 @@ TEST(EditCommands, CtrlArrowsMoveTheSelectedClips)
     f.Pump();
     EXPECT_EQ(Titles(), " A@0 B@2000 C@6040 | Y@0");
     EXPECT_EQ(g_pProject->GetUndoCount(), 3);
+    // The clip clicked stays the current one: C opens Clip Info on it.
+    bool info = false;
+    UiTestHooks::AnswerDialogWhen(IDD_CLIP_INFO, [&](CDialog&, int* result) {
+        info = true;
+        *result = IDCANCEL;
+        return true;
+    });
+    f.s.program->ui.KeyPress(f.view->m_hWnd, 'C');
+    f.Pump();
+    EXPECT_TRUE(info);
     // With nothing selected nothing moves.
     f.view->UnselectAll();
     f.s.program->ui.KeyPress(f.view->m_hWnd, VK_RIGHT, true);

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -363,4 +364,99 @@ TEST(Navigation, NextMarkerPastTheLastStaysAndSaysSo)
     EXPECT_STREQ(pane, "No marker after the play position");
     Send(s, ID_MARKER_GOTOPREV);
     EXPECT_DOUBLE_EQ(KernelMs(), 6000);
+}
+
+namespace {
+
+// Picks an item of the main menu's "&Timeline" as a person would: Alt+T opens it.
+void ChooseFromTimelineMenu(TimelineSession& s, const char* item)
+{
+    UiTestHooks::AnswerPopupMenuText(item);
+    s.program->ui.KeyPress(s.program->Frame()->m_hWnd, 'T', false, false, /*alt*/ true);
+    s.program->ui.Pump();
+}
+
+struct MovieRange {
+    double start;
+    double length;
+};
+
+MovieRange ProjectMovieRange(CTimelineView* view)
+{
+    CTimeline t;
+    t.id = view->m_Timeline.id;
+    g_pProject->GetTimeline(&t);
+    return {t.movieStart, t.movieLength};
+}
+
+}  // namespace
+
+// The commands the keys and the editor's menus give no way to: each an item of
+// the Timeline menu, reaching the handler the tab view or the editor view has.
+TEST(Navigation, TimelineMenuReachesPlayToolAndMovieCommands)
+{
+    TimelineSession s(Cuts());
+    CTimelineView* view = s.View();
+    ASSERT_NE(view, nullptr);
+    AddMarkers(view, {6000});
+    struct Case {
+        const char* item;
+        double at;   // the play position when the item is chosen
+        std::function<void()> check;
+    };
+    bool movieDialog = false;
+    const Case cases[] = {
+        {"Go to Clock Time", 4000,
+         [] {
+             ASSERT_EQ(g_Boxes.size(), 1u) << "a minute long timeline lies behind the time of day";
+             EXPECT_EQ(g_Boxes[0], "Warning: Current Time out of timeline range");
+         }},
+        {"Group Move Tool", 4000, [] { EXPECT_EQ(g_EditState.load(), EDIT_STATE_GROUP_MOVE); }},
+        {"Movie Info...", 4000, [&] { EXPECT_TRUE(movieDialog); }},
+        {"Extend Movie on All Clips", 4000,
+         [&] {
+             const MovieRange t = ProjectMovieRange(view);
+             EXPECT_DOUBLE_EQ(t.start, 2000);
+             EXPECT_DOUBLE_EQ(t.length, 10000);
+         }},
+        {"Set Movie In", 4000, [&] { EXPECT_DOUBLE_EQ(ProjectMovieRange(view).start, 4000); }},
+        {"Set Movie Out", 9000,
+         [&] {
+             const MovieRange t = ProjectMovieRange(view);
+             EXPECT_DOUBLE_EQ(t.start, 4000);
+             EXPECT_DOUBLE_EQ(t.start + t.length, 9000);
+         }},
+        {"Movie In View", 4000,
+         [&] {
+             double from = 0, to = 0;
+             view->GetVisibleRangeMs(&from, &to);
+             const MovieRange t = ProjectMovieRange(view);
+             EXPECT_DOUBLE_EQ(t.start, from);
+             EXPECT_DOUBLE_EQ(t.start + t.length, to);
+         }},
+        // Last: the run it starts keeps the kernel's range until the marker.
+        {"Play to Next Marker", 4000,
+         [] {
+             EXPECT_EQ(Status().state, KERNEL_PLAYING);
+             EXPECT_EQ(Status().loopEndMs, 6000);
+         }},
+    };
+    const MessageBoxHook previous = SetMessageBoxHook(RecordBox);
+    for (const Case& c : cases) {
+        UiTestHooks::Reset();
+        g_Boxes.clear();
+        UiTestHooks::AnswerDialogWhen(IDD_MOVIE_EDIT, [&](CDialog&, int* result) {
+            movieDialog = true;
+            *result = IDCANCEL;
+            return true;
+        });
+        g_EditState = 0;
+        LocateAndSettle(c.at);
+        ChooseFromTimelineMenu(s, c.item);
+        SCOPED_TRACE(c.item);
+        c.check();
+    }
+    SetMessageBoxHook(previous);
+    g_EditState = 0;
+    g_pPlayKernel->Pause();
 }
