@@ -28,7 +28,8 @@ int DecoderThreadLimit() { return Limit(); }
 
 int DecoderThreadsFor(int decoders, int cores) {
     if (cores <= 0) cores = 1;
-    if (decoders <= 0 || decoders * 2 <= cores) return 0;
+    if (decoders <= 0) return 0;
+    if (decoders * 2 <= cores) return std::min(cores / decoders, 4);
     return decoders < cores * 2 ? 2 : 1;
 }
 

@@ -9,9 +9,10 @@ void SetDecoderThreadLimit(int threads);
 int DecoderThreadLimit();
 
 // Threads for one of `decoders` decoders running side by side on `cores`
-// cores: libavcodec's own choice (0) while every decoder can have two cores
-// or more, then two threads each, and one from twice as many decoders as
-// cores on: beyond that, more threads only cost switching and memory.
+// cores: its share of the cores, at most four, while every decoder can have
+// two cores or more, then two threads each, and one from twice as many
+// decoders as cores on: beyond that, more threads only cost switching and
+// memory (each frame thread holds pictures of its own).
 int DecoderThreadsFor(int decoders, int cores);
 // The threads the next decoder opened gets: the set limit when there is one,
 // else DecoderThreadsFor the decoders open now (that one included), or as

@@ -104,11 +104,11 @@ TEST(PrivateInterfaces, DecoderThreadLimitIsClamped) {
     dshow::SetDecoderThreadLimit(before);
 }
 
-// Decoders side by side share the cores: their own choice while each can have
-// two, then two threads each, one from twice as many decoders as cores.
+// Decoders side by side share the cores: up to four threads each while each can
+// have two, then two threads each, one from twice as many decoders as cores.
 TEST(PrivateInterfaces, DecoderThreadsFollowTheDecodersAndCores) {
     struct Case { int decoders, cores, threads; };
-    for (const Case& c : std::vector<Case>{{1, 8, 0}, {4, 8, 0}, {5, 8, 2}, {9, 8, 2}, {15, 8, 2}, {16, 8, 1},
+    for (const Case& c : std::vector<Case>{{1, 8, 4}, {1, 15, 4}, {3, 8, 2}, {4, 15, 3}, {4, 8, 2}, {5, 8, 2}, {9, 8, 2}, {15, 8, 2}, {16, 8, 1},
                                            {40, 8, 1}, {3, 1, 1}, {1, 0, 2}})
         EXPECT_EQ(dshow::DecoderThreadsFor(c.decoders, c.cores), c.threads) << c.decoders << " on " << c.cores;
     const int before = dshow::DecoderThreadLimit();
