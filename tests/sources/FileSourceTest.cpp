@@ -18,6 +18,8 @@
 #include <iterator>
 
 #include <cmath>
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 using sourcemedia::Counted;
@@ -496,4 +498,22 @@ TEST(FileSource, PicturesFlowWhenNobodyTakesTheSound) {
     s.source.Run(1.0f);
     // Sound held but never taken must not hold the pictures back.
     for (int k = 0; k < 60; ++k) EXPECT_EQ(s.Frame(), k) << "output frame " << k;
+}
+
+TEST(FileSource, AFrameLockHeldElsewhereCostsTheMixerABoundedWaitOnly) {
+    OpenSource s(H264());
+    ASSERT_EQ(s.opened, 0);
+    s.source.Pause();
+    ASSERT_EQ(s.FrameAfterSeek(0), 0);
+    std::atomic<bool> held{false};
+    std::thread holder([&] {
+        s.source.m_FrameLock.Lock();
+        held = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        s.source.m_FrameLock.Unlock();
+    });
+    while (!held) std::this_thread::yield();
+    EXPECT_EQ(s.Frame(), -1) << "the mixer waited for the frame lock until it was let go";
+    holder.join();
+    EXPECT_EQ(s.Frame(), 0) << "the picture once the lock is free again";
 }
