@@ -495,8 +495,11 @@ bool MultiGraphVideoMixer::ComposeLayers(int64_t start, int64_t stop, bool keepS
             }
         }
         if (multicam && !work.hidden && !(transition && work.drawable)) {
-            // The source's own picture, or the layer's last one when the source was late.
-            MediaBuffer* shown = work.frame ? work.frame : (work.drawn ? &picture : nullptr);
+            // The source's own picture, or the layer's last one when the source
+            // was late and its buffer holds one of its pictures (an angle off
+            // air never had its picture converted there; the last buffer is scratch).
+            const bool ownLast = heldPictures_[size_t(i)].held && i < layerBuffers_ - 1;
+            MediaBuffer* shown = work.frame ? work.frame : (work.drawn && ownLast ? &picture : nullptr);
             if (shown) {
                 shown->reservedC2 = 0;
                 shown->layerIndex = i;

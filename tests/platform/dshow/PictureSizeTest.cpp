@@ -17,31 +17,39 @@ namespace {
 struct FirstPicture {
     std::mutex lock;
     std::vector<uint8_t> bytes;
-    int width = 0, height = 0;
-    bool planar = false, opaque = false;
+    IMediaSample* unconverted = nullptr;   // kept, its planes converted once the graph is gone
+    bool opaque = false;
+    ~FirstPicture() {
+        if (unconverted) unconverted->Release();
+    }
+    // The picture bottom-up BGRA: the RGB32 one as it came, an unconverted one converted as the mixer does.
+    void Convert(int& width) {
+        PlanarPicture planes;
+        ComPtr<IQPictureSample> picture = QueryAs<IQPictureSample>(unconverted);
+        if (!picture || picture->GetPlanes(&planes) != S_OK) return;
+        width = planes.width;
+        bytes.resize(size_t(planes.width) * planes.height * 4);
+        CImageConverter converter;
+        tagPicProps props{PICFMT_ARGB32, planes.width, planes.height, 0};
+        if (converter.Img_ConvertPlanes(&planes, bytes.data(), &props, nullptr) != 0) bytes.clear();
+    }
 };
 
-// The first picture, bottom-up BGRA: the RGB32 one as it came, an unconverted one converted as the mixer does.
 int KeepFirst(IMediaSample* sample, int, void* context) {
     auto* keep = static_cast<FirstPicture*>(context);
     BYTE* data = nullptr;
     if (!sample || FAILED(sample->GetPointer(&data))) return 0;
     std::lock_guard<std::mutex> guard(keep->lock);
-    if (!keep->bytes.empty()) return 0;
+    if (!keep->bytes.empty() || keep->unconverted) return 0;
     PlanarPicture planes;
     ComPtr<IQPictureSample> picture = QueryAs<IQPictureSample>(sample);
-    keep->planar = picture && picture->GetPlanes(&planes) == S_OK;
     keep->opaque = picture && picture->IsOpaque() == S_OK;
-    if (!keep->planar) {
+    if (picture && picture->GetPlanes(&planes) == S_OK) {
+        sample->AddRef();
+        keep->unconverted = sample;
+    } else {
         keep->bytes.assign(data, data + sample->GetActualDataLength());
-        return 0;
     }
-    keep->width = planes.width;
-    keep->height = planes.height;
-    keep->bytes.resize(size_t(planes.width) * planes.height * 4);
-    CImageConverter converter;
-    tagPicProps props{PICFMT_ARGB32, planes.width, planes.height, 0};
-    if (converter.Img_ConvertPlanes(&planes, keep->bytes.data(), &props, nullptr) != 0) keep->bytes.clear();
     return 0;
 }
 
@@ -103,9 +111,14 @@ TEST(PictureSize, OddWidthsAndHeightsDecodeIntoEveryColumn) {
             ASSERT_EQ(g.control->GetState(5000, &state), S_OK);
             g.control->Stop();
         }
-        EXPECT_EQ(first.planar, unconverted);
-        if (unconverted) EXPECT_EQ(first.width, c.w);
-        else EXPECT_TRUE(first.opaque) << "converted from YUV, yet not marked opaque";
+        EXPECT_EQ(first.unconverted != nullptr, unconverted);
+        int width = 0;
+        if (unconverted) {
+            first.Convert(width);
+            EXPECT_EQ(width, c.w);
+        } else {
+            EXPECT_TRUE(first.opaque) << "converted from YUV, yet not marked opaque";
+        }
         ASSERT_EQ(first.bytes.size(), stride * c.h);
         // Bottom-up: memory row r is the picture's row h-1-r.
         int worstColumn = -1, worstRow = -1, worst = 0;
