@@ -69,7 +69,7 @@ protected:
         config.iUseMultiThreadMixer = 0;
         Configure(config);
         media_ = folder_.MixDevices() + "/..";
-        for (const char* name : {"cam.media", "other.media", "MONO.media", "SLOW.media"}) std::ofstream(media_ + "/" + name) << "media";
+        for (const char* name : {"cam.media", "other.media", "MONO.media", "SLOW.media", "QUIET.media"}) std::ofstream(media_ + "/" + name) << "media";
         MultiGraphManager::SetSourceFactory([](int) { return new NumberedSource; });
         g_pDeviceManager = new DeviceManager;
         g_pDeviceManager->Initialize();
@@ -539,7 +539,7 @@ TEST_F(Playback, AMonoCameraIsHeardOnBothSides)
 // mixer hands that silence on without asking them; play and a scrub are heard.
 TEST_F(Playback, PausedSilenceIsNotMixedAgainAndPlayAndScrubAreHeard)
 {
-    Use(1, {{96, 0, 0, 6000, 0}});
+    Use(1, {{96, 0, 0, 6000, 0, "QUIET.media"}});
     ASSERT_TRUE(Bound({96}));
     const int16_t s = NumberedSource::SampleOf(96);
     MultiGraphAudioMixer* mixer = kernel_->player->audioMixer;
