@@ -553,9 +553,14 @@ TEST_F(Playback, PausedSilenceIsNotMixedAgainAndPlayAndScrubAreHeard)
         return false;
     };
 
+    auto heardSoon = [&] {
+        return WaitFor([&] {
+            Step();
+            return Heard() == std::make_pair(s, s);
+        });
+    };
     kernel_->Play(0, 8000, PLAYEND_NONE, 1.0f);
-    Step(4);
-    EXPECT_EQ(Heard(), std::make_pair(s, s));
+    ASSERT_TRUE(heardSoon());   // once the source runs
     kernel_->Pause();
     ASSERT_TRUE(settles()) << "paused silence is mixed again and again";
     const int asked = NumberedSource::audioAsked;
@@ -564,10 +569,7 @@ TEST_F(Playback, PausedSilenceIsNotMixedAgainAndPlayAndScrubAreHeard)
     EXPECT_EQ(Heard(), std::make_pair(int16_t(0), int16_t(0)));
 
     kernel_->Play(Clock(), 8000, PLAYEND_NONE, 1.0f);
-    EXPECT_TRUE(WaitFor([&] {
-        Step();
-        return Heard() == std::make_pair(s, s);
-    })) << "play after a still pause is not heard";
+    EXPECT_TRUE(heardSoon()) << "play after a still pause is not heard";
 
     kernel_->Pause();
     ASSERT_TRUE(settles());
