@@ -95,16 +95,28 @@ void DcClipToDevice(HDC dc, const RECT& r)
                                                         std::max(0, (int)(r.bottom - r.top))));
 }
 
-QRegion DcEffectiveClip(HDC dc)
+namespace {
+// The clip of a DC; bitmap is the memory DC's selected bitmap, if any.
+QRegion EffectiveClip(HDC dc, UiGdiObject* bitmap)
 {
-    QRegion clip = dc->systemClip;
-    if (dc->memory) {
-        if (UiGdiObject* b = uigdi::Lookup(dc->s.bitmap, UiGdiObject::Bitmap))
-            clip = QRegion(0, 0, b->image.width(), b->image.height());
-    }
+    const QRect picture = bitmap ? QRect(0, 0, bitmap->image.width(), bitmap->image.height()) : QRect();
+    UiDcHandle::ClipCache& c = dc->clipCache;
+    if (c.valid && c.hasBitmap == (bitmap != nullptr) && c.bitmap == picture && c.hasApp == dc->s.hasAppClip && c.system == dc->systemClip &&
+        (!c.hasApp || c.app == dc->s.appClip))
+        return c.clip;
+    QRegion clip = bitmap ? QRegion(picture) : dc->systemClip;
     if (dc->s.hasAppClip)
         clip = clip.intersected(dc->s.appClip);
+    c = {true, dc->systemClip, dc->s.hasAppClip ? dc->s.appClip : QRegion(), dc->s.hasAppClip, bitmap != nullptr,
+         picture, clip};
     return clip;
+}
+}  // namespace
+
+QRegion DcEffectiveClip(HDC dc)
+{
+    UiGdiObject* bitmap = dc->memory ? uigdi::Lookup(dc->s.bitmap, UiGdiObject::Bitmap) : nullptr;
+    return EffectiveClip(dc, bitmap);
 }
 
 bool DcWithImage(HDC dc, const std::function<void(QImage&, QPoint, const QRegion&)>& fn)
@@ -116,7 +128,7 @@ bool DcWithImage(HDC dc, const std::function<void(QImage&, QPoint, const QRegion
         if (!b)
             return false;
         std::lock_guard<std::recursive_mutex> guard(b->imageLock);
-        const QRegion clip = DcEffectiveClip(dc);
+        const QRegion clip = EffectiveClip(dc, b);
         fn(b->image, QPoint(0, 0), clip);
         return true;
     }

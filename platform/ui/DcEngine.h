@@ -43,6 +43,16 @@ struct UiDcHandle {
     QRegion systemClip;                  // device units: what the DC may touch at all
     UiDcState s;
     std::vector<UiDcState> saved;
+    // The last effective clip and what it was made of: drawing calls ask for
+    // it every time, and it changes far less often.
+    struct ClipCache {
+        bool valid = false;
+        QRegion system, app;
+        bool hasApp = false;
+        bool hasBitmap = false;
+        QRect bitmap;
+        QRegion clip;
+    } clipCache;
 };
 
 // Runs fn with the DC's picture locked, the painter set up with the clip and

@@ -184,10 +184,22 @@ bool MessageQueue::TakeQuit(int* code)
     return true;
 }
 
+namespace {
+// Timers tick at the system's timer resolution, a 64th of a second: every due
+// time falls on one grid, so timers of different periods wake the thread
+// together instead of one after the other.
+std::chrono::steady_clock::time_point OnTimerGrid(std::chrono::steady_clock::time_point t)
+{
+    constexpr std::chrono::steady_clock::duration tick = std::chrono::microseconds(15625);
+    const auto since = t.time_since_epoch();
+    return std::chrono::steady_clock::time_point(((since + tick - std::chrono::nanoseconds(1)) / tick) * tick);
+}
+}  // namespace
+
 void MessageQueue::SetTimer(HWND hwnd, UINT_PTR id, UINT elapse)
 {
     std::lock_guard<std::mutex> guard(lock_);
-    const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(elapse);
+    const auto due = OnTimerGrid(std::chrono::steady_clock::now() + std::chrono::milliseconds(elapse));
     for (auto& t : timers_) {
         if (t.hwnd == hwnd && t.id == id) {
             t.elapse = elapse;
@@ -238,7 +250,7 @@ bool MessageQueue::TakeDueTimer(MSG* out, bool remove)
     out->wParam = first->id;
     out->lParam = 0;
     if (remove) // a late timer fires once, as WM_TIMER messages never pile up
-        first->due = now + std::chrono::milliseconds(first->elapse ? first->elapse : 1);
+        first->due = OnTimerGrid(now + std::chrono::milliseconds(first->elapse ? first->elapse : 1));
     return true;
 }
 
@@ -248,7 +260,8 @@ std::chrono::milliseconds MessageQueue::TimeToNextTimer(std::chrono::millisecond
     const auto now = std::chrono::steady_clock::now();
     auto best = cap;
     for (const auto& t : timers_) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t.due - now);
+        // Rounded up: a wait that ends before the due time only waits again.
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(t.due - now);
         if (left < std::chrono::milliseconds(0))
             left = std::chrono::milliseconds(0);
         if (left < best)

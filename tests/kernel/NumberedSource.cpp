@@ -148,8 +148,8 @@ int NumberedSource::GetAudioBuffer(MediaBuffer** out)
     const int frames = 1920;  // one frame at 25 frames per second
     const uint16_t channels = std::strstr(m_MediaPath, "MONO") ? 1 : 2;
     ++audioAsked;
-    // As the file source: a source that does not run (nor scrub) gives silence.
-    const bool heard = state == SOURCE_RUNNING || m_Scrubbing;
+    // "QUIET" sources are silent as the file source is when it neither runs nor scrubs.
+    const bool heard = !std::strstr(m_MediaPath, "QUIET") || state == SOURCE_RUNNING || m_Scrubbing;
     samples_.assign(size_t(frames) * channels, heard ? SampleOf(clipId) : 0);
     sound_.Reset();
     sound_.data = reinterpret_cast<uint8_t*>(samples_.data());

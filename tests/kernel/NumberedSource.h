@@ -1,9 +1,9 @@
 #pragma once
 // A source for the kernel tests: its pictures carry the clip's id and the
 // media frame under the requested time in every pixel (0xFF000000 | id << 16 |
-// frame), and its sound is a constant per clip while it runs (silence when
-// it does not), mono for paths containing
-// "MONO". Paths containing "FAIL" do not open; for paths containing "SLOW"
+// frame), and its sound is a constant per clip, mono for paths containing
+// "MONO", and only while it runs or scrubs for paths containing "QUIET" (as the
+// file source). Paths containing "FAIL" do not open; for paths containing "SLOW"
 // a picture is held back while the gate is closed. It counts its pictures, as
 // the file source does, so the mixer may keep what it made of one.
 

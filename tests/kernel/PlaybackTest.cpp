@@ -70,7 +70,7 @@ protected:
         config.iUseMultiThreadMixer = 0;
         Configure(config);
         media_ = folder_.MixDevices() + "/..";
-        for (const char* name : {"cam.media", "other.media", "MONO.media", "SLOW.media"}) std::ofstream(media_ + "/" + name) << "media";
+        for (const char* name : {"cam.media", "other.media", "MONO.media", "SLOW.media", "QUIET.media"}) std::ofstream(media_ + "/" + name) << "media";
         MultiGraphManager::SetSourceFactory([](int) { return new NumberedSource; });
         g_pDeviceManager = new DeviceManager;
         g_pDeviceManager->Initialize();
@@ -636,7 +636,7 @@ TEST_F(Playback, AMonoCameraIsHeardOnBothSides)
 // mixer hands that silence on without asking them; play and a scrub are heard.
 TEST_F(Playback, PausedSilenceIsNotMixedAgainAndPlayAndScrubAreHeard)
 {
-    Use(1, {{96, 0, 0, 6000, 0}});
+    Use(1, {{96, 0, 0, 6000, 0, "QUIET.media"}});
     ASSERT_TRUE(Bound({96}));
     const int16_t s = NumberedSource::SampleOf(96);
     MultiGraphAudioMixer* mixer = kernel_->player->audioMixer;
@@ -650,9 +650,14 @@ TEST_F(Playback, PausedSilenceIsNotMixedAgainAndPlayAndScrubAreHeard)
         return false;
     };
 
+    auto heardSoon = [&] {
+        return WaitFor([&] {
+            Step();
+            return Heard() == std::make_pair(s, s);
+        });
+    };
     kernel_->Play(0, 8000, PLAYEND_NONE, 1.0f);
-    Step(4);
-    EXPECT_EQ(Heard(), std::make_pair(s, s));
+    ASSERT_TRUE(heardSoon());   // once the source runs
     kernel_->Pause();
     ASSERT_TRUE(settles()) << "paused silence is mixed again and again";
     const int asked = NumberedSource::audioAsked;
@@ -661,10 +666,7 @@ TEST_F(Playback, PausedSilenceIsNotMixedAgainAndPlayAndScrubAreHeard)
     EXPECT_EQ(Heard(), std::make_pair(int16_t(0), int16_t(0)));
 
     kernel_->Play(Clock(), 8000, PLAYEND_NONE, 1.0f);
-    EXPECT_TRUE(WaitFor([&] {
-        Step();
-        return Heard() == std::make_pair(s, s);
-    })) << "play after a still pause is not heard";
+    EXPECT_TRUE(heardSoon()) << "play after a still pause is not heard";
 
     kernel_->Pause();
     ASSERT_TRUE(settles());

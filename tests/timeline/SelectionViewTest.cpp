@@ -6,6 +6,7 @@
 
 #include "kernel/AppPlayKernel.h"
 #include "model/Track.h"
+#include "platform/ui/WindowSystem.h"
 #include "platform/win32/Clock.h"
 #include "res/CommandIds.h"
 #include "timeline/ClipSelection.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <map>
 #include <string>
@@ -246,4 +248,28 @@ TEST(SelectionView, SelectedCountIsKeptFor100Ms)
     g_Now += 1;
     EXPECT_EQ(view->GetSelectedCount(), 1);
     SetTimeHookForTests(nullptr);
+}
+
+// The dialog's timer redraws the selection frames a few times a second: the
+// dots of a selected clip run, and a timeline with nothing selected is not
+// drawn into at all.
+TEST(SelectionView, OnlySelectedFramesAreDrawnAgain)
+{
+    TimelineSession s(Tracks());
+    CTimelineView* view = s.View();
+    ASSERT_NE(view, nullptr);
+    Prepare(view);
+    auto redrawn = [&] {
+        view->UpdateWindow();
+        bool layout = false;
+        uiwin::TakeDrawnWindows(&layout);
+        view->RedrawSelectionFrames();
+        const std::vector<HWND> drawn = uiwin::TakeDrawnWindows(&layout);
+        return std::find(drawn.begin(), drawn.end(), view->m_hWnd) != drawn.end();
+    };
+    EXPECT_FALSE(redrawn()) << "a still timeline with nothing selected is drawn again";
+    view->SetComponentSelState(Ids(view)["A"], CLIP_SELECTED);
+    EXPECT_TRUE(redrawn()) << "the frame of a selected clip stands still";
+    view->UnselectAll();   // the view's repaint takes the dots away
+    EXPECT_FALSE(redrawn()) << "frames drawn as they stand are drawn again";
 }

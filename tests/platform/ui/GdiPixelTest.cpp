@@ -1,5 +1,12 @@
 #include "platform/ui/Mfc.h"
 #include "platform/ui/UiTestApp.h"
+#include "platform/ui/DcPixels.h"
+#include "platform/ui/GdiObjects.h"
+#include "platform/ui/UiText.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -225,6 +232,51 @@ TEST(GdiPixels, TextIsMeasuredAndDrawnWithTheSelectedFont)
     canvas.dc.DrawText("A long clip name", -1, &narrow, DT_SINGLELINE | DT_END_ELLIPSIS);
     EXPECT_GT(full.cx, 30);
     canvas.dc.SelectStockObject(DEFAULT_GUI_FONT);
+}
+
+// Text keeps the pixels the font engine draws it with, however often it is
+// drawn (the second time from what the font kept of the first), and a clip
+// takes away only what lies outside it.
+TEST(GdiPixels, TextDrawnAgainHasTheFontEnginesPixels)
+{
+    UiTestApp app;
+    CFont font;
+    font.CreateFont(14, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+    const QFont qfont = uigdi::Lookup(font.m_hObject, UiGdiObject::Font)->font;
+    struct Case {
+        const char* text;
+        int clipRight;   // 0: no clip
+    };
+    const Case cases[] = {{"Clip 4711", 0}, {"Wave, fade & AV", 0}, {"\xc3\x9cber \xc3\xa8 \xe2\x82\xac", 0}, {"Clip 4711", 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        QImage reference(120, 24, QImage::Format_RGB32);
+        reference.fill(Qt::white);
+        {
+            QPainter p(&reference);
+            p.setRenderHint(QPainter::TextAntialiasing, true);
+            if (c.clipRight)
+                p.setClipRect(QRect(0, 0, c.clipRight, 24));
+            p.setFont(qfont);
+            p.setPen(QColor(20, 40, 200));
+            p.drawText(QPoint(3, 4 + QFontMetrics(qfont).ascent()), UiToQString(c.text, -1));
+        }
+        for (int round = 0; round < 2; ++round) {
+            Canvas canvas(120, 24);
+            CFont* old = canvas.dc.SelectObject(&font);
+            canvas.dc.SetBkMode(TRANSPARENT);
+            canvas.dc.SetTextColor(RGB(20, 40, 200));
+            if (c.clipRight)
+                canvas.dc.IntersectClipRect(0, 0, c.clipRight, 24);
+            canvas.dc.TextOut(3, 4, c.text, -1);
+            canvas.dc.SelectObject(old);
+            int differing = 0;   // within the clip: GetPixel answers nothing outside it
+            for (int y = 0; y < 24; ++y)
+                for (int x = 0; x < (c.clipRight ? c.clipRight : 120); ++x)
+                    differing += canvas.At(x, y) != uidc::ToColorRef(reference.pixel(x, y));
+            EXPECT_EQ(differing, 0) << "drawing " << round + 1;
+        }
+    }
 }
 
 }  // namespace
