@@ -2,8 +2,8 @@
 
 #include "model/Track.h"
 
-#include <cstring>
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
