@@ -2,8 +2,8 @@
 
 #include "model/Track.h"
 
-#include <cstring>
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -16,9 +16,8 @@ bool PlaysTheSameMedia(const CComponent& a, const CComponent& b)
            a.sharedSourceChannel == b.sharedSourceChannel;
 }
 
-} // namespace
-
-int CollectMediaChanges(const CTimeline& before, const CTimeline& after, CComponentList* out)
+template <class Differs>
+int CollectChanged(const CTimeline& before, const CTimeline& after, CComponentList* out, Differs differs)
 {
     if (out == nullptr)
         return 0;
@@ -36,7 +35,7 @@ int CollectMediaChanges(const CTimeline& before, const CTimeline& after, CCompon
             const int64_t id = c->id;
             const auto found = std::lower_bound(old.begin(), old.end(), id,
                                                 [](const auto& entry, int64_t key) { return entry.first < key; });
-            if (found == old.end() || found->first != id || PlaysTheSameMedia(*found->second, *c))
+            if (found == old.end() || found->first != id || !differs(*found->second, *c))
                 continue;
             auto* copy = new CComponent;
             *copy = *c;
@@ -45,4 +44,19 @@ int CollectMediaChanges(const CTimeline& before, const CTimeline& after, CCompon
             ++count;
         }
     return count;
+}
+
+} // namespace
+
+int CollectMediaChanges(const CTimeline& before, const CTimeline& after, CComponentList* out)
+{
+    return CollectChanged(before, after, out,
+                          [](const CComponent& a, const CComponent& b) { return !PlaysTheSameMedia(a, b); });
+}
+
+int CollectEnableChanges(const CTimeline& before, const CTimeline& after, CComponentList* out)
+{
+    return CollectChanged(before, after, out, [](const CComponent& a, const CComponent& b) {
+        return a.videoDisabled != b.videoDisabled || a.audioDisabled != b.audioDisabled || a.m_Disabled != b.m_Disabled;
+    });
 }

@@ -12,3 +12,7 @@
 // new to the kernel gets its source when the kernel first binds it. Answers
 // how many.
 int CollectMediaChanges(const CTimeline& before, const CTimeline& after, CComponentList* out);
+
+// The same for the enable bytes: the clips of `after` that stand in `before`
+// under the same id and play or sound there while not here, or the reverse.
+int CollectEnableChanges(const CTimeline& before, const CTimeline& after, CComponentList* out);

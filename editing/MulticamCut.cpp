@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -75,6 +76,7 @@ public:
             CTrack* track = timeline->m_Tracks.GetAt(t);
             if (track == nullptr)
                 continue;
+            m_Tracks.emplace_back(track, t);
             for (int32_t i = 0, k = track->m_Components.GetCount(); i < k; ++i)
                 if (CComponent* c = track->m_Components.GetAt(i))
                     Add(c, track, t);
@@ -88,9 +90,9 @@ public:
 
     void Add(CComponent* clip, CTrack* track)
     {
-        for (const Entry& e : m_Entries)
-            if (e.track == track) {
-                Add(clip, track, e.trackIndex);
+        for (const auto& [known, index] : m_Tracks)
+            if (known == track) {
+                Add(clip, track, index);
                 return;
             }
     }
@@ -136,6 +138,7 @@ private:
         int32_t trackIndex;
     };
     std::vector<Entry> m_Entries;
+    std::vector<std::pair<CTrack*, int32_t>> m_Tracks;
 };
 
 int32_t IndexOf(const CTrack* track, const CComponent* clip) { return track->m_Components.IndexOf(clip); }

@@ -4,7 +4,7 @@
 #include "model/Project.h"
 
 bool CUndoStep::Apply(CProject* project, bool redo, const std::function<bool(int64_t)>& shown,
-                      CComponentList* mediaChanged)
+                      CComponentList* mediaChanged, CComponentList* enableChanged)
 {
     if (project == nullptr)
         return false;
@@ -35,6 +35,8 @@ bool CUndoStep::Apply(CProject* project, bool redo, const std::function<bool(int
             restored.zoomFine = own->zoomFine;
             if (mediaChanged != nullptr)
                 CollectMediaChanges(*own, restored, mediaChanged);
+            if (enableChanged != nullptr)
+                CollectEnableChanges(*own, restored, enableChanged);
         }
         project->SetTimeline(&restored);
         return true;

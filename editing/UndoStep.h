@@ -18,10 +18,11 @@ public:
     // Pops entries (from the redo stack when redo) until one whose timeline
     // `shown` accepts, dropping the others; restores it into the project
     // with the zoom the project has now, and adds to mediaChanged (when
-    // given) the clips whose media plays differently. False when no entry
+    // given) the clips whose media plays differently and to enableChanged
+    // (when given) those whose enable bytes changed. False when no entry
     // was restored.
     bool Apply(CProject* project, bool redo, const std::function<bool(int64_t)>& shown,
-               CComponentList* mediaChanged);
+               CComponentList* mediaChanged, CComponentList* enableChanged = nullptr);
 
     // After an Apply: the timeline restored, as the project now holds it.
     CTimeline& Restored() { return m_Entry.m_Timeline; }

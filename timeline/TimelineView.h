@@ -25,7 +25,7 @@ public:
     // kernel and every clip's media follow it.
     // After an undo or redo: the restored timeline read again, the clips
     // whose media changed (may be null) reloaded.
-    void ReloadAfterUndo(CComponentList* mediaChanged);
+    void ReloadAfterUndo(CComponentList* mediaChanged, CComponentList* enableChanged = nullptr);
     int CreateTrackWindows();
     int UpdateTrackWindows();
     void DeleteTrackWindows();

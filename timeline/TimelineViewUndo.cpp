@@ -7,7 +7,7 @@
 #include "model/Project.h"
 #include "monitor/VUMeterView.h"
 
-void CTimelineView::ReloadAfterUndo(CComponentList* mediaChanged)
+void CTimelineView::ReloadAfterUndo(CComponentList* mediaChanged, CComponentList* enableChanged)
 {
     if (!g_pPlayKernel)
         return;
@@ -18,8 +18,14 @@ void CTimelineView::ReloadAfterUndo(CComponentList* mediaChanged)
         CComponentList clips;
         GetSelectedComponents(&clips, unselected);
         UpdateTrackComponents(&clips);
-        g_pPlayKernel->UpdateComponentListFlags(&clips);
+        // The enable bytes reach the kernel at once only where they changed,
+        // as after a cut: pushing every clip's bytes to the sources playing
+        // disturbs the pieces that share them. Without that list, every clip's.
+        if (enableChanged == nullptr)
+            g_pPlayKernel->UpdateComponentListFlags(&clips);
     }
+    if (enableChanged != nullptr)
+        g_pPlayKernel->UpdateComponentListFlags(enableChanged);
     if (g_pVUMeterView)
         g_pVUMeterView->RequestRefresh();
     // Only sources whose media changed are rebuilt: the others keep playing.

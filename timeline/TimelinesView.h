@@ -90,7 +90,8 @@ protected:
     afx_msg void OnUpdateRedo(CCmdUI* ui);
     // Applies the top undo (or redo) entry whose timeline has an open tab;
     // answers whether one was applied.
-    // mediaChanged (may be null) receives the restored clips whose media changed.
-    bool ApplyUndoEntry(bool redo, CComponentList* mediaChanged);
+    // mediaChanged and enableChanged (may be null) receive the restored clips
+    // whose media or enable bytes changed.
+    bool ApplyUndoEntry(bool redo, CComponentList* mediaChanged, CComponentList* enableChanged = nullptr);
     DECLARE_MESSAGE_MAP()
 };

@@ -38,7 +38,8 @@ void UpdateUndoItem(CCmdUI* ui, UINT baseText, bool redo)
 
 // The active tab after an undo or redo: laid out again where the user left
 // its scroll, its editor view and the kernel reloaded.
-void ShowRestored(CTimelinesView& tabs, bool applied, int scrollX, CComponentList* mediaChanged)
+void ShowRestored(CTimelinesView& tabs, bool applied, int scrollX, CComponentList* mediaChanged,
+                  CComponentList* enableChanged)
 {
     tabs.SetFocus();
     if (!applied)
@@ -47,7 +48,7 @@ void ShowRestored(CTimelinesView& tabs, bool applied, int scrollX, CComponentLis
         dialog->UpdateLayout(FALSE);
         dialog->ScrollToX(scrollX);
         if (CTimelineView* view = dialog->GetView())
-            view->ReloadAfterUndo(mediaChanged);
+            view->ReloadAfterUndo(mediaChanged, enableChanged);
     }
 }
 
@@ -59,7 +60,7 @@ int ActiveScrollX(CTimelinesView& tabs)
 
 }  // namespace
 
-bool CTimelinesView::ApplyUndoEntry(bool redo, CComponentList* mediaChanged)
+bool CTimelinesView::ApplyUndoEntry(bool redo, CComponentList* mediaChanged, CComponentList* enableChanged)
 {
     TimelineDialog* activeDialog = GetActiveDialog();
     const int64_t activeId = DialogTimelineId(activeDialog);
@@ -78,7 +79,7 @@ bool CTimelinesView::ApplyUndoEntry(bool redo, CComponentList* mediaChanged)
             }
         return false;
     };
-    if (!m_UndoStep.Apply(g_pProject, redo, shown, mediaChanged))
+    if (!m_UndoStep.Apply(g_pProject, redo, shown, mediaChanged, enableChanged))
         return false;
     CTimeline& restored = m_UndoStep.Restored();
     dialog->SetTimeline(&restored);
@@ -105,9 +106,9 @@ void CTimelinesView::OnUndo()
     if (!g_pProject || !GetActiveDialog())
         return;
     const int scrollX = ActiveScrollX(*this);
-    CComponentList mediaChanged;
-    const bool applied = ApplyUndoEntry(false, &mediaChanged);
-    ShowRestored(*this, applied, scrollX, &mediaChanged);
+    CComponentList mediaChanged, enableChanged;
+    const bool applied = ApplyUndoEntry(false, &mediaChanged, &enableChanged);
+    ShowRestored(*this, applied, scrollX, &mediaChanged, &enableChanged);
 }
 
 void CTimelinesView::OnRedo()
@@ -115,9 +116,9 @@ void CTimelinesView::OnRedo()
     if (!g_pProject || !GetActiveDialog())
         return;
     const int scrollX = ActiveScrollX(*this);
-    CComponentList mediaChanged;
-    const bool applied = ApplyUndoEntry(true, &mediaChanged);
-    ShowRestored(*this, applied, scrollX, &mediaChanged);
+    CComponentList mediaChanged, enableChanged;
+    const bool applied = ApplyUndoEntry(true, &mediaChanged, &enableChanged);
+    ShowRestored(*this, applied, scrollX, &mediaChanged, &enableChanged);
 }
 
 void CTimelinesView::OnUpdateUndo(CCmdUI* ui) { UpdateUndoItem(ui, IDS_TIMELINE_UNDO, false); }

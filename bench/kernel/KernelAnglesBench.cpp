@@ -141,25 +141,14 @@ void CutAhead(CProject& project, int64_t timelineId, int n, int cuts)
 }
 
 // One undo as the tab view and the editor view take it: the step, then the
-// kernel told of the new timeline and given every clip's enable bytes.
+// kernel told of the new timeline and given the enable bytes that changed.
 void UndoOnce(CProject& project, CUndoStep& step)
 {
-    CComponentList mediaChanged;
-    if (!step.Apply(&project, false, nullptr, &mediaChanged))
+    CComponentList mediaChanged, enableChanged;
+    if (!step.Apply(&project, false, nullptr, &mediaChanged, &enableChanged))
         return;
     g_pPlayKernel->TimelineChanged();
-    CComponentList clips;
-    CTimeline& restored = step.Restored();
-    for (int32_t t = 0; t < restored.m_Tracks.GetCount(); ++t) {
-        CTrack* track = restored.m_Tracks.GetAt(t);
-        for (int32_t i = 0; i < track->m_Components.GetCount(); ++i) {
-            auto* copy = new CComponent;
-            *copy = *track->m_Components.GetAt(i);
-            copy->m_TrackIndex = t;
-            clips.Add(copy);
-        }
-    }
-    g_pPlayKernel->UpdateComponentListFlags(&clips);
+    g_pPlayKernel->UpdateComponentListFlags(&enableChanged);
 }
 
 struct Result {
