@@ -187,7 +187,8 @@ Result PlayAngles(const char* media, int n, int undos = 0)
     g_pProject = &project;
     auto* timeline = new CTimeline;
     int64_t nextId = 1000;
-    const double length = (kSeconds + 2) * 1000.0;
+    // A second past the play and its queue: frames mixed ahead near the end still find their clips.
+    const double length = (kSeconds + 3) * 1000.0;
     for (int k = 0; k < n; ++k) {
         auto* track = new CTrack;
         track->type = TRACK_VIDEO;
