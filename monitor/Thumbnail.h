@@ -55,10 +55,13 @@ public:
     // Replaces the picture (the entry owns the new one).
     void SetPicture(Gdiplus::Image* picture);
     Gdiplus::Image* GetPicture() const { return m_Picture; }
+    // m_Picture greyed, made once; null when it cannot be made.
+    Gdiplus::Image* GreyPicture();
 
     CLightLock m_Lock;
     Gdiplus::Image* m_Picture = nullptr;
     Gdiplus::ImageAttributes* m_Attributes = nullptr;
+    Gdiplus::Image* m_GreyPicture = nullptr;   // m_Picture through m_Attributes, made at its first grey draw
     int m_LastStatus = 0;
     int m_RefCount = 0;
     int m_IdleCount = 0;

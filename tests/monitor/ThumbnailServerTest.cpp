@@ -382,3 +382,39 @@ TEST_F(Thumbnails, PicturesDrawnLongestAgoAreGivenUpAndBuiltAgainWhenDrawn)
     for (CThumbnail*& entry : entries)
         server_.ReleaseThumbnail(&entry);
 }
+
+// A clip not selected is drawn grey: the black ink of its picture as a grey
+// level (the largest of red, green and blue), and of a picture set later, not
+// of the one greyed first.
+TEST(ThumbnailDraw, GreyShowsThePicturesInkAndFollowsANewPicture)
+{
+    ULONG_PTR token = 0;
+    Gdiplus::GdiplusStartupInput input;
+    ASSERT_EQ(Gdiplus::GdiplusStartup(&token, &input, nullptr), Gdiplus::Ok);
+    auto solid = [](BYTE r, BYTE g, BYTE b) {
+        auto* picture = new Gdiplus::Bitmap(32, 18, Gdiplus::PixelFormat32bppARGB);
+        Gdiplus::Graphics(picture).Clear(Gdiplus::Color(255, r, g, b));
+        return picture;
+    };
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap bitmap;
+    bitmap.CreateBitmap(64, 36, 1, 32, nullptr);
+    CBitmap* old = dc.SelectObject(&bitmap);
+    RECT rect{0, 0, 64, 36};
+    CThumbnail thumbnail;
+    auto greyAtCentre = [&](BOOL grey) {
+        EXPECT_EQ(thumbnail.Draw(dc.GetSafeHdc(), &rect, grey), 0);
+        const COLORREF c = dc.GetPixel(32, 18);
+        return std::vector<int>{GetRValue(c), GetGValue(c), GetBValue(c)};
+    };
+    thumbnail.SetPicture(solid(0x40, 0x80, 0x20));
+    EXPECT_EQ(greyAtCentre(FALSE), (std::vector<int>{0x40, 0x80, 0x20}));
+    EXPECT_EQ(greyAtCentre(TRUE), (std::vector<int>{0x80, 0x80, 0x80}));
+    EXPECT_EQ(greyAtCentre(TRUE), (std::vector<int>{0x80, 0x80, 0x80})) << "drawn grey again";
+    thumbnail.SetPicture(solid(0x30, 0x10, 0x60));
+    EXPECT_EQ(greyAtCentre(TRUE), (std::vector<int>{0x60, 0x60, 0x60})) << "the new picture's ink";
+    dc.SelectObject(old);
+    thumbnail.SetPicture(nullptr);
+    Gdiplus::GdiplusShutdown(token);
+}
