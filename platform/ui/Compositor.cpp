@@ -237,14 +237,20 @@ QRegion UiDrawnArea(HWND top, const std::vector<HWND>& drawn)
 
 QRect UiChangedArea(const QImage& before, const QImage& after)
 {
-    if (before.size() != after.size() || before.format() != after.format() || after.depth() != 32)
-        return after.rect();
-    const int width = after.width();
+    return UiChangedArea(before, after, after.rect());
+}
+
+QRect UiChangedArea(const QImage& before, const QImage& picture, const QRect& area)
+{
+    if (before.size() != area.size() || before.format() != picture.format() || picture.depth() != 32 ||
+        !picture.rect().contains(area))
+        return QRect(QPoint(), area.size());
+    const int width = area.width();
     const size_t rowBytes = size_t(width) * 4;
     int top = -1, bottom = -1, left = width, right = -1;
-    for (int y = 0; y < after.height(); ++y) {
+    for (int y = 0; y < area.height(); ++y) {
         const auto* a = reinterpret_cast<const uint32_t*>(before.constScanLine(y));
-        const auto* b = reinterpret_cast<const uint32_t*>(after.constScanLine(y));
+        const auto* b = reinterpret_cast<const uint32_t*>(picture.constScanLine(area.top() + y)) + area.left();
         if (!memcmp(a, b, rowBytes))
             continue;
         if (top < 0)

@@ -19,6 +19,8 @@ QRegion UiDrawnArea(HWND top, const std::vector<HWND>& drawn);
 // The smallest rectangle holding every pixel that differs between two
 // pictures of one window (all of it when their sizes differ; empty when none).
 QRect UiChangedArea(const QImage& before, const QImage& after);
+// The same against an area of a picture, in the area's coordinates.
+QRect UiChangedArea(const QImage& before, const QImage& picture, const QRect& area);
 bool UiSaveWindowPng(HWND hwnd, const QString& path);
 // The top-level menu item under a point of the window (window coordinates), or -1.
 int UiMenuBarItemAt(HWND hwnd, POINT windowPoint, RECT* itemRect = nullptr);

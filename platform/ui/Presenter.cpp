@@ -23,6 +23,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -177,6 +178,22 @@ uint64_t g_presented = 0;
 
 // The pictures last sent of the windows drawn into that have no borders or
 // bars of their own (what is composed of them is their picture alone).
+// Copies an area of a picture into `into`, in the pixels it already has where
+// size and format match: a fresh picture on every present costs its page
+// faults and its unmapping, more than the copy itself.
+void CopyArea(QImage& into, const QImage& from, const QRect& area)
+{
+    if (area.isEmpty() || from.depth() % 8) {
+        into = from.copy(area);
+        return;
+    }
+    if (into.size() != area.size() || into.format() != from.format())
+        into = QImage(area.size(), from.format());
+    const size_t pixel = size_t(from.depth() / 8), bytes = size_t(area.width()) * pixel;
+    for (int y = 0; y < area.height(); ++y)
+        memcpy(into.scanLine(y), from.constScanLine(area.top() + y) + size_t(area.left()) * pixel, bytes);
+}
+
 std::map<HWND, QImage>& SentPictures()
 {
     static std::map<HWND, QImage> sent;
@@ -198,7 +215,7 @@ bool DrawnAsBefore(HWND hwnd)
     QImage& sent = SentPictures()[hwnd];
     if (!sent.isNull() && sent == w->picture)
         return true;
-    sent = w->picture.copy();
+    CopyArea(sent, w->picture, w->picture.rect());
     return false;
 }
 
@@ -349,11 +366,16 @@ void UiPresenter::Present()
             changed = UiChangedArea(widget->picture, picture);
             widget->picture = std::move(picture);
         } else {
+            // One copy of each size an area had: areas keep their sizes from one present to the next.
+            static std::map<std::pair<int, int>, QImage> befores;
+            if (befores.size() > 32)
+                befores.clear();
             for (const QRect& area : UiDrawnArea(hwnd, drawn)) {
                 const QRect inside = area.intersected(widget->picture.rect());
-                const QImage before = widget->picture.copy(inside);
+                QImage& before = befores[{inside.width(), inside.height()}];
+                CopyArea(before, widget->picture, inside);
                 UiComposeWindowArea(hwnd, widget->picture, inside);
-                changed += UiChangedArea(before, widget->picture.copy(inside)).translated(inside.topLeft());
+                changed += UiChangedArea(before, widget->picture, inside).translated(inside.topLeft());
             }
         }
         if (!widget->isVisible())

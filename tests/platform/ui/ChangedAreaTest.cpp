@@ -33,7 +33,16 @@ TEST(ChangedArea, IsTheSmallestRectangleAroundTheChangedPixels)
         for (const QPoint& p : c.changed)
             after.setPixel(p, 0xFFFF0000);
         EXPECT_EQ(UiChangedArea(before, after), c.expected) << c.name;
+        // The same picture as an area of a larger one, answered in the area's coordinates.
+        QImage larger(100, 70, QImage::Format_RGB32);
+        larger.fill(0xFF00FF00);
+        const QRect area(20, 9, 64, 48);
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+                larger.setPixel(area.left() + x, area.top() + y, after.pixel(x, y));
+        EXPECT_EQ(UiChangedArea(before, larger, area), c.expected) << c.name << " inside a larger picture";
     }
+    EXPECT_EQ(UiChangedArea(before, before, QRect(10, 10, 64, 48)), QRect(0, 0, 64, 48)) << "an area past the picture";
     EXPECT_EQ(UiChangedArea(QImage(), before), before.rect()) << "a first picture goes whole";
     EXPECT_EQ(UiChangedArea(before, QImage(80, 48, QImage::Format_RGB32)), QRect(0, 0, 80, 48)) << "a resize";
 }
