@@ -393,7 +393,13 @@ int AppPlayKernel::UpdateComponentListFlags(CComponentList* clips)
 int AppPlayKernel::UpdateComponentFlags(CComponent* clip)
 {
     if (!clip) return 0;
+    // The time the sources are set for: the frame the tick set last while
+    // playing, else the clock.
+    const double at = std::max(double(tickedNextMs), GetClockMs());
     CLightLockHolder hold(bindingsLock);
+    // The times say who plays: a binding made by the last rebuild has not been
+    // marked inside by a tick yet, and one whose piece moved away still is.
+    auto holds = [&](const CompPlayerBind& b) { return b.start <= at && at < b.end && b.idleCount == 0; };
     for (CompPlayerBind* binding : bindings) {
         if (binding->clipId != clip->id) continue;
         binding->audioDisabled = clip->audioDisabled;
@@ -401,9 +407,11 @@ int AppPlayKernel::UpdateComponentFlags(CComponent* clip)
         if (!player) break;
         // A source shared with the piece that plays now is that piece's to set.
         bool otherInCharge = false;
-        for (const CompPlayerBind* other : bindings)
-            otherInCharge = otherInCharge || (other != binding && other->inside && other->sharedSourceId == 0 &&
-                                              BindingSource(*other) == BindingSource(*binding));
+        if (!holds(*binding))
+            for (const CompPlayerBind* other : bindings)
+                otherInCharge = otherInCharge || (other != binding && other->sharedSourceId == 0 &&
+                                                  BindingSource(*other) == BindingSource(*binding) &&
+                                                  (holds(*other) || other->inside));
         if (otherInCharge) break;
         if (SourceRef source = player->FindSource(BindingSource(*binding))) {
             PushEnableBytes(source.get(), *binding);

@@ -12,7 +12,8 @@
 // times through the editing path before play, and whose cuts are undone one a
 // second during playback as the tab view undoes them:
 //   angles 16 undos 20 lost L stalled S
-// And last the largest N played without a lost frame.
+// And last the largest N played without a lost frame. With the word `undos`
+// after the media only the undo run is made.
 
 #include <spawn.h>
 #include <sys/resource.h>
@@ -269,8 +270,9 @@ Result PlayAngles(const char* media, int n, int undos = 0)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s media-file (1080p25 with sound, 40 s or more)\n", argv[0]);
+    const bool undosOnly = argc == 3 && std::strcmp(argv[2], "undos") == 0;
+    if (argc < 2 || (argc > 2 && !undosOnly)) {
+        std::fprintf(stderr, "usage: %s media-file [undos] (1080p25 with sound, 40 s or more)\n", argv[0]);
         return 2;
     }
     setenv("TESSARO_PROGRAM_DIR", PROGRAM_DIR, 0);
@@ -286,6 +288,7 @@ int main(int argc, char** argv)
     g_pDeviceManager->Initialize();
     int best = 0;
     for (int n : {1, 4, 9, 16}) {
+        if (undosOnly) break;
         const Result r = PlayAngles(argv[1], n);
         const double decode = DecodeCores(argv[1], n);
         std::printf("angles %d frames %lld lost %lld stalled %lld late_p99_ms %.1f cpu_cores %.2f decode_cores %.2f "
@@ -298,7 +301,7 @@ int main(int argc, char** argv)
     const Result undone = PlayAngles(argv[1], kUndoAngles, kUndos);
     std::printf("angles %d undos %d lost %lld stalled %lld\n", kUndoAngles, kUndos, (long long)undone.lost,
                 (long long)undone.stalled);
-    std::printf("%d\n", best);
+    if (!undosOnly) std::printf("%d\n", best);
     delete g_pDeviceManager;
     g_pDeviceManager = nullptr;
     return 0;

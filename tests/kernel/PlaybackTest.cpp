@@ -328,6 +328,44 @@ TEST_F(Playback, ASplitAtThePlayTimeHandsTheSourceOnThoughTheFirstPieceHasEnded)
     }
 }
 
+// A live cut keeps the clip's id on the later piece, which goes off air: its
+// enable bytes, handed over before any tick has seen the new bindings, must
+// not reach the source the earlier piece is playing.
+TEST_F(Playback, EnableBytesOfAPieceNotPlayingLeaveTheSharedSourceToThePlayingPiece)
+{
+    Use(1, {{37, 0, 0, 6000, 0}});
+    ASSERT_TRUE(Bound({37}));
+    kernel_->Play(0, 8000, PLAYEND_NONE, 1.0f);
+    Step(10);
+    CTimeline edited;
+    edited.id = timelineId_;
+    project_.GetTimeline(&edited);
+    CTrack* track = edited.m_Tracks.GetAt(0);
+    CComponent* later = track->m_Components.GetAt(0);
+    later->start = 1200;
+    later->trimIn = 1200;
+    later->duration = 4800;
+    later->videoDisabled = 1;
+    track->m_Components.Add(MakeClip({38, 0, 0, 1200, 0}));
+    project_.SetTimeline(&edited);
+    kernel_->TimelineChanged();
+    ASSERT_TRUE(Bound({38}));
+    void* shared = nullptr;
+    for (const auto& b : kernel_->CopyBindings())
+        if (b.clipId == 38) shared = b.sourceObject;
+    ASSERT_NE(shared, nullptr);
+    auto* source = static_cast<MixSubGraph*>(shared);
+
+    CComponent offAir;
+    offAir = *later;
+    kernel_->UpdateComponentFlags(&offAir);
+    EXPECT_EQ(source->m_ClipByte, 0) << "the piece off air blanked the angle playing now";
+    std::unique_ptr<CComponent> playing(MakeClip({38, 0, 0, 1200, 0}));
+    playing->videoDisabled = 1;
+    kernel_->UpdateComponentFlags(playing.get());
+    EXPECT_EQ(source->m_ClipByte, 1) << "the piece playing now did not reach its source";
+}
+
 TEST_F(Playback, ASourceThatFailsToOpenDoesNotStopPlay)
 {
     Use(2, {{41, 0, 0, 4000, 0, "FAIL.media"}, {42, 1, 0, 4000, 0}});
