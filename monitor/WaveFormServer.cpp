@@ -44,7 +44,10 @@ int WaveFormServer::Start()
         return 0;
     if (m_State->StartGdiplus() != 0)
         return -1;
-    return m_Worker.Start([state = m_State] { WorkerRound(*state); });
+    return m_Worker.Start([state = m_State] {
+        WorkerRound(*state);
+        return state->NewRequests() >= 0;
+    });
 }
 
 void WaveFormServer::WorkerRound(WaveFormServerState& state)
