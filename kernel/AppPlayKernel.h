@@ -167,7 +167,6 @@ private:
     // The tick thread's work (starting, stopping and seeking the bound players).
     void TickPlay();
     void TickPaused();
-    int64_t PausedTickSignature() const;
     void ApplyAudioLevels();
     // The prepare thread's update pass.
     void PlayUpdate();

@@ -15,11 +15,6 @@ namespace {
 constexpr DWORD kCommandExitCode = DWORD(-301);
 constexpr DWORD kPrepareExitCode = DWORD(-302);
 constexpr int kDragTickSkip = 8;
-// Paused, once this many frame ticks in a row changed nothing, only every
-// kStillTickEvery-th frame's tick works (a look at the sources five times a
-// second); a tick asked for between frames always works.
-constexpr int kStillTicksToSettle = 25;
-constexpr int kStillTickEvery = 5;
 
 HANDLE MakeEvent(HANDLE& event, BOOL manualReset)
 {
@@ -161,8 +156,6 @@ void AppPlayKernel::TickLoop()
 {
     const HANDLE handles[2] = {tickStop_, tick_};
     int skipped = 0;
-    int64_t stillSignature = -1;
-    int stillTicks = 0;
     for (;;) {
         const DWORD woke = WaitForMultipleObjects(2, handles, FALSE, 100);
         if (woke == WAIT_OBJECT_0) {
@@ -179,17 +172,7 @@ void AppPlayKernel::TickLoop()
             // then does nothing and counts for nothing.
             const bool dragging = g_EditState == EDIT_STATE_DRAGGING;
             const bool skip = dragging && (!frame || ++skipped <= kDragTickSkip);
-            const bool paused = GetState() != KERNEL_PLAYING;
-            const int64_t signature = PausedTickSignature();
-            if (!paused || !frame || signature != stillSignature) {
-                stillSignature = signature;
-                stillTicks = 0;
-            }
-            const bool still = paused && frame && ++stillTicks > kStillTicksToSettle &&
-                               (stillTicks - kStillTicksToSettle) % kStillTickEvery != 0;
-            if (skip) {
-                tickedNextMs = TICKED_ANY_FRAME;
-            } else if (!still) {
+            if (!skip) {
                 if (GetState() == KERNEL_PLAYING) {
                     TickPlay();
                     ApplyAudioLevels();
@@ -197,9 +180,8 @@ void AppPlayKernel::TickLoop()
                     TickPaused();
                 }
                 if (frame) skipped = 0;
-                // What the tick itself changed (a source started or paused) is no stillness.
-                if (PausedTickSignature() != signature) stillTicks = 0;
-                stillSignature = PausedTickSignature();
+            } else {
+                tickedNextMs = TICKED_ANY_FRAME;
             }
             lastTickTime = timeGetTime();
             tickedGeneration = generation;
@@ -208,18 +190,6 @@ void AppPlayKernel::TickLoop()
         }
         Sleep(1);
     }
-}
-
-// Everything a paused tick answers: a command, an edit or a source the tick
-// started or paused changes one of these.
-int64_t AppPlayKernel::PausedTickSignature() const
-{
-    uint64_t sum = 14695981039346656037ull;
-    for (int64_t value : {int64_t(clockGeneration), int64_t(mixStamp), int64_t(structureStamp),
-                          int64_t(editRecue), int64_t(recueRequest), int64_t(clipPreviewMode), int64_t(scrubbing),
-                          int64_t(grabbing), int64_t(shuttleStep), int64_t(g_EditState)})
-        sum = (sum ^ uint64_t(value)) * 1099511628211ull;
-    return int64_t(sum >> 1);
 }
 
 // --- Prepare thread ---
