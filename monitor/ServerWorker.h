@@ -1,7 +1,7 @@
 #pragma once
 // The background worker of a media-cache server and the state the two share.
 // The worker runs one round every 10 ms at below-normal priority until its
-// stop event is set, and every 100 ms while its rounds find nothing to do. Stopping waits a bounded time; a worker that overruns
+// stop event is set. Stopping waits a bounded time; a worker that overruns
 // it ends on its own later. Everything a round works on lives in the shared
 // state, which the worker holds too, so a server can be freed under an
 // overrunning worker without anything it uses going with it.
@@ -29,11 +29,10 @@ public:
     ServerWorker(const ServerWorker&) = delete;
     ServerWorker& operator=(const ServerWorker&) = delete;
 
-    // Starts the thread once; round runs on it every 10 ms while it answers
-    // that work waits (every 100 ms while not) and is destroyed with the
-    // thread's last round. 0; -1 on failure, or while a thread left
+    // Starts the thread once; round runs on it every 10 ms and is destroyed
+    // with the thread's last round. 0; -1 on failure, or while a thread left
     // to end alone still runs (two would share one server's work).
-    int Start(std::function<bool()> round)
+    int Start(std::function<void()> round)
     {
         if (m_Thread)
             return 0;
@@ -84,7 +83,7 @@ public:
 private:
     struct State {
         HANDLE stop = nullptr;
-        std::function<bool()> round;
+        std::function<void()> round;
         std::atomic<int> rounds{0};
         ~State()
         {
@@ -97,9 +96,9 @@ private:
     {
         std::shared_ptr<State> state = std::move(*static_cast<std::shared_ptr<State>*>(param));
         delete static_cast<std::shared_ptr<State>*>(param);
-        bool busy = true;
-        while (::WaitForSingleObject(state->stop, busy ? 10 : 100) == WAIT_TIMEOUT) {
-            busy = state->round && state->round();
+        while (::WaitForSingleObject(state->stop, 10) == WAIT_TIMEOUT) {
+            if (state->round)
+                state->round();
             ++state->rounds;
         }
         state.reset();

@@ -203,10 +203,7 @@ int ThumbnailServer::Start(int grabWidth, int grabHeight)
         return -1;
     LoadPlaceholders();
     m_State->m_FailedPicture.reset(CopyOfPlaceholder(THUMBNAIL_PLACEHOLDER_FAILED));
-    return m_Worker.Start([state = m_State] {
-        WorkerRound(*state);
-        return state->NewRequests() >= 0;
-    });
+    return m_Worker.Start([state = m_State] { WorkerRound(*state); });
 }
 
 void ThumbnailServer::WorkerRound(ThumbnailServerState& state)

@@ -44,10 +44,7 @@ int WaveFormServer::Start()
         return 0;
     if (m_State->StartGdiplus() != 0)
         return -1;
-    return m_Worker.Start([state = m_State] {
-        WorkerRound(*state);
-        return state->NewRequests() >= 0;
-    });
+    return m_Worker.Start([state = m_State] { WorkerRound(*state); });
 }
 
 void WaveFormServer::WorkerRound(WaveFormServerState& state)
