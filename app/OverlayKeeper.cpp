@@ -1,6 +1,8 @@
 #include "app/OverlayKeeper.h"
 
 #include "app/ChildFrames.h"
+#include "app/PollPace.h"
+#include "kernel/AppPlayKernel.h"
 #include "platform/ui/Mfc.h"
 
 #include <algorithm>
@@ -16,9 +18,16 @@ class COverlayKeeperWnd : public CWnd {
 protected:
     afx_msg void OnTimer(UINT_PTR id)
     {
-        if (id == kKeepTimer)
-            KeepPreviewsOnTop();
+        if (id != kKeepTimer)
+            return;
+        // With nothing to raise for a while and nothing playing, it looks less often.
+        const bool playing = g_pPlayKernel && g_pPlayKernel->GetState() == KERNEL_PLAYING;
+        if (const UINT period = m_Pace.Next(KeepPreviewsOnTop() || playing))
+            SetTimer(kKeepTimer, period, nullptr);
     }
+
+public:
+    CPollPace m_Pace{kOverlayKeeperPeriodMs};
     DECLARE_MESSAGE_MAP()
 };
 
@@ -67,7 +76,7 @@ public:
     {
         if (!m_Window.m_hWnd && !m_Window.CreateEx(0, "UiWindow", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr))
             return E_FAIL;
-        if (!m_Enabled && !m_Window.SetTimer(kKeepTimer, kOverlayKeeperPeriodMs, nullptr))
+        if (!m_Enabled && !m_Window.SetTimer(kKeepTimer, m_Window.m_Pace.Period(), nullptr))
             return E_FAIL;
         m_Enabled = true;
         KeepPreviewsOnTop();

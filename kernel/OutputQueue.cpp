@@ -115,12 +115,14 @@ FrameQueue::~FrameQueue()
 {
     FreeSlots();
     if (changed_) CloseHandle(changed_);
+    if (taken_) CloseHandle(taken_);
     if (frameDone) CloseHandle(frameDone);
 }
 
 FrameQueue::FrameQueue(int kind) : kind_(kind)
 {
     spares_.reserve(QUEUE_SLOT_COUNT);  // never grows under the lock
+    taken_ = CreateEvent(nullptr, FALSE, FALSE, nullptr);
 }
 
 QueueSlot* FrameQueue::GetWriteSlot()
@@ -189,7 +191,22 @@ int FrameQueue::AdvanceRead()
         readIndex_ = (readIndex_ + 1) % ringLength_;
     }
     if (changed_) SetEvent(changed_);
+    if (taken_) SetEvent(taken_);
     return 0;
+}
+
+bool FrameQueue::WaitForRoom(int most, HANDLE stop, DWORD ms)
+{
+    const HANDLE handles[2] = {taken_, stop};
+    const DWORD began = timeGetTime();
+    for (;;) {
+        // The event stays set when a frame is taken between the look and the
+        // wait, so no wake is lost.
+        if (Queued() <= most) return true;
+        const DWORD spent = timeGetTime() - began;
+        if (spent >= ms || !taken_) return false;
+        if (WaitForMultipleObjects(stop ? 2 : 1, handles, FALSE, ms - spent) == WAIT_OBJECT_0 + 1) return false;
+    }
 }
 
 void FrameQueue::Empty()
@@ -199,6 +216,7 @@ void FrameQueue::Empty()
         writeIndex_ = readIndex_;
     }
     if (changed_) SetEvent(changed_);
+    if (taken_) SetEvent(taken_);
 }
 
 int FrameQueue::Queued()
@@ -240,6 +258,7 @@ void FrameQueue::FreeSlots()
     }
     spares_.clear();
     ringLength_ = readIndex_ = writeIndex_ = 0;
+    if (taken_) SetEvent(taken_);
 }
 
 int FrameQueue::BuffersHeld()

@@ -69,6 +69,9 @@ public:
     QueueSlot* GetWriteSlot();      // null when full, or when no buffer can be had
     int CommitWrite();              // -1 when it would make the ring look empty
     QueueSlot* GetReadSlot(int ms); // waits up to ms for a frame; null when none came
+    // Waits up to ms until at most most frames wait (woken by a taken frame or
+    // an emptied ring, not by polling), or stop is set; answers whether there is room.
+    bool WaitForRoom(int most, HANDLE stop, DWORD ms);
     int AdvanceRead();              // -1 when empty
     void Empty();
     int Queued();
@@ -106,6 +109,7 @@ protected:
     int writeIndex_ = 0;
     int32_t slotBytes_ = 0;         // the size a slot buffer is made with
     HANDLE changed_ = nullptr;      // a frame was written or taken
+    HANDLE taken_ = nullptr;        // a frame was taken or the ring emptied (auto-reset: one filler waits)
     QueueSlot slots_[QUEUE_SLOT_COUNT];
     // Buffers of taken frames, for the next slots written (under lock_; never grows past the ring).
     struct Spare { uint8_t* buffer; int32_t capacity; };

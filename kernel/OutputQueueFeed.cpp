@@ -21,6 +21,8 @@ constexpr int kFrameWaitMs = 1000;
 // preview outputs show each picture up to five frames late, once its sound is
 // heard, and need the frames that carry it to them.
 constexpr int kStillSettleFrames = 6;
+// The longest a full queue's filler sleeps before it looks again unwoken.
+constexpr DWORD kRoomWaitMs = 250;
 
 double FrameMsNow()
 {
@@ -162,7 +164,11 @@ void OutputQueue::FillLoop(FrameQueue& queue)
     for (;;) {
         if (WaitForSingleObject(fillerStop_, 0) == WAIT_OBJECT_0) break;
         if (queue.Queued() > QUEUE_RUN_AHEAD) {
-            WaitForSingleObject(fillerStop_, 2);
+            // Full: it sleeps until the device takes a frame, a flush empties
+            // the ring or the fillers stop (a stopped program's queue stays full).
+            // A play empties the ring just before it moves the clock: the
+            // moment's grace lets the move land before anything is mixed again.
+            if (queue.WaitForRoom(QUEUE_RUN_AHEAD, fillerStop_, kRoomWaitMs)) WaitForSingleObject(fillerStop_, 2);
             continue;
         }
         std::shared_lock<std::shared_mutex> hold(kernelMutex_);

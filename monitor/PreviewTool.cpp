@@ -96,7 +96,7 @@ BOOL CPreviewTool::OnInitDialog()
     // Opening the trim preview pauses playback.
     OnPause();
     UpdateRenderModeButton();
-    SetTimer(kApplyTimer, 30);
+    SetTimer(kApplyTimer, m_ApplyPace.Period());
     return TRUE;
 }
 
@@ -265,7 +265,7 @@ void CPreviewTool::OnHideChild()
 DWORD WINAPI CPreviewTool::PollThread(LPVOID param)
 {
     auto* panel = static_cast<CPreviewTool*>(param);
-    while (WaitForSingleObject(panel->m_StopEvent, 30) == WAIT_TIMEOUT) {
+    while (WaitForSingleObject(panel->m_StopEvent, panel->m_PollPeriodMs) == WAIT_TIMEOUT) {
         Sleep(10);
         panel->UpdateFromKernel();
     }
@@ -300,23 +300,25 @@ CString CPreviewTool::PolledText()
     return CString(m_PolledText);
 }
 
-void CPreviewTool::ApplyPolledStatus()
+bool CPreviewTool::ApplyPolledStatus()
 {
     if (!m_PolledValid)
-        return;
+        return false;
     char text[40];
     {
         CLightLockHolder hold(m_PolledLock);
         memcpy(text, m_PolledText, sizeof text);
     }
+    bool changed = false;
     if (strcmp(text, m_LastText) != 0 && m_Timecode.m_hWnd) {
         m_Timecode.m_Text = text;
         m_Timecode.InvalidateRect(nullptr, FALSE);
         m_Timecode.UpdateWindow();
         memcpy(m_LastText, text, sizeof m_LastText);
+        changed = true;
     }
     if (++m_UpdateCounter <= 4)
-        return;
+        return changed;
     m_UpdateCounter = 0;
     const int state = m_PolledState;
     if (state == KERNEL_PLAYING && m_PlayButton.IsWindowVisible())
@@ -328,10 +330,17 @@ void CPreviewTool::ApplyPolledStatus()
         m_LoopButton.SetPressed(0);
     else if (!m_LoopButton.m_Pressed && loop != 0)
         m_LoopButton.SetPressed(1);
+    return changed;
 }
 
 void CPreviewTool::OnTimer(UINT_PTR id)
 {
-    if (id == kApplyTimer)
-        ApplyPolledStatus();
+    if (id != kApplyTimer)
+        return;
+    // Stopped with nothing changing, the timer and the poll slow down.
+    const bool changed = ApplyPolledStatus();
+    if (const UINT period = m_ApplyPace.Next(changed || m_PolledState == KERNEL_PLAYING)) {
+        m_PollPeriodMs = period;
+        SetTimer(kApplyTimer, period);
+    }
 }

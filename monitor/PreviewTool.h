@@ -6,6 +6,7 @@
 
 #include "app/ChildDialog.h"
 #include "app/GradientButton.h"
+#include "app/PollPace.h"
 #include "model/LightLock.h"
 #include "model/Timeline.h"
 #include "monitor/StaticTimecode.h"
@@ -22,8 +23,9 @@ public:
     int ApplyPlayRange();
     // One poll: what the kernel shows now, kept for the next timer tick.
     void UpdateFromKernel();
-    // The timer's work: the polled text, faces and loop switch onto the controls.
-    void ApplyPolledStatus();
+    // The timer's work: the polled text, faces and loop switch onto the controls;
+    // answers whether the text changed.
+    bool ApplyPolledStatus();
     // The text the poll made for the timecode control.
     CString PolledText();
 
@@ -42,6 +44,8 @@ public:
     HANDLE m_StopEvent = nullptr;
     HANDLE m_PollThread = nullptr;
     int m_UpdateCounter = 0;
+    CPollPace m_ApplyPace{30};     // the timer's and the poll's period
+    std::atomic<UINT> m_PollPeriodMs{30};
 
     static constexpr UINT_PTR kApplyTimer = 1;
     static constexpr DWORD kPollStopWait = 2000;

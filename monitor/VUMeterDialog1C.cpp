@@ -124,12 +124,15 @@ void VUMeterDialog1C::SetFader(float value)
     }
 }
 
-void VUMeterDialog1C::ApplyPendingFader()
+bool VUMeterDialog1C::ApplyPendingFader()
 {
-    if (m_FaderPending.exchange(0) && m_Fader.m_hWnd) {
+    if (!m_FaderPending.exchange(0))
+        return false;
+    if (m_Fader.m_hWnd) {
         m_Fader.SetPos(int(m_FaderValue.load()));
         UpdateFaderText();
     }
+    return true;
 }
 
 void VUMeterDialog1C::GetFader(float* out)

@@ -27,7 +27,7 @@ public:
     ~VUMeterDialog1C() override;
 
     void SetFader(float value);
-    void ApplyPendingFader();
+    bool ApplyPendingFader();  // whether a value was pending
     void GetFader(float* out);
     void SetLevel(float value);
     void UpdateFaderText();

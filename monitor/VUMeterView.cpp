@@ -148,7 +148,7 @@ void CVUMeterView::OnInitialUpdate()
     CreateTool();
     ApplyVolumes(TRUE);
     StartThreads();
-    SetTimer(kFaderTimer, 70);
+    SetTimer(kFaderTimer, m_FaderPace.Period());
 }
 
 void CVUMeterView::OnUpdate(CView*, LPARAM, CObject*)
@@ -609,9 +609,15 @@ void CVUMeterView::OnTimer(UINT_PTR id)
 {
     if (id != kFaderTimer)
         return;
-    CLightLockHolder hold(m_StripsLock);
-    for (auto* strip : m_Strips1C)
-        strip->ApplyPendingFader();
+    bool busy = g_pPlayKernel && g_pPlayKernel->GetState() == KERNEL_PLAYING;
+    {
+        CLightLockHolder hold(m_StripsLock);
+        for (auto* strip : m_Strips1C)
+            busy = strip->ApplyPendingFader() || busy;
+    }
+    // Stopped with no fader moved by the kernel, the timer slows down.
+    if (const UINT period = m_FaderPace.Next(busy))
+        SetTimer(kFaderTimer, period);
 }
 
 // The threads call into the strips: they end before the strips' windows go.

@@ -7,6 +7,7 @@
 // playing now.
 
 #include "app/CustomFormView.h"
+#include "app/PollPace.h"
 #include "model/LightLock.h"
 #include "model/Timeline.h"
 #include "monitor/VULevelRing.h"
@@ -81,6 +82,7 @@ public:
 
     static constexpr DWORD kThreadStopWait = 4000;
     static constexpr UINT_PTR kFaderTimer = 1;
+    CPollPace m_FaderPace{70};
 
 protected:
     static DWORD WINAPI SamplerThread(LPVOID view);

@@ -9,6 +9,7 @@
 #include "app/CursorSet.h"
 #include "app/MainFrm.h"
 #include "app/OverlayKeeper.h"
+#include "app/PollPace.h"
 #include "kernel/DeviceManager.h"
 #include "kernel/PlayKernel.h"
 #include "model/AppConfig.h"
@@ -217,6 +218,10 @@ TEST(AppCommands, OverlayKeeperKeepsThePreviewsOnTopWhileEnabled)
     p.Frame().MDIActivate(g_pVUMeterFrame);
     EXPECT_EQ(p.TopChild(), g_pVUMeterFrame->m_hWnd);
     EXPECT_TRUE(p.session->ui.PumpUntil([&] { return p.PreviewsOnTop(); }));
+    // Still for a while, it looks less often, but still looks.
+    p.session->ui.Pump(CPollPace::kSettleMs + 2 * kOverlayKeeperPeriodMs);
+    p.Frame().MDIActivate(g_pVUMeterFrame);
+    EXPECT_TRUE(p.session->ui.PumpUntil([&] { return p.PreviewsOnTop(); }, 4 * CPollPace::kStillMs));
 
     p.Frame().SendMessage(WM_COMMAND, ID_PLAYER_DISABLE_OVR_KEEPER);
     EXPECT_EQ(g_AppConfig.m_MainConfig.iOverlayKeeperActive, 0);

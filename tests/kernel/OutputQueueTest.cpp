@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "kernel/OutputQueue.h"
@@ -46,6 +48,44 @@ TEST(OutputQueue, TheRingHoldsOneFrameLessThanItsSlots)
     queue.SetDepth(7);
     EXPECT_EQ(queue.AllocBuffers(), 0);
     EXPECT_EQ(video.GetWriteSlot(), nullptr) << "a depth outside 0 to 4 gives no ring";
+}
+
+// A full queue's filler sleeps until a frame is taken, the ring is emptied or
+// it is stopped, whether that comes before or after it starts waiting.
+TEST(OutputQueue, AFullQueuesFillerWakesWhenRoomIsMadeOrItStops)
+{
+    OutputQueue queue;
+    CDeviceMode mode;
+    mode.width = 64;
+    mode.height = 48;
+    queue.SetDeviceMode(&mode);
+    queue.SetDepth(1);
+    ASSERT_EQ(queue.AllocBuffers(), 0);
+    FrameQueue& audio = queue.audio;
+    auto fill = [&] {
+        while (audio.GetWriteSlot()) audio.CommitWrite();
+    };
+    HANDLE stop = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    fill();
+    EXPECT_FALSE(audio.WaitForRoom(2, stop, 20)) << "nothing taken: no room";
+
+    const auto waitWhile = [&](auto make) {
+        std::atomic<int> answer{-1};
+        std::thread filler([&] { answer = audio.WaitForRoom(2, stop, 60000) ? 1 : 0; });
+        make();
+        filler.join();  // a lost wake would hold it the whole minute
+        return answer.load();
+    };
+    EXPECT_EQ(waitWhile([&] {
+                  while (audio.Queued() > 2) audio.AdvanceRead();
+              }),
+              1)
+        << "frames taken";
+    fill();
+    EXPECT_EQ(waitWhile([&] { queue.Flush(); }), 1) << "a flush";
+    fill();
+    EXPECT_EQ(waitWhile([&] { SetEvent(stop); }), 0) << "stopped";
+    CloseHandle(stop);
 }
 
 // The filler's pace (mix while at most QUEUE_RUN_AHEAD frames wait) against a
