@@ -62,6 +62,8 @@ thread_local int t_dashPos = 0;
 
 QRgb* Line(QImage& image, uchar* bits, int y) { return reinterpret_cast<QRgb*>(bits + y * image.bytesPerLine()); }
 
+void FillDevice(HDC dc, const QRect& r, COLORREF colour, bool useRop);
+
 // A solid line along a row or a column, from a up to b with b left out, written
 // span by span within each rectangle of the clip.
 void StraightLine(HDC dc, QPoint a, QPoint b, COLORREF colour)
@@ -70,23 +72,7 @@ void StraightLine(HDC dc, QPoint a, QPoint b, COLORREF colour)
                                                QPoint(a.x() < b.x() ? b.x() - 1 : a.x(), a.y()))
                                       : QRect(QPoint(a.x(), a.y() < b.y() ? a.y() : b.y() + 1),
                                               QPoint(a.x(), a.y() < b.y() ? b.y() - 1 : a.y()));
-    const int rop = dc->s.rop2;
-    const QRgb pen = ToRgb(colour);
-    DcWithImage(dc, [&](QImage& image, QPoint offset, const QRegion& clip) {
-        uchar* bits = nullptr;
-        for (const QRect& part : clip) {
-            const QRect area = part.intersected(span).translated(offset).intersected(image.rect());
-            if (area.isEmpty())
-                continue;
-            if (!bits)
-                bits = image.bits();
-            for (int y = area.top(); y <= area.bottom(); ++y) {
-                QRgb* line = Line(image, bits, y);
-                for (int x = area.left(); x <= area.right(); ++x)
-                    line[x] = ApplyRop2(rop, pen, line[x]);
-            }
-        }
-    });
+    FillDevice(dc, span, colour, true);
 }
 
 // A one-pixel line in device pixels from a to b, the last pixel left out.
