@@ -25,7 +25,7 @@
 TEST(DemoProject, ToolWritesFourAnglesWithTheirSound)
 {
     const std::string root = WorkFolder("demo");
-    const std::string command = std::string(DEMO_TOOL) + " '" + root + "' '" + root + "/media' 60";
+    const std::string command = "'" + std::string(DEMO_TOOL) + "' '" + root + "' '" + root + "/media' 60";
     FILE* out = popen(command.c_str(), "r");
     ASSERT_NE(out, nullptr);
     std::array<char, 512> line{};
@@ -68,7 +68,7 @@ TEST(DemoProject, ToolWritesFourAnglesWithTheirSound)
 TEST(DemoProject, TimelineFillsTheEditorViewAndItsZoomIsKept)
 {
     const std::string root = WorkFolder("demo-zoom");
-    const std::string command = std::string(DEMO_TOOL) + " '" + root + "' '" + root + "/media' 60 > /dev/null";
+    const std::string command = "'" + std::string(DEMO_TOOL) + "' '" + root + "' '" + root + "/media' 60 > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::string file = root + "/Demo/Demo.mul";
     int zoomed = 0;

@@ -58,9 +58,21 @@ std::string WorkFolder()
 }
 
 // An ALSA configuration whose default device is the given PCM definition.
+// The sound library splits its configuration path at spaces, so the file goes
+// to a folder of its own under /tmp wherever the checkout lies.
+const std::string& AlsaConfigFolder()
+{
+    static const std::string folder = [] {
+        char pattern[] = "/tmp/tessaro-alsa-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        return std::string(made ? made : "/tmp");
+    }();
+    return folder;
+}
+
 void UseAlsaConfig(const std::string& name, const std::string& defaultPcm)
 {
-    const std::string path = WorkFolder() + "/" + name + ".asoundrc";
+    const std::string path = AlsaConfigFolder() + "/" + name + ".asoundrc";
     std::ofstream(path) << "pcm.!default {\n" << defaultPcm << "\n}\npcm.sink {\n    type null\n}\n";
     setenv("ALSA_CONFIG_PATH", path.c_str(), 1);
 }

@@ -327,7 +327,7 @@ std::string MakeDemoProject()
         if (!testmedia::Exists(MakeAngle(angle)))
             return "";
     const std::string root = WorkFolder("demo");
-    const std::string command = std::string(DEMO_TOOL) + " '" + root + "' '" + testmedia::WorkFolder() + "' 4";
+    const std::string command = "'" + std::string(DEMO_TOOL) + "' '" + root + "' '" + testmedia::WorkFolder() + "' 4";
     FILE* out = popen(command.c_str(), "r");
     if (!out)
         return "";
